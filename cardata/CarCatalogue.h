@@ -1,0 +1,38 @@
+#pragma once
+// The catalogue of opponent cars: one row per car file found in the car
+// folder, and the table that turns a row back into its car file name.
+
+#include <string>
+#include <vector>
+
+// What the scan needs of the list it fills: appending a row at the end.
+class CarList {
+public:
+    virtual ~CarList() = default;
+    // displayName holds the whole name field, zero bytes included. A list
+    // that cannot take the row throws CarDataError("Unable to insert a line").
+    virtual void Append(const std::string& displayName) = 0;
+};
+
+// Car file names by slot, numbered from 1. The table grows with the scan, so
+// every row the list shows has its stored name, however many cars there are.
+class CarFileTable {
+public:
+    // The name in a slot; an empty text for a slot never filled.
+    const std::string& operator[](int slot) const;
+    void Store(int slot, const std::string& name);
+    int Slots() const noexcept { return static_cast<int>(names_.size()); }
+
+private:
+    std::vector<std::string> names_;
+};
+
+// Lists the car files of the game whose executable the dialog named: appends
+// each one's display name to list and stores its file name in carFiles,
+// carCount counting them. An I/O error ends the scan at the failing car; the
+// rows and slots before it stay.
+void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
+                  int& carCount);
+
+// The display name as a list shows it: up to its first zero byte.
+std::string ShownName(const std::string& displayName);

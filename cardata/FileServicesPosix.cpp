@@ -1,0 +1,403 @@
+// File services on POSIX, with the Windows rules the car data work relies on:
+// names are found whatever their letter case, a file without write permission
+// is read-only (for root too), a folder is no file, and failures carry the
+// Windows error numbers.
+
+#include "FileServices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileServices {
+
+const char Separator = '/';
+
+namespace {
+
+// Windows error numbers used below.
+constexpr int ErrFileNotFound = 2;
+constexpr int ErrPathNotFound = 3;
+constexpr int ErrTooManyOpenFiles = 4;
+constexpr int ErrAccessDenied = 5;
+constexpr int ErrInvalidHandle = 6;
+constexpr int ErrNotEnoughMemory = 8;
+constexpr int ErrNotSameDevice = 17;
+constexpr int ErrWriteProtect = 19;
+constexpr int ErrGenFailure = 31;
+constexpr int ErrSharingViolation = 32;
+constexpr int ErrInvalidParameter = 87;
+constexpr int ErrDiskFull = 112;
+constexpr int ErrDirNotEmpty = 145;
+constexpr int ErrAlreadyExists = 183;
+constexpr int ErrFilenameTooLong = 206;
+constexpr int ErrFileTooLarge = 223;
+constexpr int ErrIoDevice = 1117;
+constexpr int ErrCantResolveFilename = 1921;
+
+int FromErrno(int e)
+{
+    switch (e) {
+    case 0: return 0;
+    case ENOENT: return ErrFileNotFound;
+    case ENOTDIR: return ErrPathNotFound;
+    case EMFILE:
+    case ENFILE: return ErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ErrAccessDenied;
+    case EBADF: return ErrInvalidHandle;
+    case ENOMEM: return ErrNotEnoughMemory;
+    case EXDEV: return ErrNotSameDevice;
+    case EROFS: return ErrWriteProtect;
+    case ETXTBSY:
+    case EBUSY: return ErrSharingViolation;
+    case EINVAL: return ErrInvalidParameter;
+    case ENOSPC:
+    case EDQUOT: return ErrDiskFull;
+    case ENOTEMPTY: return ErrDirNotEmpty;
+    case EEXIST: return ErrAlreadyExists;
+    case ENAMETOOLONG: return ErrFilenameTooLong;
+    case EFBIG: return ErrFileTooLarge;
+    case EIO: return ErrIoDevice;
+    case ELOOP: return ErrCantResolveFilename;
+    default: return ErrGenFailure;
+    }
+}
+
+int LastError() { return FromErrno(errno); }
+
+bool SameIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+// Order of names as a Windows folder lists them: letter case does not count.
+bool ListedBefore(const std::string& a, const std::string& b)
+{
+    int c = strcasecmp(a.c_str(), b.c_str());
+    return c != 0 ? c < 0 : a < b;
+}
+
+// Wildcards '*' and '?', letter case not counting.
+bool WildcardMatch(const char* pattern, const char* name)
+{
+    const char* starPattern = nullptr;
+    const char* starName = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            starPattern = ++pattern;
+            starName = name;
+        } else if (*pattern == '?' ||
+                   (*pattern && std::tolower(static_cast<unsigned char>(*pattern)) ==
+                                    std::tolower(static_cast<unsigned char>(*name)))) {
+            ++pattern;
+            ++name;
+        } else if (starPattern) {
+            pattern = starPattern;
+            name = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == '\0';
+}
+
+// The name in folder that equals name but for letter case; the first in
+// listing order where several do.
+bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return false;
+    bool any = false;
+    while (dirent* entry = readdir(dir)) {
+        if (SameIgnoringCase(entry->d_name, name.c_str()) &&
+            (!any || ListedBefore(entry->d_name, found))) {
+            found = entry->d_name;
+            any = true;
+        }
+    }
+    closedir(dir);
+    return any;
+}
+
+// Finds what a path names on disk when its components differ from the names
+// there in letter case only. Answers 0 with the path of the existing entry,
+// ErrFileNotFound with the existing folder and the last name as given (where a
+// new file would go), or ErrPathNotFound when a folder on the way is missing.
+int Resolve(const std::string& path, std::string& resolved)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+        resolved = path;
+        return 0;
+    }
+    if (errno != ENOENT && errno != ENOTDIR) {
+        resolved = path;
+        return LastError();
+    }
+
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string current = (!path.empty() && path[0] == '/') ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        std::string candidate = current + parts[i];
+        bool exists = lstat(candidate.c_str(), &st) == 0;
+        if (!exists && parts[i] != "." && parts[i] != "..") {
+            std::string found;
+            if (FindIgnoringCase(current, parts[i], found)) {
+                candidate = current + found;
+                exists = lstat(candidate.c_str(), &st) == 0;
+            }
+        }
+        if (!exists) {
+            resolved = candidate;
+            return last ? ErrFileNotFound : ErrPathNotFound;
+        }
+        if (!last) {
+            struct stat target;
+            if (stat(candidate.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
+                resolved = candidate;
+                return ErrPathNotFound;
+            }
+        }
+        current = last ? candidate : candidate + "/";
+    }
+    resolved = current;
+    return 0;
+}
+
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// Opens an existing file, trying the path as given before searching for it
+// by letter case.
+int OpenExisting(const std::string& path, int flags, bool forWriting, Handle& handle)
+{
+    handle = InvalidHandle;
+    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        std::string resolved;
+        if (int code = Resolve(path, resolved)) return code;
+        fd = open(resolved.c_str(), flags | O_CLOEXEC);
+    }
+    if (fd < 0) return LastError();
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int code = LastError();
+        close(fd);
+        return code;
+    }
+    if (S_ISDIR(st.st_mode) || (forWriting && IsReadOnly(st))) {
+        close(fd);
+        return ErrAccessDenied;
+    }
+    handle = fd;
+    return 0;
+}
+
+}  // namespace
+
+std::size_t FolderPartLength(const std::string& fileName)
+{
+    std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+int OpenReadWrite(const std::string& path, Handle& handle)
+{
+    return OpenExisting(path, O_RDWR, true, handle);
+}
+
+int OpenRead(const std::string& path, Handle& handle)
+{
+    return OpenExisting(path, O_RDONLY, false, handle);
+}
+
+int Create(const std::string& path, Handle& handle)
+{
+    handle = InvalidHandle;
+    std::string resolved;
+    int code = Resolve(path, resolved);
+    if (code == 0) {
+        struct stat st;
+        if (stat(resolved.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
+            return ErrAccessDenied;
+    } else if (code != ErrFileNotFound) {
+        return code;
+    }
+    int fd = open(resolved.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return LastError();
+    handle = fd;
+    return 0;
+}
+
+int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got)
+{
+    got = 0;
+    auto* bytes = static_cast<char*>(buffer);
+    while (got < count) {
+        ssize_t n = read(static_cast<int>(handle), bytes + got, count - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& written)
+{
+    written = 0;
+    if (handle == InvalidHandle) return ErrInvalidHandle;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (written < count) {
+        ssize_t n = write(static_cast<int>(handle), bytes + written, count - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        if (n == 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int Seek(Handle handle, std::uint64_t position)
+{
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return ErrInvalidParameter;
+    if (lseek(static_cast<int>(handle), static_cast<off_t>(position), SEEK_SET) < 0)
+        return LastError();
+    return 0;
+}
+
+int Close(Handle handle)
+{
+    if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return LastError();
+    return 0;
+}
+
+int Erase(const std::string& path)
+{
+    std::string resolved;
+    if (int code = Resolve(path, resolved)) return code;
+    struct stat st;
+    if (lstat(resolved.c_str(), &st) != 0) return LastError();
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st))) return ErrAccessDenied;
+    if (unlink(resolved.c_str()) != 0) return LastError();
+    return 0;
+}
+
+int Rename(const std::string& from, const std::string& to, bool replace)
+{
+    std::string source;
+    if (int code = Resolve(from, source)) return code;
+    std::string target;
+    int code = Resolve(to, target);
+    if (code == 0) {
+        if (!replace) return ErrAlreadyExists;
+        struct stat st;
+        if (lstat(target.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
+            return ErrAccessDenied;
+        if (rename(source.c_str(), target.c_str()) != 0) return LastError();
+        return 0;
+    }
+    if (code != ErrFileNotFound) return code;
+    // No replacing what may have appeared since the look-up.
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+    if (rename(source.c_str(), target.c_str()) != 0) return LastError();
+    return 0;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::string resolved;
+    if (Resolve(path, resolved) != 0) return false;
+    struct stat st;
+    return stat(resolved.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+int FindEntries(const std::string& mask, std::vector<std::string>& names)
+{
+    names.clear();
+    std::size_t folderLength = FolderPartLength(mask);
+    std::string pattern = mask.substr(folderLength);
+    std::string folder = mask.substr(0, folderLength);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+
+    std::string resolved;
+    if (folder.empty()) {
+        resolved = ".";
+    } else if (int code = Resolve(folder, resolved)) {
+        return code == ErrFileNotFound ? ErrPathNotFound : code;
+    }
+    DIR* dir = opendir(resolved.c_str());
+    if (!dir) return errno == ENOENT || errno == ENOTDIR ? ErrPathNotFound : LastError();
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        if (WildcardMatch(pattern.c_str(), entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), ListedBefore);
+    return names.empty() ? ErrFileNotFound : 0;
+}
+
+int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
+{
+    struct stat st;
+    if (fstat(static_cast<int>(handle), &st) != 0) return LastError();
+    struct tm local;
+    if (!localtime_r(&st.st_mtim.tv_sec, &local)) return ErrInvalidParameter;
+    int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2107) return ErrInvalidParameter;
+    std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) |
+                                                    local.tm_mday);
+    std::uint32_t time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                                    (local.tm_sec / 2));
+    dosDateTime = (date << 16) | time;
+    return 0;
+}
+
+int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
+{
+    std::uint32_t date = dosDateTime >> 16;
+    std::uint32_t time = dosDateTime & 0xFFFF;
+    struct tm local {};
+    local.tm_year = static_cast<int>((date >> 9) + 1980 - 1900);
+    local.tm_mon = static_cast<int>(((date >> 5) & 0x0F) - 1);
+    local.tm_mday = static_cast<int>(date & 0x1F);
+    local.tm_hour = static_cast<int>(time >> 11);
+    local.tm_min = static_cast<int>((time >> 5) & 0x3F);
+    local.tm_sec = static_cast<int>((time & 0x1F) * 2);
+    local.tm_isdst = -1;
+    time_t seconds = mktime(&local);
+    if (seconds == static_cast<time_t>(-1)) return ErrInvalidParameter;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = seconds;
+    times[1].tv_nsec = 0;
+    if (futimens(static_cast<int>(handle), times) != 0) return LastError();
+    return 0;
+}
+
+}  // namespace FileServices

@@ -1,0 +1,42 @@
+// Path texts and backup names.
+
+#include <gtest/gtest.h>
+
+#include "CarDataFiles.h"
+
+namespace {
+
+TEST(Paths, GameFolderIsCutAfterTheLastSeparator)
+{
+    struct Case { const char* dialog; const char* game; };
+    const Case cases[] = {
+        {"/home/p/games/nfs5/Porsche.exe", "/home/p/games/nfs5/"},
+        {"/Porsche.exe", "/"},
+        {"Porsche.exe", ""},
+        {"", ""},
+        {"/games/nfs5/", "/games/nfs5/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameFolder(c.dialog), c.game) << c.dialog;
+}
+
+TEST(Paths, FolderPathsKeepTheDoubledSeparatorAtTheJoin)
+{
+    EXPECT_EQ(CarFolder("/g/"), "/g//GAMEDATA/Simulation/AICarData/");
+    EXPECT_EQ(SearchMask("/g/"), "/g//GAMEDATA/Simulation/AICarData/*.ais");
+    EXPECT_EQ(CarFilePath("/g/", "car1.ais"), "/g//GAMEDATA/Simulation/AICarData/car1.ais");
+    EXPECT_EQ(BackupFilePath("/g/", "car1.ais"), "/g//GAMEDATA/Simulation/AICarData/car1.OLD");
+    // A game at the root of the file system.
+    EXPECT_EQ(CarFolder(GameFolder("/Porsche.exe")), "//GAMEDATA/Simulation/AICarData/");
+}
+
+TEST(Paths, BackupNameReplacesTheLastThreeCharacters)
+{
+    struct Case { const char* car; const char* backup; };
+    const Case cases[] = {
+        {"CAR1.AIS", "CAR1.OLD"}, {"car1.ais", "car1.OLD"}, {"911 turbo.ais", "911 turbo.OLD"},
+        {"ab.c", "aOLD"}, {"x.a", "OLD"}, {"ab", "OLD"}, {"", "OLD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.car), c.backup) << c.car;
+}
+
+}  // namespace
