@@ -91,6 +91,8 @@ void RecordFile::Erase(const std::string& path) { Check(fsv::Erase(path)); }
 
 bool FileExists(const std::string& path) { return fsv::FileExists(path); }
 
+bool CarFolderExists(const std::string& gameFolder) { return fsv::FolderExists(CarFolder(gameFolder)); }
+
 CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string& destination)
 {
     using Stage = CopyOutcome::Stage;

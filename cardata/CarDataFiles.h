@@ -49,6 +49,8 @@ private:
 };
 
 bool FileExists(const std::string& path);
+// True when the game folder holds its car folder.
+bool CarFolderExists(const std::string& gameFolder);
 
 // Size of the one block buffer a copy takes.
 constexpr std::size_t CopyBlockSize = 16384;

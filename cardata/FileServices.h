@@ -47,6 +47,8 @@ int Rename(const std::string& from, const std::string& to, bool replace);
 
 // True when the path names an existing file; a folder does not count.
 bool FileExists(const std::string& path);
+// True when the path names an existing folder.
+bool FolderExists(const std::string& path);
 
 // The names, without folder, of every entry of any kind that the wildcard
 // mask ("folder/*.ais") matches, in the order a user sees them listed.

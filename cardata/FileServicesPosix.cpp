@@ -336,6 +336,16 @@ bool FileExists(const std::string& path)
     return stat(resolved.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool FolderExists(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string resolved;
+    if (Resolve(folder, resolved) != 0) return false;
+    struct stat st;
+    return stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 int FindEntries(const std::string& mask, std::vector<std::string>& names)
 {
     names.clear();
