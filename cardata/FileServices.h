@@ -3,7 +3,7 @@
 // answers 0 on success or an error code in the Windows numbering that the I/O
 // error texts are keyed on: 2 file not found, 3 path not found, 4 too many open
 // files, 5 access denied, 112 disk full, and so on. One implementation per
-// platform is compiled in (FileServicesPosix.cpp here).
+// platform is compiled in: FileServicesPosix.cpp or FileServicesWin32.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,8 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 
 // The names, without folder, of every entry of any kind that the wildcard
-// mask ("folder/*.ais") matches, in the order a user sees them listed.
+// mask ("folder/*.ais", "folder\*.ais") matches, in the order a user sees
+// them listed.
 // A folder that does not exist gives a code and no names.
 int FindEntries(const std::string& mask, std::vector<std::string>& names);
 

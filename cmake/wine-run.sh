@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Starts a program of the Windows build under Wine; ctest uses it to run the
+# Windows tests. Without QUENDRIX_WINE_DIR it is plain Wine in the user's own
+# prefix. With it (scripts/windows.sh sets it up), the prefix in that folder
+# is used, and a root caller's program runs as the user QUENDRIX_WINE_USER:
+# Wine leaves the read-only attribute to the file's write permission bits,
+# which root is not held to, so only an ordinary user sees Windows' rules.
+set -euo pipefail
+
+wine=${QUENDRIX_WINE:-/usr/lib/wine/wine64}
+if [ ! -x "$wine" ]; then
+  wine=$(command -v wine64 || command -v wine || true)
+  [ -n "$wine" ] || { echo "wine-run.sh: Wine is not installed" >&2; exit 127; }
+fi
+[ $# -ge 1 ] || { echo "usage: wine-run.sh PROGRAM.exe [ARGUMENT...]" >&2; exit 2; }
+
+if [ -z "${QUENDRIX_WINE_DIR:-}" ]; then
+  exec "$wine" "$@"
+fi
+
+export WINEPREFIX=$QUENDRIX_WINE_DIR/prefix
+export HOME=$QUENDRIX_WINE_DIR/home
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# A fixed code page, 1252, unless a test asks for another.
+export LC_ALL=${QUENDRIX_WINE_LOCALE:-C.UTF-8}
+
+if [ "$(id -u)" -ne 0 ]; then
+  exec "$wine" "$@"
+fi
+
+# The build folder may lie where that user cannot reach it: the program runs
+# from a copy in the Wine folder.
+program=$1
+shift
+copy=$QUENDRIX_WINE_DIR/bin/$(basename "$program")
+if [ ! -e "$copy" ] || [ "$program" -nt "$copy" ]; then
+  # Tests may start side by side: each copies under a name of its own first.
+  cp "$program" "$copy.$$"
+  chmod 755 "$copy.$$"
+  mv -f "$copy.$$" "$copy"
+fi
+cd "$QUENDRIX_WINE_DIR/work"
+user=${QUENDRIX_WINE_USER:-nobody}
+exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups "$wine" "$copy" "$@"

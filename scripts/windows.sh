@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the Windows programs with mingw-w64, 64-bit into build-win64/ and
+# 32-bit into build-win32/, then runs the 64-bit tests under Wine in a Wine
+# prefix of their own (a temporary folder, removed afterwards).
+#   --no-test   only build
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+
+run_tests=1
+for arg in "$@"; do
+  case $arg in
+    --no-test) run_tests=0 ;;
+    *) echo "usage: scripts/windows.sh [--no-test]" >&2; exit 2 ;;
+  esac
+done
+
+# The 64-bit Wine alone runs the 64-bit programs; no 32-bit architecture is needed.
+quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
+[ $run_tests -eq 0 ] || quendrix_install wine wine64
+
+windows_build() {
+  local folder=$1 toolchain=$2
+  cmake -S "$QUENDRIX_ROOT" -B "$QUENDRIX_ROOT/$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$QUENDRIX_ROOT/cmake/$toolchain" \
+    -DQUENDRIX_WINDOW=OFF -DQUENDRIX_BENCH=OFF >/dev/null
+  cmake --build "$QUENDRIX_ROOT/$folder" --parallel "$(nproc)"
+}
+
+windows_build build-win64 mingw-w64-x86_64.cmake
+windows_build build-win32 mingw-w64-i686.cmake
+echo "Windows programs: build-win64/ (x86_64), build-win32/ (i686)"
+[ $run_tests -eq 1 ] || exit 0
+
+# A Wine of our own: prefix, home and working folder in one temporary folder.
+# Run by root, the programs run as nobody (see cmake/wine-run.sh), who owns it.
+QUENDRIX_WINE_DIR=$(mktemp -d)
+export QUENDRIX_WINE_DIR
+mkdir "$QUENDRIX_WINE_DIR"/{prefix,home,bin,work}
+chmod 755 "$QUENDRIX_WINE_DIR"
+as_wine_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  export QUENDRIX_WINE_USER=nobody
+  chown -R "$QUENDRIX_WINE_USER:$(id -gn "$QUENDRIX_WINE_USER")" "$QUENDRIX_WINE_DIR"
+  as_wine_user=(setpriv --reuid="$QUENDRIX_WINE_USER" --regid="$(id -g "$QUENDRIX_WINE_USER")" --clear-groups)
+fi
+wine_env=(env WINEPREFIX="$QUENDRIX_WINE_DIR/prefix" HOME="$QUENDRIX_WINE_DIR/home"
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8)
+wineserver=/usr/lib/wine/wineserver64
+wine_done() {
+  (cd "$QUENDRIX_WINE_DIR" && "${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -k) >/dev/null 2>&1 || true
+  rm -rf "$QUENDRIX_WINE_DIR"
+}
+trap wine_done EXIT
+
+echo "Setting up a Wine prefix in $QUENDRIX_WINE_DIR"
+cd "$QUENDRIX_WINE_DIR"
+# One server for the whole run, rather than one per test program.
+"${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -p
+# No display is needed; the Mono and Gecko installers are skipped.
+"${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+
+cd "$QUENDRIX_ROOT/build-win64"
+ctest --output-on-failure --timeout 300 --parallel "$(nproc)"
