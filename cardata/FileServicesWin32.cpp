@@ -139,6 +139,13 @@ int Erase(const std::string& path)
 
 int Rename(const std::string& from, const std::string& to, bool replace)
 {
+    // Windows refuses to replace a read-only file; Wine replaces it all the
+    // same, so the rule is kept here too.
+    if (replace) {
+        DWORD attributes = GetFileAttributesA(to.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            return ERROR_ACCESS_DENIED;
+    }
     if (!MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
         return LastError();
     return 0;

@@ -201,7 +201,7 @@ TEST(Catalogue, TheDemoGameListsItsCarsInOrder)
     } list;
     CarFileTable carFiles;
     int carCount = 0;
-    ScanCarFiles(std::string(QUENDRIX_DEMO_GAME) + "/Porsche.exe", list, carFiles, carCount);
+    ScanCarFiles((std::filesystem::path(QUENDRIX_DEMO_GAME) / "Porsche.exe").string(), list, carFiles, carCount);
     EXPECT_EQ(list.rows, (std::vector<std::string>{"Boxster \u00C9" "dition", "Carrera 2.7 RS", "GT1 Stra\u00DF" "enversion",
                                                    "356 Speedster", "550 Spyder", "911 Turbo 3.3"}));
     EXPECT_EQ(carCount, 6);

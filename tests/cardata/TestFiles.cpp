@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <cerrno>
@@ -149,6 +151,8 @@ TEST(RecordFiles, EraseDeletesAFileAndRefusesTheRest)
     EXPECT_TRUE(fs::exists(dir.Path() / "folder"));
 }
 
+#ifndef _WIN32
+// Windows gives a process millions of handles; no limit to lower.
 TEST(RecordFiles, NoDescriptorLeftGivesTooManyOpenFiles)
 {
     TempFolder dir;
@@ -172,6 +176,7 @@ TEST(RecordFiles, NoDescriptorLeftGivesTooManyOpenFiles)
         },
         ::testing::ExitedWithCode(4), "");
 }
+#endif
 
 TEST(RecordFiles, LongPathsAreNotCut)
 {
@@ -189,7 +194,12 @@ TEST(RecordFiles, LongPathsAreNotCut)
     RecordFile file;
     auto failure = FailureOf([&] { file.Open(longPath, 30); });
     ASSERT_TRUE(failure);
+#ifdef _WIN32
+    // The system's refusal of a name longer than the ANSI functions take.
+    EXPECT_EQ(failure->first, 206);
+#else
     EXPECT_EQ(failure->first, 2);
+#endif
     EXPECT_FALSE(FileExists(longPath));
     EXPECT_FALSE(CopyFileWithDate(longPath, dir.Text() + "copy"));
 }
@@ -276,6 +286,7 @@ TEST(CopyWithDate, ADateTheFormatCannotHoldIsNotSet)
     EXPECT_GE(MTimeSeconds(dir.Path() / "dst"), now - 1);
 }
 
+#ifndef _WIN32
 // A small tmpfs that a test fills up; skipped where none may be mounted.
 class FullDisk : public ::testing::Test {
 protected:
@@ -334,5 +345,6 @@ TEST_F(FullDisk, ARefusedWriteIsTheSystemsDiskFull)
     EXPECT_EQ(failure->first, 112);
     EXPECT_EQ(failure->second, "I/O error 112");
 }
+#endif
 
 }  // namespace

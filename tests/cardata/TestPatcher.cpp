@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -192,7 +194,11 @@ TEST(Patcher, AFileAtTheBackupNameIsTheBackupWhateverItHolds)
     WriteBytes(foreign, Bytes{'m', 'i', 'n', 'e'});
     ASSERT_EQ(game.Patch(PatchMode::LowSpeed), "");
     EXPECT_EQ(ReadBytes(foreign), (Bytes{'m', 'i', 'n', 'e'}));
-    EXPECT_FALSE(fs::exists(game.BackupPath()));
+    // No second backup beside it (a name test alone would find the foreign
+    // file where letter case does not count).
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(game.CarFolder())) ++entries;
+    EXPECT_EQ(entries, 2u);
     EXPECT_EQ(ChangedPositions(Plain(), ReadBytes(game.CarPath())).size(), 63u);
 }
 
@@ -234,6 +240,8 @@ TEST(Patcher, NoBackupMeansNoChange)
     EXPECT_TRUE(game.NoTemporaryLeft());
 }
 
+#ifndef _WIN32
+// A file-size limit needs setrlimit and a child process.
 TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
 {
     CarGame game;
@@ -267,6 +275,7 @@ TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
     for (std::uint32_t p = 34; p <= 198; p += 4) EXPECT_EQ(after[p], 16) << p;
     EXPECT_EQ(ReadBytes(game.BackupPath()), Plain(100));
 }
+#endif
 
 TEST(Restore, PutsTheCarBackAsItWasAndDropsTheBackup)
 {
@@ -341,6 +350,7 @@ TEST(Restore, ACopyBackThatFailsKeepsTheBackup)
     EXPECT_TRUE(game.NoTemporaryLeft());
 }
 
+#ifndef _WIN32
 // A game folder whose car folder lies on a small tmpfs; skipped where none
 // may be mounted.
 class FullCarFolder : public ::testing::Test {
@@ -391,5 +401,6 @@ TEST_F(FullCarFolder, ARestoreThatCannotBeWrittenKeepsTheBackupAndTheCar)
     EXPECT_EQ(ReadBytes(game_.CarPath()), patched);
     EXPECT_TRUE(game_.NoTemporaryLeft());
 }
+#endif
 
 }  // namespace

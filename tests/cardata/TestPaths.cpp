@@ -6,6 +6,35 @@
 
 namespace {
 
+#ifdef _WIN32
+
+TEST(Paths, GameFolderIsCutAfterTheLastBackslashOrColon)
+{
+    struct Case { const char* dialog; const char* game; };
+    const Case cases[] = {
+        {"C:\\Games\\NFS5\\Porsche.exe", "C:\\Games\\NFS5\\"},
+        {"C:\\Porsche.exe", "C:\\"},
+        {"C:Porsche.exe", "C:"},
+        {"\\\\server\\games\\Porsche.exe", "\\\\server\\games\\"},
+        {"D:\\nfs5/Porsche.exe", "D:\\"},  // a slash is no separator here
+        {"Porsche.exe", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GameFolder(c.dialog), c.game) << c.dialog;
+}
+
+TEST(Paths, FolderPathsKeepTheDoubledBackslashAtTheJoin)
+{
+    EXPECT_EQ(CarFolder("C:\\g\\"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\");
+    EXPECT_EQ(SearchMask("C:\\g\\"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\*.ais");
+    EXPECT_EQ(CarFilePath("C:\\g\\", "car1.ais"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\car1.ais");
+    EXPECT_EQ(BackupFilePath("C:\\g\\", "car1.ais"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\car1.OLD");
+    // A game at the root of a drive: two backslashes after the colon.
+    EXPECT_EQ(CarFolder(GameFolder("C:\\Porsche.exe")), "C:\\\\GAMEDATA\\Simulation\\AICarData\\");
+}
+
+#else
+
 TEST(Paths, GameFolderIsCutAfterTheLastSeparator)
 {
     struct Case { const char* dialog; const char* game; };
@@ -28,6 +57,8 @@ TEST(Paths, FolderPathsKeepTheDoubledSeparatorAtTheJoin)
     // A game at the root of the file system.
     EXPECT_EQ(CarFolder(GameFolder("/Porsche.exe")), "//GAMEDATA/Simulation/AICarData/");
 }
+
+#endif
 
 TEST(Paths, BackupNameReplacesTheLastThreeCharacters)
 {

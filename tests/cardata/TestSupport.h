@@ -1,11 +1,19 @@
 #pragma once
 // Small real game folders on disk for the car data tests.
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,14 +31,30 @@ class TempFolder {
 public:
     TempFolder()
     {
+#ifdef _WIN32
+        static unsigned counter = 0;
+        const fs::path base = fs::temp_directory_path();
+        for (;;) {
+            char name[40];
+            std::snprintf(name, sizeof name, "quendrix-%lx-%x", GetCurrentProcessId(), ++counter);
+            path_ = base / name;
+            if (fs::create_directory(path_)) break;
+        }
+#else
         std::string pattern = (fs::temp_directory_path() / "quendrix-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         path_ = mkdtemp(name.data());
+#endif
     }
     ~TempFolder()
     {
         std::error_code ignored;
+#ifdef _WIN32
+        // Windows deletes nothing that has the read-only attribute.
+        for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+            SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
         fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
         fs::remove_all(path_, ignored);
     }
@@ -39,7 +63,8 @@ public:
 
     const fs::path& Path() const { return path_; }
     // The folder as a path text with its separator at the end.
-    std::string Text() const { return path_.string() + "/"; }
+    std::string Text() const { return path_.string() + Separator; }
+    static constexpr char Separator = static_cast<char>(fs::path::preferred_separator);
 
 private:
     fs::path path_;
@@ -67,6 +92,49 @@ inline Bytes CarBytes(const std::string& name, std::size_t size = 300, unsigned 
     for (std::size_t i = 30; i < size; ++i) bytes[i] = static_cast<unsigned char>((i * 31 + seed) & 0xFF);
     return bytes;
 }
+
+#ifdef _WIN32
+
+// The read-only attribute.
+inline void MakeReadOnly(const fs::path& path)
+{
+    SetFileAttributesW(path.c_str(), GetFileAttributesW(path.c_str()) | FILE_ATTRIBUTE_READONLY);
+}
+
+// File times count 100 ns from 1601; these helpers count seconds from 1970.
+constexpr std::int64_t FileTimeOf1970 = 116444736000000000;
+
+inline std::int64_t MTimeSeconds(const fs::path& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    return (ticks - FileTimeOf1970) / 10000000;
+}
+
+inline void SetMTime(const fs::path& path, std::int64_t seconds, long nanoseconds = 0)
+{
+    const std::int64_t ticks = FileTimeOf1970 + seconds * 10000000 + nanoseconds / 100;
+    FILETIME written;
+    written.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFF);
+    written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    SetFileTime(file, nullptr, nullptr, &written);
+    CloseHandle(file);
+}
+
+// Open handles of this process, to show that nothing was left open.
+inline std::size_t OpenDescriptors()
+{
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+}
+
+#else
 
 inline void MakeReadOnly(const fs::path& path)
 {
@@ -98,6 +166,8 @@ inline std::size_t OpenDescriptors()
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
     return count;
 }
+
+#endif
 
 // A game folder with its car folder, the way the game lays it out.
 struct GameFolderFixture {
