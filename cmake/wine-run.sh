@@ -14,6 +14,16 @@ if [ ! -x "$wine" ]; then
 fi
 [ $# -ge 1 ] || { echo "usage: wine-run.sh PROGRAM.exe [ARGUMENT...]" >&2; exit 2; }
 
+# Wine takes the ANSI code page from the locale: 1252 unless a test asks
+# for another one. scripts/windows.sh compiles the locales it asks for into
+# the Wine folder, so that the system's own need not have them.
+if [ -n "${QUENDRIX_WINE_LOCALE:-}" ]; then
+  if [ -n "${QUENDRIX_WINE_DIR:-}" ] && [ -d "$QUENDRIX_WINE_DIR/locale" ]; then
+    export LOCPATH=$QUENDRIX_WINE_DIR/locale
+  fi
+  export LC_ALL=$QUENDRIX_WINE_LOCALE
+fi
+
 if [ -z "${QUENDRIX_WINE_DIR:-}" ]; then
   exec "$wine" "$@"
 fi
@@ -22,7 +32,6 @@ export WINEPREFIX=$QUENDRIX_WINE_DIR/prefix
 export HOME=$QUENDRIX_WINE_DIR/home
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-# A fixed code page, 1252, unless a test asks for another.
 export LC_ALL=${QUENDRIX_WINE_LOCALE:-C.UTF-8}
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -3,6 +3,7 @@
 # 32-bit into build-win32/, then runs the 64-bit tests under Wine in a Wine
 # prefix of their own (a temporary folder, removed afterwards).
 #   --no-test   only build
+# QUENDRIX_CTEST_ARGS: further ctest arguments for the Wine run, e.g. "-R Sharing".
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -16,7 +17,8 @@ done
 
 # The 64-bit Wine alone runs the 64-bit programs; no 32-bit architecture is needed.
 quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
-[ $run_tests -eq 0 ] || quendrix_install wine wine64
+# locales: the sources of the Japanese locale that a test runs Wine in.
+[ $run_tests -eq 0 ] || quendrix_install wine wine64 locales
 
 windows_build() {
   local folder=$1 toolchain=$2
@@ -35,7 +37,9 @@ echo "Windows programs: build-win64/ (x86_64), build-win32/ (i686)"
 # Run by root, the programs run as nobody (see cmake/wine-run.sh), who owns it.
 QUENDRIX_WINE_DIR=$(mktemp -d)
 export QUENDRIX_WINE_DIR
-mkdir "$QUENDRIX_WINE_DIR"/{prefix,home,bin,work}
+mkdir "$QUENDRIX_WINE_DIR"/{prefix,home,bin,work,drive-q,locale}
+# Code page 932 for the double-byte tests, without touching the system's locales.
+localedef -i ja_JP -c -f UTF-8 "$QUENDRIX_WINE_DIR/locale/ja_JP.UTF-8" >/dev/null 2>&1
 chmod 755 "$QUENDRIX_WINE_DIR"
 as_wine_user=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -58,6 +62,9 @@ cd "$QUENDRIX_WINE_DIR"
 "${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -p
 # No display is needed; the Mono and Gecko installers are skipped.
 "${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# A spare drive Q: for a game at the root of a drive.
+ln -s "$QUENDRIX_WINE_DIR/drive-q" "$QUENDRIX_WINE_DIR/prefix/dosdevices/q:"
+export QUENDRIX_TEST_DRIVE=Q:
 
 cd "$QUENDRIX_ROOT/build-win64"
-ctest --output-on-failure --timeout 300 --parallel "$(nproc)"
+ctest --output-on-failure --timeout 300 --parallel "$(nproc)" ${QUENDRIX_CTEST_ARGS:-}

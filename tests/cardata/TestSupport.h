@@ -126,11 +126,26 @@ inline void SetMTime(const fs::path& path, std::int64_t seconds, long nanosecond
     CloseHandle(file);
 }
 
-// Open handles of this process, to show that nothing was left open.
+// Open handles of this process, to show that nothing was left open. Handle
+// values are multiples of 4 and the lowest free one is taken next, so a few
+// thousand cover them all; GetProcessHandleCount answers 0 under Wine.
 inline std::size_t OpenDescriptors()
 {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
+    // The first exception of a process makes the system open handles of its
+    // own for good; one thrown before the count keeps them out of it.
+    static const bool warmedUp = [] {
+        try {
+            throw 0;
+        } catch (int) {
+        }
+        return true;
+    }();
+    (void)warmedUp;
+    std::size_t count = 0;
+    for (ULONG_PTR value = 4; value <= 4 * 1024; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
     return count;
 }
 
