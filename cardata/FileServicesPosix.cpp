@@ -196,6 +196,13 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, Handle& ha
         fd = open(resolved.c_str(), flags | O_CLOEXEC);
     }
     if (fd < 0) return LastError();
+    // Without privileges the kernel has already refused a folder or a file
+    // without write permission for writing; only root needs the look.
+    static const bool privileged = geteuid() == 0;
+    if (forWriting && !privileged) {
+        handle = fd;
+        return 0;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0) {
         int code = LastError();

@@ -1,6 +1,7 @@
 #pragma once
 // Small real game folders on disk for the car data tests.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

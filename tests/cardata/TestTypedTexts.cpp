@@ -1,8 +1,6 @@
 // The texts a user types and reads: the game folder a typed path means, and
 // a failure's message as the error box shows it.
 
-#include <fcntl.h>  // TestSupport.h uses AT_FDCWD
-
 #include <gtest/gtest.h>
 
 #include "CarDataFiles.h"

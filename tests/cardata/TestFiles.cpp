@@ -1,0 +1,338 @@
+// Record files, their I/O errors, the existence test and the copy with date.
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "CarDataFiles.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace testsupport;
+
+// The code and text a file step failed with, or nothing when it succeeded.
+template <typename Step>
+std::optional<std::pair<int, std::string>> FailureOf(Step step)
+{
+    try {
+        step();
+    } catch (const EInOutError& e) {
+        return std::make_pair(e.ErrorCode(), std::string(e.what()));
+    }
+    return std::nullopt;
+}
+
+TEST(IoErrors, EveryCodeHasItsText)
+{
+    struct Case { int code; const char* text; };
+    const Case cases[] = {
+        {2, "File not found"}, {3, "Invalid filename"}, {4, "Too many open files"},
+        {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {32, "I/O error 32"}, {112, "I/O error 112"}, {0, "I/O error 0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IoErrorText(c.code), c.text);
+        EXPECT_STREQ(EInOutError(c.code).what(), c.text);
+        EXPECT_EQ(EInOutError(c.code).ErrorCode(), c.code);
+    }
+}
+
+TEST(RecordFiles, OpenFailuresCarryTheirCodes)
+{
+    GameFolderFixture game;
+    game.AddCar("car1.ais", CarBytes("Car one"));
+    game.AddCar("locked.ais", CarBytes("Locked"));
+    MakeReadOnly(game.Car("locked.ais"));
+    fs::create_directories(game.Car("folder.ais"));
+
+    struct Case { std::string path; int code; };
+    const Case cases[] = {
+        {CarFilePath(game.Game(), "locked.ais"), 5},
+        {CarFilePath(game.Game(), "folder.ais"), 5},
+        {CarFilePath(game.Game(), "missing.ais"), 2},
+        {game.Game() + "nothing/GAMEDATA/x.ais", 3},
+        {(game.Car("car1.ais") / "below.ais").string(), 3},
+    };
+    const std::size_t descriptors = OpenDescriptors();
+    for (const Case& c : cases) {
+        RecordFile file;
+        auto failure = FailureOf([&] { file.Open(c.path, 1); });
+        ASSERT_TRUE(failure) << c.path;
+        EXPECT_EQ(failure->first, c.code) << c.path;
+        EXPECT_EQ(failure->second, IoErrorText(c.code));
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST(RecordFiles, MissingGameDataFolderIsAnInvalidFilename)
+{
+    TempFolder root;
+    RecordFile file;
+    auto failure = FailureOf([&] { file.Open(CarFilePath(root.Text(), "car1.ais"), 30); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->second, "Invalid filename");
+}
+
+TEST(RecordFiles, ReadsWritesAndSeeksInRecords)
+{
+    TempFolder dir;
+    const fs::path path = dir.Path() / "f.bin";
+    WriteBytes(path, Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const std::size_t descriptors = OpenDescriptors();
+
+    RecordFile file;
+    file.Open(path.string(), 2);
+    file.Seek(2);  // byte 4
+    unsigned char two[4];
+    file.Read(two, 2);
+    EXPECT_EQ(Bytes(two, two + 4), (Bytes{4, 5, 6, 7}));
+    // Only one whole record of two bytes is left.
+    auto failure = FailureOf([&] { file.Read(two, 2); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->first, 100);
+    EXPECT_EQ(failure->second, "Read beyond end of file");
+
+    // A write past the end lengthens the file; the gap reads as zero bytes.
+    const unsigned char z[2] = {'z', 'z'};
+    file.Seek(7);
+    file.Write(z, 1);
+    file.Close();
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReadBytes(path), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 'z', 'z'}));
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST(RecordFiles, AFileOpenWhenAnErrorLeavesIsClosed)
+{
+    TempFolder dir;
+    const fs::path path = dir.Path() / "short.ais";
+    WriteBytes(path, Bytes(20, 'a'));
+    const std::size_t descriptors = OpenDescriptors();
+    auto failure = FailureOf([&] {
+        RecordFile file;
+        file.Open(path.string(), 30);
+        unsigned char buffer[30];
+        file.Read(buffer, 1);
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->first, 100);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST(RecordFiles, EraseDeletesAFileAndRefusesTheRest)
+{
+    TempFolder dir;
+    WriteBytes(dir.Path() / "plain", Bytes{1});
+    WriteBytes(dir.Path() / "locked", Bytes{1});
+    MakeReadOnly(dir.Path() / "locked");
+    fs::create_directories(dir.Path() / "folder");
+
+    EXPECT_FALSE(FailureOf([&] { RecordFile::Erase(dir.Text() + "plain"); }));
+    EXPECT_FALSE(fs::exists(dir.Path() / "plain"));
+
+    struct Case { const char* name; int code; };
+    const Case cases[] = {{"plain", 2}, {"locked", 5}, {"folder", 5}, {"none/x", 3}};
+    for (const Case& c : cases) {
+        auto failure = FailureOf([&] { RecordFile::Erase(dir.Text() + c.name); });
+        ASSERT_TRUE(failure) << c.name;
+        EXPECT_EQ(failure->first, c.code) << c.name;
+    }
+    EXPECT_TRUE(fs::exists(dir.Path() / "locked"));
+    EXPECT_TRUE(fs::exists(dir.Path() / "folder"));
+}
+
+TEST(RecordFiles, NoDescriptorLeftGivesTooManyOpenFiles)
+{
+    TempFolder dir;
+    WriteBytes(dir.Path() / "car.ais", CarBytes("Car"));
+    const std::string path = (dir.Path() / "car.ais").string();
+    // In a child, so that the lowered limit stays there.
+    EXPECT_EXIT(
+        {
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = 64;
+            setrlimit(RLIMIT_NOFILE, &limit);
+            while (dup(0) >= 0) {}
+            int code = 0;
+            try {
+                RecordFile file;
+                file.Open(path, 30);
+            } catch (const EInOutError& e) {
+                code = e.ErrorCode();
+            }
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(4), "");
+}
+
+TEST(RecordFiles, LongPathsAreNotCut)
+{
+    // The first 259 characters of the long path name an existing file, which
+    // must not be the one opened.
+    TempFolder dir;
+    std::string folder = dir.Text();
+    while (folder.size() < 200) folder += "abcdefghij/";
+    fs::create_directories(folder);
+    std::string existing = folder + std::string(259 - folder.size(), 'f');
+    ASSERT_EQ(existing.size(), 259u);
+    WriteBytes(existing, CarBytes("Decoy"));
+    const std::string longPath = existing + "-and-more.ais";
+
+    RecordFile file;
+    auto failure = FailureOf([&] { file.Open(longPath, 30); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->first, 2);
+    EXPECT_FALSE(FileExists(longPath));
+    EXPECT_FALSE(CopyFileWithDate(longPath, dir.Text() + "copy"));
+}
+
+TEST(FileExistence, AFolderIsNoFileAndLetterCaseDoesNotCount)
+{
+    GameFolderFixture game;
+    WriteBytes(game.root.Path() / "GameData" / "SIMULATION" / "aicardata" / "CAR1.Old", Bytes{1});
+    fs::create_directories(game.root.Path() / "GameData" / "SIMULATION" / "aicardata" / "dir.OLD");
+
+    EXPECT_TRUE(FileExists(BackupFilePath(game.Game(), "car1.ais")));
+    EXPECT_TRUE(FileExists(BackupFilePath(game.Game(), "CAR1.AIS")));
+    EXPECT_FALSE(FileExists(BackupFilePath(game.Game(), "dir.ais")));
+    EXPECT_FALSE(FileExists(BackupFilePath(game.Game(), "car2.ais")));
+    EXPECT_FALSE(FileExists(game.Game() + "nowhere/car1.OLD"));
+    EXPECT_TRUE(CarFolderExists(game.Game()));
+    EXPECT_FALSE(CarFolderExists(game.Game() + "nowhere/"));
+}
+
+TEST(CopyWithDate, CopiesEveryBlockAndTheEvenSecondDate)
+{
+    TempFolder dir;
+    const std::size_t sizes[] = {0, 1, 16383, 16384, 16385, 3 * 16384 + 7};
+    const std::int64_t stamp = 1262350801;  // an odd second in 2010
+    for (std::size_t size : sizes) {
+        Bytes content(size);
+        for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<unsigned char>(i * 7 + size);
+        const fs::path source = dir.Path() / ("src" + std::to_string(size));
+        const fs::path copy = dir.Path() / ("dst" + std::to_string(size));
+        WriteBytes(source, content);
+        SetMTime(source, stamp, 900000000);
+        ASSERT_TRUE(CopyFileWithDate(source.string(), copy.string())) << size;
+        EXPECT_EQ(ReadBytes(copy), content) << size;
+        EXPECT_EQ(MTimeSeconds(copy), stamp - 1) << size;
+        EXPECT_EQ(MTimeSeconds(source), stamp) << "the source keeps its date";
+    }
+}
+
+TEST(CopyWithDate, ReplacesAnExistingDestination)
+{
+    TempFolder dir;
+    WriteBytes(dir.Path() / "src", Bytes{1, 2, 3});
+    WriteBytes(dir.Path() / "dst", Bytes(100, 9));
+    ASSERT_TRUE(CopyFileWithDate(dir.Text() + "src", dir.Text() + "dst"));
+    EXPECT_EQ(ReadBytes(dir.Path() / "dst"), (Bytes{1, 2, 3}));
+}
+
+TEST(CopyWithDate, FailuresGiveFalseAndTouchNothing)
+{
+    TempFolder dir;
+    const Bytes old(40, 9);
+    WriteBytes(dir.Path() / "src", Bytes{1, 2, 3});
+    WriteBytes(dir.Path() / "dst", old);
+    WriteBytes(dir.Path() / "locked", old);
+    MakeReadOnly(dir.Path() / "locked");
+    fs::create_directories(dir.Path() / "folder");
+    const std::size_t descriptors = OpenDescriptors();
+
+    struct Case { std::string source, destination; fs::path untouched; };
+    const Case cases[] = {
+        {dir.Text() + "missing", dir.Text() + "dst", dir.Path() / "dst"},
+        {dir.Text() + "folder", dir.Text() + "dst", dir.Path() / "dst"},
+        {dir.Text() + "src", dir.Text() + "locked", dir.Path() / "locked"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(CopyFileWithDate(c.source, c.destination)) << c.source << " -> " << c.destination;
+        EXPECT_EQ(ReadBytes(c.untouched), old);
+    }
+    EXPECT_FALSE(CopyFileWithDate(dir.Text() + "src", dir.Text() + "nowhere/dst"));
+    EXPECT_FALSE(CopyFileWithDate(dir.Text() + "src", dir.Text() + "folder"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "nowhere"));
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST(CopyWithDate, ADateTheFormatCannotHoldIsNotSet)
+{
+    TempFolder dir;
+    WriteBytes(dir.Path() / "src", Bytes{1});
+    SetMTime(dir.Path() / "src", 86400 * 365);  // 1971
+    const auto before = std::chrono::system_clock::now();
+    ASSERT_TRUE(CopyFileWithDate(dir.Text() + "src", dir.Text() + "dst"));
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(before.time_since_epoch()).count();
+    EXPECT_GE(MTimeSeconds(dir.Path() / "dst"), now - 1);
+}
+
+// A small tmpfs that a test fills up; skipped where none may be mounted.
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mountPoint_ = dir_.Path() / "small";
+        fs::create_directories(mountPoint_);
+        if (mount("quendrix-test", mountPoint_.c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
+                         << "), so the full disk is not tested";
+        mounted_ = true;
+    }
+    void TearDown() override
+    {
+        if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
+    // Takes all space that is left.
+    void Fill()
+    {
+        std::ofstream out(mountPoint_ / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+    }
+    const fs::path& Disk() const { return mountPoint_; }
+
+    TempFolder dir_;
+    fs::path mountPoint_;
+    bool mounted_ = false;
+};
+
+TEST_F(FullDisk, ACopyThatFallsShortGivesFalseAndKeepsWhatReachedIt)
+{
+    const Bytes content = CarBytes("Too big", 200 * 1024);
+    WriteBytes(dir_.Path() / "big", content);
+    SetMTime(dir_.Path() / "big", 1262350800);
+    const fs::path copy = Disk() / "copy";
+    EXPECT_FALSE(CopyFileWithDate((dir_.Path() / "big").string(), copy.string()));
+    ASSERT_TRUE(fs::exists(copy));
+    const Bytes reached = ReadBytes(copy);
+    EXPECT_GT(reached.size(), 0u);
+    EXPECT_LT(reached.size(), content.size());
+    EXPECT_TRUE(std::equal(reached.begin(), reached.end(), content.begin()));
+    EXPECT_EQ(MTimeSeconds(copy), 1262350800);
+}
+
+TEST_F(FullDisk, ARefusedWriteIsTheSystemsDiskFull)
+{
+    WriteBytes(Disk() / "car.ais", CarBytes("Car"));
+    Fill();
+    RecordFile file;
+    file.Open((Disk() / "car.ais").string(), 1);
+    file.Seek(8192);
+    const unsigned char one = 1;
+    auto failure = FailureOf([&] { file.Write(&one, 1); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->first, 112);
+    EXPECT_EQ(failure->second, "I/O error 112");
+}
+
+}  // namespace
