@@ -233,8 +233,13 @@ TEST(Patcher, NoBackupMeansNoChange)
     CarGame game;
     game.AddCar(game.car, Plain());
     fs::create_directories(game.BackupPath());
+#ifdef _WIN32
+    // Windows' own answer for a name that is taken: 183, already exists.
+    EXPECT_EQ(game.Patch(PatchMode::LowSpeed), "No backup could be made (I/O error 183), so the car was not changed");
+#else
     EXPECT_EQ(game.Patch(PatchMode::LowSpeed),
               "No backup could be made (File access denied), so the car was not changed");
+#endif
     EXPECT_EQ(ReadBytes(game.CarPath()), Plain());
     EXPECT_TRUE(game.NoTemporaryLeft());
 }

@@ -15,17 +15,22 @@ TEST(TypedGameFolder, AFolderIsTheGameFolderAndAnythingElseIsCutToItsFolder)
 {
     TempFolder root;
     const std::string dir = root.Path().string();
+    const std::string sep(1, FileServices::Separator);
     WriteBytes(root.Path() / "Porsche.exe", {});
     fs::create_directories(root.Path() / "sub");
     struct Case { std::string typed; std::string game; };
     const Case cases[] = {
-        {dir, dir + "/"},
-        {dir + "/", dir + "/"},
-        {dir + "/sub", dir + "/sub/"},
-        {dir + "/Porsche.exe", dir + "/"},
-        {dir + "/missing/Porsche.exe", dir + "/missing/"},
-        {"Porsche.exe", "./"},
+        {dir, dir + sep},
+        {dir + sep, dir + sep},
+        {dir + sep + "sub", dir + sep + "sub" + sep},
+        {dir + sep + "Porsche.exe", dir + sep},
+        {dir + sep + "missing" + sep + "Porsche.exe", dir + sep + "missing" + sep},
+        {"Porsche.exe", "." + sep},
+#ifdef _WIN32
+        {"C:\\", "C:\\"},
+#else
         {"/", "/"},
+#endif
     };
     for (const Case& c : cases) EXPECT_EQ(GameFolderOfPath(c.typed), c.game) << c.typed;
 }
