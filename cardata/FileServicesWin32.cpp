@@ -187,6 +187,10 @@ int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
     WORD time = 0;
     if (!GetFileTime(ToWin(handle), nullptr, nullptr, &written)) return LastError();
     if (!FileTimeToLocalFileTime(&written, &local)) return LastError();
+    // The format ends with 2107; Wine would wrap a later year round to 1980.
+    SYSTEMTIME fields;
+    if (!FileTimeToSystemTime(&local, &fields)) return LastError();
+    if (fields.wYear < 1980 || fields.wYear > 2107) return ERROR_INVALID_PARAMETER;
     if (!FileTimeToDosDateTime(&local, &date, &time)) return LastError();
     dosDateTime = (static_cast<std::uint32_t>(date) << 16) | time;
     return 0;

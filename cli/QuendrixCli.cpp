@@ -17,7 +17,35 @@
 #include "IoError.h"
 #include "Windows1252.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace {
+
+#ifdef _WIN32
+// The names go out as UTF-8, which a Windows console shows as such only while
+// its output code page says so; the user's code page is back at the end.
+class Utf8Console {
+public:
+    Utf8Console() : previous_(GetConsoleOutputCP())
+    {
+        if (previous_ != 0 && previous_ != CP_UTF8) SetConsoleOutputCP(CP_UTF8);
+    }
+    ~Utf8Console()
+    {
+        if (previous_ != 0 && previous_ != CP_UTF8) SetConsoleOutputCP(previous_);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT previous_;
+};
+#endif
 
 constexpr int ExitDone = 0;
 constexpr int ExitCarFailed = 1;
@@ -191,6 +219,9 @@ int Run(const Call& call)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    const Utf8Console console;
+#endif
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 

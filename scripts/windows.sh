@@ -66,5 +66,10 @@ cd "$QUENDRIX_WINE_DIR"
 ln -s "$QUENDRIX_WINE_DIR/drive-q" "$QUENDRIX_WINE_DIR/prefix/dosdevices/q:"
 export QUENDRIX_TEST_DRIVE=Q:
 
+# quendrix-cli.exe is compared with the Linux build where there is one.
+if [ -x "$QUENDRIX_BUILD/cli/quendrix-cli" ] && [ -x "$QUENDRIX_BUILD/demo/make_demo_game" ]; then
+  export QUENDRIX_LINUX_BUILD=$QUENDRIX_BUILD
+fi
+
 cd "$QUENDRIX_ROOT/build-win64"
 ctest --output-on-failure --timeout 300 --parallel "$(nproc)" ${QUENDRIX_CTEST_ARGS:-}

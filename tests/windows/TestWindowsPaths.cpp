@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "CarCatalogue.h"
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
@@ -15,13 +13,6 @@
 namespace {
 
 using namespace wintest;
-
-// False when the ctest entry asked Wine for a code page it did not get.
-bool InTheAskedCodePage()
-{
-    const char* asked = std::getenv("QUENDRIX_CODE_PAGE");
-    return !asked || GetACP() == std::strtoul(asked, nullptr, 10);
-}
 
 struct Rows : CarList {
     std::vector<std::string> shown;
@@ -38,32 +29,41 @@ std::vector<std::string> Scanned(const std::string& dialogFileName)
 }
 
 // In code page 932 (Shift JIS) the katakana so is 0x83 0x5C and the kanji
-// hyou 0x95 0x5C: their second byte is a backslash.
-TEST(DoubleByte, ATrailByteBackslashIsNoSeparator)
+// hyou 0x95 0x5C: their second byte is a backslash. In code page 1252 every
+// byte is a character of its own.
+struct DoubleByteCase { const char* dialog; const char* in932; const char* in1252; };
+const DoubleByteCase DoubleByteCases[] = {
+    {"C:\\Games\\\x83\x5CPorsche.exe", "C:\\Games\\", "C:\\Games\\\x83\\"},
+    {"C:\\\x95\x5C\x83\x5C", "C:\\", "C:\\\x95\\\x83\\"},
+    {"C:\\\x83\x5C\\Porsche.exe", "C:\\\x83\\\\", "C:\\\x83\\\\"},
+    {"C:\x83:x.exe", "C:", "C:\x83:"},  // a lead byte takes a colon along, too
+    {"C:\\Games\\NFS5\\Porsche.exe", "C:\\Games\\NFS5\\", "C:\\Games\\NFS5\\"},
+    {"\x83", "", ""},                 // a lead byte at the end stands alone
+};
+
+TEST(DoubleByte, InCodePage1252EveryBackslashCounts)
 {
-    ASSERT_TRUE(InTheAskedCodePage()) << "code page " << GetACP();
-    struct Case { const char* dialog; const char* in932; const char* in1252; };
-    const Case cases[] = {
-        {"C:\\Games\\\x83\x5CPorsche.exe", "C:\\Games\\", "C:\\Games\\\x83\\"},
-        {"C:\\\x95\x5C\x83\x5C", "C:\\", "C:\\\x95\\\x83\\"},
-        {"C:\\\x83\x5C\\Porsche.exe", "C:\\\x83\\\\", "C:\\\x83\\\\"},
-        {"C:\x83:x.exe", "C:", "C:\x83:"},  // a lead byte takes a colon along, too
-        {"C:\\Games\\NFS5\\Porsche.exe", "C:\\Games\\NFS5\\", "C:\\Games\\NFS5\\"},
-        {"\x83", "", ""},                 // a lead byte at the end stands alone
-    };
-    const UINT codePage = GetACP();
-    if (codePage != 932 && codePage != 1252) GTEST_SKIP() << "code page " << codePage << " has no table here";
-    for (const Case& c : cases) {
-        const std::string expected = codePage == 932 ? c.in932 : c.in1252;
-        EXPECT_EQ(GameFolder(c.dialog), expected) << c.dialog;
-        EXPECT_EQ(FileServices::FolderPartLength(c.dialog), expected.size()) << c.dialog;
+    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
+    for (const DoubleByteCase& c : DoubleByteCases) {
+        EXPECT_EQ(GameFolder(c.dialog), c.in1252) << c.dialog;
+        EXPECT_EQ(FileServices::FolderPartLength(c.dialog), std::string(c.in1252).size()) << c.dialog;
     }
 }
 
-TEST(DoubleByte, AGameChosenAsADoubleByteNameIsFoundInItsFolder)
+// The JapaneseCodePage tests run in a ctest entry of their own, for which
+// Wine is started in a Japanese locale.
+TEST(JapaneseCodePage, ATrailByteBackslashIsNoSeparator)
 {
-    ASSERT_TRUE(InTheAskedCodePage()) << "code page " << GetACP();
-    if (GetACP() != 932) GTEST_SKIP() << "needs code page 932; ctest runs it so as windows_tests_code_page_932";
+    ASSERT_EQ(GetACP(), 932u);
+    for (const DoubleByteCase& c : DoubleByteCases) {
+        EXPECT_EQ(GameFolder(c.dialog), c.in932) << c.dialog;
+        EXPECT_EQ(FileServices::FolderPartLength(c.dialog), std::string(c.in932).size()) << c.dialog;
+    }
+}
+
+TEST(JapaneseCodePage, AGameChosenAsADoubleByteNameIsFoundInItsFolder)
+{
+    ASSERT_EQ(GetACP(), 932u);
     GameFolderFixture game;
     game.AddCar("car1.ais", CarBytes("Carrera RS"));
     // The executable chosen is named with the katakana so: cut at its second

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# quendrix-cli.exe under Wine on a real demo game folder: list, update and
+# restore leave the bytes of the patch tables and the backups' dates, and,
+# where a Linux build is at hand (QUENDRIX_LINUX_BUILD), give the very output,
+# exit status and files that the Linux quendrix-cli gives for the same calls.
+# Line ends aside: a Windows program ends its lines with CR LF.
+# Arguments: the Wine starter, quendrix-cli.exe, make_demo_game.exe.
+set -euo pipefail
+
+run_windows=$1
+cli_exe=$2
+demo_exe=$3
+linux=${QUENDRIX_LINUX_BUILD:-}
+if [ -n "$linux" ] && [ ! -x "$linux/cli/quendrix-cli" ]; then
+  echo "QUENDRIX_LINUX_BUILD=$linux holds no cli/quendrix-cli" >&2
+  exit 1
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Under root the Windows programs run as the Wine user, whose the folder must be.
+if [ -n "${QUENDRIX_WINE_DIR:-}" ] && [ "$(id -u)" -eq 0 ]; then
+  base=$(mktemp -d "$QUENDRIX_WINE_DIR/work/cli.XXXXXX")
+  mkdir "$base/win"
+  chown "${QUENDRIX_WINE_USER:-nobody}" "$base/win"
+else
+  base=$(mktemp -d)
+  mkdir "$base/win"
+fi
+chmod 755 "$base"
+trap 'rm -rf "$base"' EXIT
+
+# Wine's drive Z: is the root of the Linux file system.
+winpath() { local path=$1; printf 'Z:%s' "${path//\//\\}"; }
+
+win_game=$base/win/game
+linux_game=$base/linux/game
+stamp='2010-01-01 12:00:01'   # an odd second: backups get 12:00:00
+
+"$run_windows" "$demo_exe" "$(winpath "$win_game")"
+find "$win_game" -type f -exec touch -d "$stamp" {} +
+cp -a "$win_game" "$base/original"
+cars=$win_game/GAMEDATA/Simulation/AICarData
+original=$base/original/GAMEDATA/Simulation/AICarData
+
+if [ -n "$linux" ]; then
+  mkdir "$base/linux"
+  "$linux/demo/make_demo_game" "$linux_game"
+  find "$linux_game" -type f -exec touch -d "$stamp" {} +
+  diff -r "$win_game" "$linux_game" >/dev/null || fail "the two demo generators made different games"
+fi
+
+# Last-write times of the files in a car folder, in seconds.
+times_of() { (cd "$1" && find . -type f -printf '%P %TY-%Tm-%Td %TH:%TM:%TS\n' | sed 's/\.[0-9]*$//' | sort); }
+
+steps=0
+# step EXPECTED_STATUS ARGUMENT...: @GAME@ is the game folder, @EXE@ its
+# Porsche.exe, @NOWHERE@ a folder that does not exist.
+step() {
+  local expected=$1
+  shift
+  steps=$((steps + 1))
+  local -a win_args=() linux_args=()
+  local arg
+  for arg in "$@"; do
+    case $arg in
+      @GAME@) win_args+=("$(winpath "$win_game")"); linux_args+=("$linux_game") ;;
+      @EXE@) win_args+=("$(winpath "$win_game")\\Porsche.exe"); linux_args+=("$linux_game/Porsche.exe") ;;
+      @NOWHERE@) win_args+=("$(winpath "$base/nowhere")"); linux_args+=("$base/nowhere") ;;
+      *) win_args+=("$arg"); linux_args+=("$arg") ;;
+    esac
+  done
+  local status=0
+  "$run_windows" "$cli_exe" "${win_args[@]}" >"$base/w.crlf" 2>"$base/w.err.crlf" || status=$?
+  tr -d '\r' <"$base/w.crlf" >"$base/w.out"
+  tr -d '\r' <"$base/w.err.crlf" >"$base/w.err"
+  [ "$status" -eq "$expected" ] || fail "quendrix-cli.exe $* exited with $status, not $expected"
+  [ -z "$linux" ] && return 0
+
+  local linux_status=0
+  "$linux/cli/quendrix-cli" "${linux_args[@]}" >"$base/l.out" 2>"$base/l.err" || linux_status=$?
+  [ "$linux_status" -eq "$status" ] || fail "$*: exit $status on Windows, $linux_status on Linux"
+  cmp -s "$base/w.out" "$base/l.out" || fail "$*: standard output differs: $(diff "$base/w.out" "$base/l.out" | head -5)"
+  # The platform differences in error lines: the separator and the paths.
+  sed -e 's|\\|/|g' -e "s|$(winpath "$win_game" | sed 's|\\|/|g')|GAME|g" \
+    -e "s|$(winpath "$base" | sed 's|\\|/|g')|BASE|g" "$base/w.err" >"$base/w.err.n"
+  sed -e "s|$linux_game|GAME|g" -e "s|$base|BASE|g" "$base/l.err" >"$base/l.err.n"
+  cmp -s "$base/w.err.n" "$base/l.err.n" || fail "$*: standard error differs: $(diff "$base/w.err.n" "$base/l.err.n" | head -5)"
+  diff -r "$win_game" "$linux_game" >/dev/null || fail "$*: the game folders differ afterwards"
+  # Backups carry the car's date; changed cars carry the time of their change.
+  diff <(times_of "$cars" | grep '\.OLD ' || true) \
+       <(times_of "$linux_game/GAMEDATA/Simulation/AICarData" | grep '\.OLD ' || true) >/dev/null ||
+    fail "$*: the backups' dates differ"
+}
+
+# check_table CAR VALUE POSITION...: CAR is its original but at the positions,
+# which hold VALUE.
+check_table() {
+  local car=$1 value=$2
+  shift 2
+  local -A patched=()
+  local p
+  for p in "$@"; do patched[$p]=1; done
+  local -a now before
+  mapfile -t now < <(od -An -v -tu1 -w1 "$cars/$car")
+  mapfile -t before < <(od -An -v -tu1 -w1 "$original/$car")
+  [ ${#now[@]} -eq ${#before[@]} ] || { fail "$car changed its length"; return 0; }
+  local i changed=0
+  for i in "${!now[@]}"; do
+    if [ -n "${patched[$i]:-}" ]; then
+      [ "${now[$i]// /}" -eq "$value" ] || fail "$car: byte $i is ${now[$i]// /}, not $value"
+    elif [ "${now[$i]}" != "${before[$i]}" ]; then
+      changed=$((changed + 1))
+    fi
+  done
+  [ $changed -eq 0 ] || fail "$car: $changed bytes outside the table changed"
+  cmp -s "$cars/${car%ais}OLD" "$original/$car" || fail "$car: its backup is not the original"
+}
+
+list=$'1\tboxster.ais\tBoxster \u00C9dition\tno
+2\tcarrera.ais\tCarrera 2.7 RS\tno
+3\tgt1.ais\tGT1 Stra\u00DFenversion\tno
+4\tspeedster.ais\t356 Speedster\tno
+5\tspyder.ais\t550 Spyder\tno
+6\tturbo.ais\t911 Turbo 3.3\tno'
+
+step 0 list @GAME@
+[ "$(cat "$base/w.out")" = "$list" ] || fail "list: $(cat "$base/w.out")"
+grep -q $'\r$' "$base/w.crlf" || fail "list: the lines do not end in CR LF"
+
+step 0 update @GAME@ --mode low 1
+check_table boxster.ais 16 $(seq 34 4 282)
+step 0 update @GAME@ --mode medium SPEEDSTER.AIS
+check_table speedster.ais 1 32 33 34 36 37 38 40 41 44 45
+step 0 update @GAME@ --mode=sabotage 6
+check_table turbo.ais 122 $(seq 35 4 283)
+[ "$(times_of "$cars" | grep '\.OLD ' | cut -d' ' -f2-)" = "$(printf '2010-01-01 12:00:00\n%.0s' 1 2 3)" ] ||
+  fail "the backups do not carry the cars' date in even seconds: $(times_of "$cars")"
+
+step 0 update @GAME@ --mode low --all
+step 0 list @EXE@
+[ "$(cut -f4 "$base/w.out" | tr '\n' ' ')" = "yes yes yes yes yes yes " ] || fail "list after --all: $(cat "$base/w.out")"
+step 1 update @GAME@ --mode medium 9 gt1.ais
+[ "$(cat "$base/w.err")" = "quendrix-cli: 9: No row of that number in the list." ] || fail "row 9: $(cat "$base/w.err")"
+
+step 1 restore @GAME@ 2 nosuch.ais
+[ "$(cat "$base/w.out")" = $'2\tcarrera.ais\tCarrera 2.7 RS\tno' ] || fail "restore 2: $(cat "$base/w.out")"
+cmp -s "$cars/carrera.ais" "$original/carrera.ais" || fail "carrera.ais is not restored"
+step 0 restore @GAME@ --all
+diff -r "$win_game" "$base/original" >/dev/null || fail "restore --all did not bring back every original file"
+[ "$(times_of "$cars" | cut -d' ' -f2- | sort -u)" = "2010-01-01 12:00:00" ] ||
+  fail "the restored cars do not carry their backups' date: $(times_of "$cars")"
+step 0 restore @GAME@ --all
+[ -s "$base/w.out" ] && fail "a restore with no backups left printed: $(cat "$base/w.out")"
+
+step 2 list @NOWHERE@
+step 2 update @GAME@ --mode fast 1
+
+if [ -n "$linux" ]; then
+  echo "quendrix-cli.exe under Wine: $steps calls, the same as the Linux build's, $failures failures"
+else
+  echo "quendrix-cli.exe under Wine: $steps calls checked against the patch tables (no Linux build to compare with), $failures failures"
+fi
+[ "$failures" -eq 0 ]
