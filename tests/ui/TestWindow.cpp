@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QScrollBar>
 #include <QTest>
 #include <map>
 
@@ -177,6 +178,28 @@ TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
     EXPECT_EQ(QApplication::focusWidget(), Form1->List1);
     EXPECT_EQ(Form1->pos(), platform::DesktopCentrePosition(QSize(502, 307)));
     EXPECT_EQ(Form1->List1->height(), 193);
+}
+
+TEST_F(WindowTest, ListShowsAScrollBarOnlyWhenTheRowsDoNotFit)
+{
+    struct Case {
+        int cars;
+        bool scrollBar;
+    };
+    for (const Case c : {Case{6, false}, Case{40, true}}) {
+        SCOPED_TRACE(c.cars);
+        GameFolderFixture game;
+        for (int i = 0; i < c.cars; ++i) {
+            const std::string name = "car" + std::to_string(100 + i);
+            game.AddCar(name + ".ais", CarBytes(name));
+        }
+        StartIn(game);
+        EXPECT_EQ(Form1->List1->count(), c.cars);
+        EXPECT_EQ(Form1->List1->verticalScrollBar()->isVisible(), c.scrollBar);
+        EXPECT_EQ(Form1->List1->geometry(), QRect(32, 56, 177, 193));
+        delete Form1;
+        Form1 = nullptr;
+    }
 }
 
 TEST_F(WindowTest, CancelledDialogOpensAnEmptyWindowWithoutAWord)
