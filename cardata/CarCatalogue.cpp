@@ -17,7 +17,7 @@ void CarFileTable::Store(int slot, const std::string& name)
 }
 
 void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
-                  int& carCount)
+                  int& carCount, std::string* failedCarFile)
 {
     carCount = 0;
     const std::string gameFolder = GameFolder(dialogFileName);
@@ -26,12 +26,17 @@ void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable
     if (FileServices::FindEntries(SearchMask(gameFolder), entries) != 0) return;
 
     for (const std::string& entry : entries) {
-        char nameField[NameFieldLength];
-        RecordFile file;
-        file.Open(CarFilePath(gameFolder, entry), NameFieldLength);
-        file.Read(nameField, 1);
-        file.Close();
-        list.Append(std::string(nameField, NameFieldLength));
+        try {
+            char nameField[NameFieldLength];
+            RecordFile file;
+            file.Open(CarFilePath(gameFolder, entry), NameFieldLength);
+            file.Read(nameField, 1);
+            file.Close();
+            list.Append(std::string(nameField, NameFieldLength));
+        } catch (...) {
+            if (failedCarFile) *failedCarFile = entry;
+            throw;
+        }
         ++carCount;
         carFiles.Store(carCount, entry);
     }

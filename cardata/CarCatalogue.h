@@ -30,9 +30,10 @@ private:
 // Lists the car files of the game whose executable the dialog named: appends
 // each one's display name to list and stores its file name in carFiles,
 // carCount counting them. An I/O error ends the scan at the failing car; the
-// rows and slots before it stay.
+// rows and slots before it stay; failedCarFile, where given, then receives the
+// name of the car file it stopped at.
 void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
-                  int& carCount);
+                  int& carCount, std::string* failedCarFile = nullptr);
 
 // The display name as a list shows it: up to its first zero byte.
 std::string ShownName(const std::string& displayName);

@@ -25,6 +25,16 @@ std::string GameFolder(const std::string& dialogFileName)
     return dialogFileName.substr(0, fsv::FolderPartLength(dialogFileName));
 }
 
+std::string GameFolderOfPath(const std::string& gameOrExecutable)
+{
+    if (fsv::FolderExists(gameOrExecutable)) {
+        if (fsv::FolderPartLength(gameOrExecutable) == gameOrExecutable.size()) return gameOrExecutable;
+        return gameOrExecutable + Sep();
+    }
+    std::string folder = GameFolder(gameOrExecutable);
+    return folder.empty() ? "." + Sep() : folder;
+}
+
 std::string CarFolder(const std::string& gameFolder) { return gameFolder + CarFolderTail(); }
 
 std::string SearchMask(const std::string& gameFolder) { return CarFolder(gameFolder) + "*.ais"; }

@@ -14,6 +14,11 @@ constexpr std::size_t NameFieldLength = 30;
 
 // Path texts; pure concatenation, nothing is normalised.
 std::string GameFolder(const std::string& dialogFileName);
+// The game folder a typed path means: the folder itself where the path names
+// one (with a separator added where it ends without), otherwise the folder of
+// the executable it names, as GameFolder cuts it. A bare file name means the
+// current folder, never the root that an empty game folder would lead to.
+std::string GameFolderOfPath(const std::string& gameOrExecutable);
 std::string CarFolder(const std::string& gameFolder);
 std::string SearchMask(const std::string& gameFolder);
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName);

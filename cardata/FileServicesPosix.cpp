@@ -196,6 +196,13 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, Handle& ha
         fd = open(resolved.c_str(), flags | O_CLOEXEC);
     }
     if (fd < 0) return LastError();
+    // Without privileges the kernel has already refused a folder or a file
+    // without write permission for writing; only root needs the look.
+    static const bool privileged = geteuid() == 0;
+    if (forWriting && !privileged) {
+        handle = fd;
+        return 0;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0) {
         int code = LastError();
@@ -312,10 +319,10 @@ int Rename(const std::string& from, const std::string& to, bool replace)
     std::string target;
     int code = Resolve(to, target);
     if (code == 0) {
-        if (!replace) return ErrAlreadyExists;
         struct stat st;
-        if (lstat(target.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
-            return ErrAccessDenied;
+        if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ErrAccessDenied;
+        if (!replace) return ErrAlreadyExists;
+        if (lstat(target.c_str(), &st) == 0 && IsReadOnly(st)) return ErrAccessDenied;
         if (rename(source.c_str(), target.c_str()) != 0) return LastError();
         return 0;
     }

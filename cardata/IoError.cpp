@@ -15,3 +15,10 @@ std::string IoErrorText(int code)
 }
 
 EInOutError::EInOutError(int code) : CarDataError(IoErrorText(code)), code_(code) {}
+
+std::string ShownErrorText(const std::string& message)
+{
+    // Characters compare as unsigned bytes, so an accented last letter counts too.
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+    return message;
+}

@@ -33,3 +33,7 @@ constexpr int DiskFullSystem = 112;
 
 // "File not found" for 2 and so on; "I/O error N" for a code without a text.
 std::string IoErrorText(int code);
+
+// A failure's message as the error box shows it: with a full stop added when
+// its last character sorts after the full stop.
+std::string ShownErrorText(const std::string& message);

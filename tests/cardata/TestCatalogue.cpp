@@ -190,3 +190,22 @@ TEST(Windows1252, DecodesTheGamesCodePage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Catalogue, TheDemoGameListsItsCarsInOrder)
+{
+    struct Rows : CarList {
+        std::vector<std::string> rows;
+        void Append(const std::string& name) override { rows.push_back(Windows1252ToUtf8(ShownName(name))); }
+    } list;
+    CarFileTable carFiles;
+    int carCount = 0;
+    ScanCarFiles(std::string(QUENDRIX_DEMO_GAME) + "/Porsche.exe", list, carFiles, carCount);
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"Boxster \u00C9" "dition", "Carrera 2.7 RS", "GT1 Stra\u00DF" "enversion",
+                                                   "356 Speedster", "550 Spyder", "911 Turbo 3.3"}));
+    EXPECT_EQ(carCount, 6);
+    EXPECT_EQ(carFiles[1], "boxster.ais");
+}
+
+}  // namespace

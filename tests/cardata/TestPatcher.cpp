@@ -227,9 +227,8 @@ TEST(Patcher, NoBackupMeansNoChange)
     CarGame game;
     game.AddCar(game.car, Plain());
     fs::create_directories(game.BackupPath());
-    const std::string error = game.Patch(PatchMode::LowSpeed);
-    EXPECT_EQ(error.rfind("No backup could be made", 0), 0u) << error;
-    EXPECT_NE(error.find("not changed"), std::string::npos) << error;
+    EXPECT_EQ(game.Patch(PatchMode::LowSpeed),
+              "No backup could be made (File access denied), so the car was not changed");
     EXPECT_EQ(ReadBytes(game.CarPath()), Plain());
     EXPECT_TRUE(game.NoTemporaryLeft());
 }

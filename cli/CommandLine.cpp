@@ -1,0 +1,231 @@
+#include "CommandLine.h"
+
+#include <cstddef>
+
+namespace {
+
+struct ModeName {
+    const char* name;
+    PatchMode mode;
+};
+
+const ModeName ModeNames[] = {
+    {"low", PatchMode::LowSpeed},
+    {"medium", PatchMode::MediumSpeed},
+    {"sabotage", PatchMode::EngineSabotage},
+};
+
+bool IsHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+
+Command CommandNamed(const std::string& name)
+{
+    if (name == "list") return Command::List;
+    if (name == "update") return Command::Update;
+    if (name == "restore") return Command::Restore;
+    return Command::None;
+}
+
+// Sets call.mode from a value of --mode; the text of what is wrong otherwise.
+std::string TakeMode(Call& call, const std::string& value)
+{
+    if (call.mode != PatchMode::None) return "--mode is given twice";
+    for (const ModeName& entry : ModeNames) {
+        if (value == entry.name) {
+            call.mode = entry.mode;
+            return {};
+        }
+    }
+    return "unknown mode \"" + value + "\" (low, medium or sabotage)";
+}
+
+// Reads the arguments after the command: options anywhere, "--" ending them.
+void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> operands;
+    bool options = true;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (options && argument == "--") {
+            options = false;
+        } else if (options && argument == "--all") {
+            call.all = true;
+        } else if (options && argument == "--mode") {
+            if (i + 1 == arguments.size()) {
+                call.wrong = "--mode needs a value: low, medium or sabotage";
+                return;
+            }
+            call.wrong = TakeMode(call, arguments[++i]);
+            if (!call.wrong.empty()) return;
+        } else if (options && argument.rfind("--mode=", 0) == 0) {
+            call.wrong = TakeMode(call, argument.substr(7));
+            if (!call.wrong.empty()) return;
+        } else if (options && argument.size() > 1 && argument[0] == '-') {
+            call.wrong = "unknown option \"" + argument + "\"";
+            return;
+        } else {
+            operands.push_back(argument);
+        }
+    }
+
+    if (operands.empty()) {
+        call.wrong = "GAME is missing";
+        return;
+    }
+    call.game = operands.front();
+    if (call.game.empty()) {
+        call.wrong = "GAME is empty";
+        return;
+    }
+    call.cars.assign(operands.begin() + 1, operands.end());
+
+    if (call.command == Command::Update && call.mode == PatchMode::None) {
+        call.wrong = "--mode is missing";
+    } else if (call.command != Command::Update && call.mode != PatchMode::None) {
+        call.wrong = "--mode is for update only";
+    } else if (call.command == Command::List) {
+        if (call.all) call.wrong = "--all is not for list, which shows every car";
+        else if (!call.cars.empty()) call.wrong = "unexpected argument \"" + call.cars.front() + "\"";
+    } else if (call.all && !call.cars.empty()) {
+        call.wrong = "name cars or give --all, not both";
+    } else if (!call.all && call.cars.empty()) {
+        call.wrong = "no CAR given (name cars, or give --all)";
+    } else {
+        for (const std::string& car : call.cars)
+            if (car.empty()) call.wrong = "a CAR is empty";
+    }
+}
+
+}  // namespace
+
+Call ReadCall(const std::vector<std::string>& arguments)
+{
+    Call call;
+    if (arguments.empty()) {
+        call.wrong = "no command given";
+        return call;
+    }
+    const std::string& first = arguments.front();
+    if (IsHelp(first) || first == "help") {
+        call.help = true;
+        if (first == "help" && arguments.size() > 1) {
+            call.command = CommandNamed(arguments[1]);
+            if (call.command == Command::None || arguments.size() > 2) {
+                call.help = false;
+                call.wrong = "help takes one command: list, update or restore";
+            }
+        }
+        return call;
+    }
+    call.command = CommandNamed(first);
+    if (call.command == Command::None) {
+        call.wrong = "unknown command \"" + first + "\"";
+        return call;
+    }
+    // Help wins over everything else, so that a half-written call can ask for it.
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+        if (IsHelp(arguments[i])) {
+            call.help = true;
+            return call;
+        }
+    }
+    ReadCommandArguments(call, arguments);
+    return call;
+}
+
+std::string UsageLine(Command command)
+{
+    switch (command) {
+    case Command::List: return "usage: quendrix-cli list GAME";
+    case Command::Update:
+        return "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)";
+    case Command::Restore: return "usage: quendrix-cli restore GAME (CAR... | --all)";
+    case Command::None: break;
+    }
+    return "usage: quendrix-cli list|update|restore GAME ... (quendrix-cli --help tells more)";
+}
+
+namespace {
+
+const char* const RowFormat =
+    "Each car is printed as one line of four fields separated by tabs:\n"
+    "  ROW     its row number, from 1, in the order of the window's list\n"
+    "  FILE    its car file name\n"
+    "  NAME    its name as the game shows it (the name field up to its first\n"
+    "          zero byte), in UTF-8\n"
+    "  BACKUP  \"yes\" when the car has a backup, that is, it was changed since\n"
+    "          its last restore; \"no\" otherwise\n"
+    "A control character in a field is printed as U+FFFD, so every car takes\n"
+    "exactly one line. Nothing else goes to standard output.\n";
+
+const char* const Failures =
+    "A car that fails is named on standard error with the reason, as the\n"
+    "window's error box gives it (\"quendrix-cli: FILE: TEXT\"), and the other\n"
+    "cars are still done. Exit status: 0 when every car was done, 1 when some\n"
+    "car failed, 2 for a wrong call or a GAME without a car folder.\n";
+
+const char* const Selection =
+    "CAR is a car file name (letter case does not count) or a row number of\n"
+    "'quendrix-cli list GAME'. Each car is done once, in the order named.\n"
+    "A car file the list cannot read ends the list there, as in the window,\n"
+    "so only the cars before it can be chosen.\n";
+
+}  // namespace
+
+std::string HelpText(Command command)
+{
+    std::string text = UsageLine(command) + "\n\n";
+    switch (command) {
+    case Command::List:
+        text += "Lists the opponent cars of the game.\n\n";
+        text += RowFormat;
+        text += "\nA car file that cannot be read (shorter than 30 bytes, read-only, or a\n"
+                "folder) ends the list there, as in the window: the cars before it are\n"
+                "printed, the error goes to standard error, and the exit status is 1.\n";
+        break;
+    case Command::Update:
+        text += "Changes each car as \"UPDATE THIS CAR\" does in the window:\n"
+                "  --mode low       Low Speed Driving - max. 100Km/h*\n"
+                "  --mode medium    Medium Speed Driving - max. 150Km/h*\n"
+                "  --mode sabotage  Engine sabotage - The car won't start\n"
+                "  --all            every car in the list\n\n"
+                "Before its first change, a car file is copied to its backup: the same\n"
+                "name with OLD in place of its last three characters. A file already\n"
+                "at that name is the backup and is never replaced, and without a\n"
+                "complete backup the car is not changed. Updates add up: each writes\n"
+                "into the car file as it is now; 'restore' brings the original back.\n\n";
+        text += Selection;
+        text += "\nEach car done is printed as the list prints it.\n";
+        text += RowFormat;
+        text += "\n";
+        text += Failures;
+        break;
+    case Command::Restore:
+        text += "Puts each car's backup back over its car file and then deletes the\n"
+                "backup, as \"RESTORE ORIG. SETTINGS\" does in the window. The car file\n"
+                "then equals the backup in content, length and last-write time. A\n"
+                "backup that cannot be copied back in full is kept. With --all, every\n"
+                "car in the list that has a backup is restored; a car without one\n"
+                "named by itself fails with \"File not found.\"\n\n";
+        text += Selection;
+        text += "\nEach car done is printed as the list prints it.\n";
+        text += RowFormat;
+        text += "\n";
+        text += Failures;
+        break;
+    case Command::None:
+        text = "usage: quendrix-cli list GAME\n"
+               "       quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)\n"
+               "       quendrix-cli restore GAME (CAR... | --all)\n"
+               "       quendrix-cli COMMAND --help\n\n"
+               "Lists, updates and restores the opponent car files (*.ais) of\n"
+               "NFS: Porsche Unleashed, with the same backups as the Quendrix window.\n\n"
+               "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
+               "files lie in GAMEDATA/Simulation/AICarData. CAR is a car file name\n"
+               "(letter case does not count) or a row number of the list, from 1.\n\n"
+               "Results go to standard output, one line per car; errors go to standard\n"
+               "error. Exit status: 0 when everything was done, 1 when some car failed,\n"
+               "2 for a wrong call or a GAME without a car folder.\n";
+        break;
+    }
+    return text;
+}

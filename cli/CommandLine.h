@@ -1,0 +1,26 @@
+#pragma once
+// What a call of quendrix-cli asks for, read from its arguments, and the help
+// texts that describe the calls.
+
+#include <string>
+#include <vector>
+
+#include "CarPatcher.h"
+
+enum class Command { None, List, Update, Restore };
+
+struct Call {
+    Command command = Command::None;
+    bool help = false;          // print the help of command (the general help for None)
+    std::string game;           // the game folder or the executable's path, as typed
+    PatchMode mode = PatchMode::None;
+    bool all = false;
+    std::vector<std::string> cars;  // car file names or row numbers, as typed
+    std::string wrong;          // why the call is wrong; empty for a good call
+};
+
+Call ReadCall(const std::vector<std::string>& arguments);
+
+// The one-line usage of a command (every command for None), without newline.
+std::string UsageLine(Command command);
+std::string HelpText(Command command);
