@@ -1,10 +1,43 @@
 #!/usr/bin/env bash
-# Builds the benchmarks with optimisation and runs them; prints each against
-# its reference with the ratio of the medians.
+# Builds the benchmarks with optimisation and runs them, each against its
+# reference in the same run: the scan and the copy, then the window's start-up
+# against a bare window on the same display (a private Xvfb where none is set).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 QUENDRIX_BUILD=${QUENDRIX_BENCH_BUILD:-$QUENDRIX_ROOT/build-bench}
-quendrix_install "${quendrix_packages[@]}"
+quendrix_install "${quendrix_packages[@]}" xvfb
 quendrix_configure -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_TESTS=OFF
 quendrix_build
-"$QUENDRIX_BUILD/bench/cardata_bench" "$@"
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+bench="$QUENDRIX_BUILD/bench"
+"$bench/cardata_bench" "$@"
+
+echo
+echo "Start-up until the first paint, against a bare 502 x 307 window (median of 15 runs each):"
+if [ -z "${DISPLAY:-}" ]; then
+  display=:$((90 + RANDOM % 100))
+  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=$display
+  sleep 1
+fi
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+"$QUENDRIX_BUILD/demo/make_demo_game" "$work/demo"
+cars="$work/cars1000/GAMEDATA/Simulation/AICarData"
+mkdir -p "$cars"
+for i in $(seq -w 1 1000); do
+  printf 'Car %s' "$i" >"$cars/car$i.ais"
+  truncate -s 300 "$cars/car$i.ais"
+done
+"$bench/startup_driver" 15 "demo game (6 cars)" "$bench/startup_window $work/demo/Porsche.exe" "$bench/bare_window"
+"$bench/startup_driver" 15 "1000 cars" "$bench/startup_window $work/cars1000/Porsche.exe" "$bench/bare_window"

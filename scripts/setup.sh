@@ -10,7 +10,7 @@ quendrix_packages=(
   cmake g++ make pkg-config
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg62-turbo-dev
-  fonts-dejavu-core fonts-liberation fonts-terminus-otb
+  fonts-dejavu-core fonts-liberation fonts-spleen
 )
 
 quendrix_install() {

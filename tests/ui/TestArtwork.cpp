@@ -1,0 +1,121 @@
+// The embedded background picture, its decoding, and the icon.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <vector>
+
+#include "BackgroundPicture.h"
+#include "JpegPicture.h"
+#include "QuendrixIcon.h"
+
+namespace {
+
+bool HasMarker(unsigned char second)
+{
+    for (std::size_t i = 0; i + 1 < BackgroundJpegSize; ++i)
+        if (BackgroundJpeg[i] == 0xFF && BackgroundJpeg[i + 1] == second) return true;
+    return false;
+}
+
+TEST(Background, IsABaselineJpegOf502By307WithThreeComponentsAt420)
+{
+    const platform::JpegLayout layout = platform::ReadJpegLayout(BackgroundJpeg, BackgroundJpegSize);
+    EXPECT_EQ(layout.width, 502);
+    EXPECT_EQ(layout.height, 307);
+    EXPECT_EQ(layout.components, 3);
+    EXPECT_FALSE(layout.progressive);
+    EXPECT_EQ(layout.sampling[0][0], 2);
+    EXPECT_EQ(layout.sampling[0][1], 2);
+    for (int c = 1; c < 3; ++c) {
+        EXPECT_EQ(layout.sampling[c][0], 1);
+        EXPECT_EQ(layout.sampling[c][1], 1);
+    }
+    EXPECT_TRUE(HasMarker(0xC0));   // baseline frame
+    EXPECT_FALSE(HasMarker(0xC2));  // no progressive frame
+}
+
+TEST(Background, DecodesToTheLayoutTheControlsAreOn)
+{
+    const QImage picture = platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize);
+    ASSERT_EQ(picture.size(), QSize(502, 307));
+
+    struct Spot {
+        const char* what;
+        QPoint at;
+        QColor about;
+        int tolerance;
+    };
+    const Spot spots[] = {
+        {"top bar, top", {250, 0}, {120, 120, 120}, 12},
+        {"top bar, bottom", {250, 24}, {0, 0, 0}, 12},
+        {"surface", {250, 40}, {150, 157, 133}, 30},
+        {"surface under the boxes", {380, 80}, {150, 157, 133}, 30},
+        {"bottom bar, top", {250, 283}, {118, 118, 118}, 12},
+        {"bottom bar, bottom", {250, 306}, {0, 0, 0}, 12},
+        {"panel", {120, 150}, {255, 180, 8}, 14},
+        {"panel outline", {21, 150}, {52, 36, 4}, 40},
+        {"first bar, top", {380, 156}, {210, 100, 105}, 25},
+        {"first bar, bottom", {380, 181}, {100, 10, 13}, 25},
+        {"third bar, top", {380, 228}, {210, 100, 105}, 25},
+        {"bar outline", {287, 200}, {38, 4, 6}, 40},
+    };
+    for (const Spot& spot : spots) {
+        const QColor got = picture.pixelColor(spot.at);
+        EXPECT_NEAR(got.red(), spot.about.red(), spot.tolerance) << spot.what;
+        EXPECT_NEAR(got.green(), spot.about.green(), spot.tolerance) << spot.what;
+        EXPECT_NEAR(got.blue(), spot.about.blue(), spot.tolerance) << spot.what;
+    }
+}
+
+TEST(Background, BrokenDataIsAFailureNotTheEndOfTheProgram)
+{
+    const std::vector<unsigned char> cut(BackgroundJpeg, BackgroundJpeg + BackgroundJpegSize / 2);
+    std::vector<unsigned char> garbage(BackgroundJpeg, BackgroundJpeg + BackgroundJpegSize);
+    for (std::size_t i = 0; i < 64; ++i) garbage[i] = static_cast<unsigned char>(i * 7);
+    const unsigned char nothing[1] = {0};
+
+    struct Case {
+        const char* what;
+        const unsigned char* data;
+        std::size_t size;
+    };
+    const Case cases[] = {
+        {"cut in half", cut.data(), cut.size()},
+        {"not a JPEG", garbage.data(), garbage.size()},
+        {"empty", nothing, 0},
+    };
+    for (const Case& c : cases) {
+        try {
+            platform::DecodeJpeg(c.data, c.size);
+            ADD_FAILURE() << c.what << ": decoded";
+        } catch (const platform::JpegError& error) {
+            EXPECT_STRNE(error.what(), "The picture could not be decoded: ") << c.what;
+            EXPECT_NE(std::string(error.what()).find("The picture could not be decoded: "), std::string::npos);
+        }
+    }
+    // And the decoder still works afterwards.
+    EXPECT_EQ(platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize).width(), 502);
+}
+
+TEST(Icon, Is32By32In16Colours)
+{
+    const QImage icon = QPixmap(QuendrixIconXpm).toImage();
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    QSet<QRgb> colours;
+    int opaque = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) == 0) continue;
+            ++opaque;
+            colours.insert(pixel);
+        }
+    EXPECT_LE(colours.size(), 16);
+    EXPECT_GE(colours.size(), 3);
+    EXPECT_GT(opaque, 400);
+}
+
+}  // namespace

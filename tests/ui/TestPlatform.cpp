@@ -1,0 +1,140 @@
+// The framework layer on its own: placement, the error box, the open dialog.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <stdexcept>
+
+#include "IoError.h"
+#include "Placement.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+TEST(Placement, FormGoesToTheCentreOfTheWholeDesktop)
+{
+    struct Case {
+        QList<QRect> monitors;
+        QPoint expected;
+    };
+    const QSize window(502, 307);
+    const Case cases[] = {
+        {{QRect(0, 0, 1024, 768)}, QPoint(261, 230)},
+        {{QRect(0, 0, 1920, 1080)}, QPoint(709, 386)},
+        // Two monitors side by side: the window straddles them.
+        {{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}, QPoint(1669, 386)},
+        // A monitor above the first: the spanning rectangle counts from (0, 0).
+        {{QRect(0, 0, 1920, 1080), QRect(0, -1080, 1920, 1080)}, QPoint(709, 926)},
+        // Odd sizes round down, as div does.
+        {{QRect(0, 0, 1025, 769)}, QPoint(261, 231)},
+        // A desktop smaller than the window: never off the top or the left.
+        {{QRect(0, 0, 400, 300)}, QPoint(0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::DesktopCentrePosition(c.monitors, window), c.expected) << c.monitors.size() << " monitors";
+}
+
+TEST(Placement, DialogIsCentredAcrossAndAThirdDown)
+{
+    EXPECT_EQ(platform::DialogPosition(QRect(0, 0, 1024, 768), QSize(600, 400)), QPoint(212, 122));
+    EXPECT_EQ(platform::DialogPosition(QRect(1920, 0, 1280, 1024), QSize(625, 412)), QPoint(2247, 204));
+}
+
+TEST(ErrorBox, FullStopIsAddedAfterCharactersThatSortAfterIt)
+{
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"File not found", "File not found."},
+        {"Already a sentence.", "Already a sentence."},
+        {"I/O error 32", "I/O error 32."},
+        {"Trouble:", "Trouble:."},
+        {"Why?", "Why?."},
+        {"(see above)", "(see above)"},
+        {"Stop!", "Stop!"},
+        {"A comma,", "A comma,"},
+        {"", ""},
+        // Bytes of a non-ASCII letter sort after the full stop too.
+        {"Caf\xC3\xA9", "Caf\xC3\xA9."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::WithFullStop(c.message), c.shown) << c.message;
+}
+
+TEST(ErrorBox, WhatAHandlerThrowsIsShownUnderTheTitleAndTheProgramGoesOn)
+{
+    uitest::ErrorRecorder errors;
+    int ranAfter = 0;
+    platform::RunGuarded([] { throw EInOutError(IoCode::FileNotFound); });
+    platform::RunGuarded([] { throw CarDataError("No backup could be made (Disk full), so the car was not changed"); });
+    platform::RunGuarded([] { throw std::runtime_error("Unable to insert a line"); });
+    platform::RunGuarded([] { throw 42; });
+    platform::RunGuarded([&] { ++ranAfter; });
+
+    EXPECT_EQ(ranAfter, 1);
+    ASSERT_EQ(errors.shown.size(), 4u);
+    for (const uitest::ShownError& shown : errors.shown) EXPECT_EQ(shown.caption, "NFS:PU - Quendrix");
+    EXPECT_EQ(errors.shown[0].text, "File not found.");
+    EXPECT_EQ(errors.shown[1].text, "No backup could be made (Disk full), so the car was not changed.");
+    EXPECT_EQ(errors.shown[2].text, "Unable to insert a line.");
+    EXPECT_EQ(errors.shown[3].text, "An unexpected error occurred.");
+}
+
+TEST(ErrorBox, DefaultBoxHasTheStopIconOneOkButtonAndIsModal)
+{
+    std::unique_ptr<QMessageBox> box = platform::CreateErrorBox("NFS:PU - Quendrix", "File not found.");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(box->windowTitle(), "NFS:PU - Quendrix");
+    EXPECT_EQ(box->text(), "File not found.");
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box->parent(), nullptr);
+}
+
+TEST(OpenDialog, RealDialogOpensInTheWorkingFolderAndListsOnlyPorscheExe)
+{
+    platform::TOpenDialog settings;
+    settings.Title = "Select the directory where NFS Porsche is located";
+    settings.Filter = "Porsche.exe|porsche.exe";
+    std::unique_ptr<QFileDialog> dialog = settings.CreateDialog();
+
+    EXPECT_EQ(dialog->windowTitle(), "Select the directory where NFS Porsche is located");
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    // A typed name need not exist; one file at a time.
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    ASSERT_EQ(dialog->nameFilters().size(), 1);
+    // Shown by its description alone.
+    EXPECT_EQ(dialog->selectedNameFilter(), "Porsche.exe");
+
+    const QString filter = dialog->nameFilters().first();
+    EXPECT_TRUE(filter.startsWith("Porsche.exe ("));
+    const QString pattern = filter.section('(', 1).chopped(1);
+    const QRegularExpression matcher(QRegularExpression::wildcardToRegularExpression(pattern));
+    for (const char* name : {"porsche.exe", "Porsche.exe", "PORSCHE.EXE"}) EXPECT_TRUE(matcher.match(name).hasMatch()) << name;
+    for (const char* name : {"porsche.exe.bak", "porsche1.exe", "setup.exe"})
+        EXPECT_FALSE(matcher.match(name).hasMatch()) << name;
+}
+
+TEST(OpenDialog, AnswererStandsInForTheUser)
+{
+    platform::TOpenDialog dialog;
+    dialog.Title = "Pick";
+    {
+        uitest::DialogAnswer answer(QString("/games/nfs5/Porsche.exe"));
+        EXPECT_TRUE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName, "/games/nfs5/Porsche.exe");
+        EXPECT_EQ(answer.asked, std::vector<QString>{"Pick"});
+    }
+    {
+        uitest::DialogAnswer cancel(std::nullopt);
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(dialog.FileName, "/games/nfs5/Porsche.exe");
+    }
+}
+
+}  // namespace

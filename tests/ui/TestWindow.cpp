@@ -1,0 +1,474 @@
+// The main window, started the way the program starts it, on real game folders.
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QTest>
+#include <map>
+
+#include "Application.h"
+#include "CarDataFiles.h"
+#include "HyperCheckBox.h"
+#include "HyperListBox.h"
+#include "MouseTracker.h"
+#include "Placement.h"
+#include "SpeedButton.h"
+#include "TestSupport.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CarBytes;
+using testsupport::GameFolderFixture;
+
+// Every file under a folder with its bytes, to show that nothing changed.
+std::map<std::string, Bytes> Snapshot(const testsupport::fs::path& folder)
+{
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : testsupport::fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadBytes(entry.path());
+    return files;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    // Each test is a fresh start of the program.
+    void SetUp() override
+    {
+        CarFiles = CarFileTable();
+        CarCount = 0;
+    }
+
+    // Starts the window as the program does, the dialog answered with answer.
+    void Start(std::optional<QString> answer)
+    {
+        uitest::DialogAnswer dialog(std::move(answer));
+        platform::TApplication::Instance()->CreateForm(Form1);
+        asked = dialog.asked;
+        platform::TApplication::Instance()->ShowMainForm();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+    }
+    void StartIn(const GameFolderFixture& game) { Start(QString::fromStdString(game.DialogFileName())); }
+
+    void TearDown() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+    }
+
+    std::vector<QString> Rows() const
+    {
+        std::vector<QString> rows;
+        for (int i = 0; i < Form1->List1->count(); ++i) rows.push_back(Form1->List1->item(i)->text());
+        return rows;
+    }
+
+    void ClickRow(int row)
+    {
+        THyperListBox* list = Form1->List1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    uitest::ErrorRecorder errors;
+    std::vector<QString> asked;
+};
+
+TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
+{
+    Start(std::nullopt);
+    TForm1& form = *Form1;
+    EXPECT_EQ(form.size(), QSize(502, 307));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.Caption(), "NFS: Porsche Unleashed - Quendrix");
+    EXPECT_EQ(platform::TApplication::Instance()->Title(), "NFS:PU - Quendrix");
+
+    struct Expected {
+        QWidget* control;
+        const char* className;
+        QRect geometry;
+        const char* caption;
+        int fontPixels;
+        bool bold;
+    };
+    const Expected controls[] = {
+        {form.Image1, "platform::TImage", QRect(0, 0, 502, 307), nullptr, 0, false},
+        {form.ExitB, "platform::TSpeedButton", QRect(286, 224, 196, 33), "EXIT", 13, true},
+        {form.Update, "platform::TSpeedButton", QRect(286, 152, 196, 33), "UPDATE THIS CAR", 13, true},
+        {form.Restore, "platform::TSpeedButton", QRect(286, 188, 196, 33), "RESTORE ORIG. SETTINGS", 13, true},
+        {form.List1, "THyperListBox", QRect(32, 56, 177, 193), nullptr, 16, true},
+        {form.LowSpeed, "THyperCheckBox", QRect(272, 48, 217, 25), " Low Speed Driving - max. 100Km/h* ", 11, false},
+        {form.MedSpeed, "THyperCheckBox", QRect(272, 72, 217, 25), " Medium Speed Driving - max. 150Km/h*", 11, false},
+        {form.Sabotage, "THyperCheckBox", QRect(272, 96, 217, 25), " Engine sabotage - The car won't start", 11, false},
+    };
+    for (const Expected& c : controls) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        EXPECT_STREQ(c.control->metaObject()->className(), c.className);
+        EXPECT_EQ(c.control->geometry(), c.geometry);
+        if (c.caption) {
+            EXPECT_EQ(c.control->property("text").toString(), c.caption);
+        }
+        if (c.fontPixels) {
+            EXPECT_EQ(QFontInfo(c.control->font()).pixelSize(), c.fontPixels);
+            EXPECT_EQ(c.control->font().bold(), c.bold);
+        }
+    }
+    // The labels size themselves to their captions.
+    EXPECT_EQ(form.Label1->pos(), QPoint(13, 3));
+    EXPECT_EQ(form.Label1->text(), "Quendrix");
+    EXPECT_EQ(form.Label2->pos(), QPoint(38, 287));
+    for (platform::TLabel* label : {form.Label1, form.Label2}) {
+        EXPECT_EQ(label->size(), label->sizeHint());
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    }
+    EXPECT_EQ(form.Image1->Picture().size(), QSize(502, 307));
+
+    // Colours of the hover controls.
+    EXPECT_EQ(form.List1->Color(), 1358577u);
+    EXPECT_EQ(form.List1->palette().color(QPalette::Base), QColor(241, 186, 20));
+    EXPECT_EQ(form.List1->ColorLeave(), clGray);
+    EXPECT_EQ(form.List1->ColorEnter(), clBlack);
+    EXPECT_EQ(form.List1->palette().color(QPalette::Text), QColor(128, 128, 128));
+    EXPECT_EQ(form.List1->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(form.List1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_FALSE(form.List1->isSortingEnabled());
+    for (THyperCheckBox* box : {form.LowSpeed, form.MedSpeed, form.Sabotage}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->palette().color(box->backgroundRole()), QColor(155, 0, 0));
+        EXPECT_TRUE(box->autoFillBackground());
+        EXPECT_EQ(box->ColorLeave(), clWhite);
+        EXPECT_EQ(box->ColorEnter(), clYellow);
+        EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        EXPECT_FALSE(box->isChecked());
+    }
+
+    // Tab order: the list, then the three boxes; the buttons take no focus.
+    std::vector<QWidget*> chain;
+    QWidget* next = form.List1;
+    do {
+        if (next->focusPolicy() & Qt::TabFocus) chain.push_back(next);
+        next = next->nextInFocusChain();
+    } while (next != form.List1);
+    EXPECT_EQ(chain, (std::vector<QWidget*>{form.List1, form.LowSpeed, form.MedSpeed, form.Sabotage}));
+    for (platform::TSpeedButton* button : {form.ExitB, form.Update, form.Restore})
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
+{
+    GameFolderFixture game;
+    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
+    // Windows-1252 bytes, and a name field without a zero byte.
+    game.AddCar("b2.ais", CarBytes("Boxster \xC9" "dition"));
+    Bytes full = CarBytes("");
+    for (int i = 0; i < 30; ++i) full[static_cast<std::size_t>(i)] = i < 20 ? 'A' + i : ' ';
+    game.AddCar("c3.ais", full);
+    StartIn(game);
+
+    EXPECT_EQ(asked, std::vector<QString>{"Select the directory where NFS Porsche is located"});
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", QString::fromUtf8("Boxster \u00C9dition"),
+                                            "ABCDEFGHIJKLMNOPQRST          "}));
+    EXPECT_EQ(CarCount, 3);
+    EXPECT_EQ(CarFiles[1], "a1.ais");
+    EXPECT_EQ(CarFiles[3], "c3.ais");
+    EXPECT_EQ(Form1->List1->ItemIndex(), -1);
+    EXPECT_EQ(QApplication::focusWidget(), Form1->List1);
+    EXPECT_EQ(Form1->pos(), platform::DesktopCentrePosition(QSize(502, 307)));
+    EXPECT_EQ(Form1->List1->height(), 193);
+}
+
+TEST_F(WindowTest, ListShowsAScrollBarOnlyWhenTheRowsDoNotFit)
+{
+    struct Case {
+        int cars;
+        bool scrollBar;
+    };
+    for (const Case c : {Case{6, false}, Case{40, true}}) {
+        SCOPED_TRACE(c.cars);
+        GameFolderFixture game;
+        for (int i = 0; i < c.cars; ++i) {
+            const std::string name = "car" + std::to_string(100 + i);
+            game.AddCar(name + ".ais", CarBytes(name));
+        }
+        StartIn(game);
+        EXPECT_EQ(Form1->List1->count(), c.cars);
+        EXPECT_EQ(Form1->List1->verticalScrollBar()->isVisible(), c.scrollBar);
+        EXPECT_EQ(Form1->List1->geometry(), QRect(32, 56, 177, 193));
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
+TEST_F(WindowTest, CancelledDialogOpensAnEmptyWindowWithoutAWord)
+{
+    Start(std::nullopt);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->List1->count(), 0);
+    EXPECT_EQ(CarCount, 0);
+    EXPECT_TRUE(errors.shown.empty());
+}
+
+TEST_F(WindowTest, GameWithoutCarFolderOpensAnEmptyWindowWithoutAWord)
+{
+    testsupport::TempFolder folder;
+    Start(QString::fromStdString((folder.Path() / "Porsche.exe").string()));
+    EXPECT_EQ(Form1->List1->count(), 0);
+    EXPECT_EQ(CarCount, 0);
+    EXPECT_TRUE(errors.shown.empty());
+}
+
+TEST_F(WindowTest, ShortCarFileShowsTheErrorBeforeTheWindowWithTheCarsBeforeIt)
+{
+    GameFolderFixture game;
+    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
+    game.AddCar("b2.ais", Bytes(20, 'x'));
+    game.AddCar("c3.ais", CarBytes("550 Spyder"));
+    StartIn(game);
+
+    ASSERT_EQ(errors.shown.size(), 1u);
+    EXPECT_EQ(errors.shown[0].caption, "NFS:PU - Quendrix");
+    EXPECT_EQ(errors.shown[0].text, "Read beyond end of file.");
+    EXPECT_FALSE(errors.shown[0].windowVisible);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Rows(), std::vector<QString>{"Carrera 2.7 RS"});
+    EXPECT_EQ(CarCount, 1);
+}
+
+TEST_F(WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouseOnly)
+{
+    Start(std::nullopt);
+    TForm1& form = *Form1;
+    THyperCheckBox* boxes[3] = {form.LowSpeed, form.MedSpeed, form.Sabotage};
+    auto ticks = [&] {
+        return std::array<bool, 3>{boxes[0]->isChecked(), boxes[1]->isChecked(), boxes[2]->isChecked()};
+    };
+    const QPoint inside(100, 12);
+
+    enum class Action { LeftClick, RightClick, MiddleClick, LeftPressReleasedOutside, TabThenSpace };
+    struct Case {
+        const char* name;
+        std::array<bool, 3> before;
+        Action action;
+        int box;
+        std::array<bool, 3> after;
+    };
+    const Case cases[] = {
+        {"left click on an unticked box", {true, false, false}, Action::LeftClick, 1, {false, true, false}},
+        {"left click on the ticked box", {false, true, false}, Action::LeftClick, 1, {false, false, false}},
+        {"left click with two ticked", {true, false, true}, Action::LeftClick, 0, {false, false, false}},
+        {"right click", {true, false, false}, Action::RightClick, 2, {false, false, false}},
+        {"right click on the ticked box", {false, false, true}, Action::RightClick, 2, {false, false, true}},
+        {"middle click", {false, true, false}, Action::MiddleClick, 0, {false, false, false}},
+        {"left press released outside", {true, false, false}, Action::LeftPressReleasedOutside, 1,
+         {false, false, false}},
+        {"keyboard", {true, false, false}, Action::TabThenSpace, 1, {true, true, false}},
+        {"keyboard, third box", {true, true, false}, Action::TabThenSpace, 2, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) boxes[i]->setChecked(c.before[static_cast<std::size_t>(i)]);
+        THyperCheckBox* box = boxes[c.box];
+        switch (c.action) {
+        case Action::LeftClick: QTest::mouseClick(box, Qt::LeftButton, {}, inside); break;
+        case Action::RightClick: QTest::mouseClick(box, Qt::RightButton, {}, inside); break;
+        case Action::MiddleClick: QTest::mouseClick(box, Qt::MiddleButton, {}, inside); break;
+        case Action::LeftPressReleasedOutside:
+            QTest::mousePress(box, Qt::LeftButton, {}, inside);
+            QTest::mouseMove(box, QPoint(100, 120));
+            QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(100, 120));
+            break;
+        case Action::TabThenSpace:
+            boxes[c.box - 1]->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(boxes[c.box - 1], Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_Space);
+            break;
+        }
+        EXPECT_EQ(ticks(), c.after);
+    }
+}
+
+// The order in which the controls' text colours change.
+class ColourLog : public QObject {
+public:
+    explicit ColourLog(std::initializer_list<QWidget*> watched)
+    {
+        for (QWidget* widget : watched) widget->installEventFilter(this);
+    }
+    std::vector<std::pair<QString, QColor>> changes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const QPalette::ColorRole role = qobject_cast<QListWidget*>(widget) ? QPalette::Text : QPalette::WindowText;
+            changes.emplace_back(widget->objectName(), widget->palette().color(role));
+        }
+        return false;
+    }
+};
+
+TEST_F(WindowTest, HoverColoursFollowThePointerLeaveBeforeEnter)
+{
+    Start(std::nullopt);
+    TForm1& form = *Form1;
+    const QColor gray(128, 128, 128), black(0, 0, 0), white(255, 255, 255), yellow(255, 255, 0);
+    QTest::mouseMove(&form, QPoint(250, 280));  // the bare picture
+    QTest::mouseMove(form.List1, QPoint(80, 90));
+    EXPECT_EQ(form.List1->palette().color(QPalette::Text), black);
+
+    // Straight from the list onto a box: the list goes back first.
+    ColourLog log({form.List1, form.LowSpeed, form.MedSpeed});
+    int atForm = 0;
+    struct FormWatch : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == platform::MouseEnterNotification() || e->type() == platform::MouseLeaveNotification())
+                ++*count;
+            return false;
+        }
+    } watch;
+    watch.count = &atForm;
+    form.installEventFilter(&watch);
+
+    QTest::mouseMove(form.LowSpeed, QPoint(100, 12));
+    using Change = std::pair<QString, QColor>;
+    EXPECT_EQ(log.changes, (std::vector<Change>{{"List1", gray}, {"LowSpeed", yellow}}));
+    // On to the next box across the shared pixel row, and back to the list.
+    QTest::mouseMove(form.MedSpeed, QPoint(100, 12));
+    QTest::mouseMove(form.List1, QPoint(80, 90));
+    EXPECT_EQ(log.changes, (std::vector<Change>{{"List1", gray},
+                                                {"LowSpeed", yellow},
+                                                {"LowSpeed", white},
+                                                {"MedSpeed", yellow},
+                                                {"MedSpeed", white},
+                                                {"List1", black}}));
+    EXPECT_EQ(atForm, 0);
+    form.removeEventFilter(&watch);
+}
+
+TEST_F(WindowTest, WhileAButtonIsHeldInTheListOnlyTheListChangesColour)
+{
+    Start(std::nullopt);
+    TForm1& form = *Form1;
+    const QColor gray(128, 128, 128), black(0, 0, 0), white(255, 255, 255);
+    QTest::mouseMove(form.List1, QPoint(80, 90));
+    QTest::mousePress(form.List1->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
+
+    ColourLog log({form.LowSpeed, form.MedSpeed});
+    // Out over the mode boxes while held: the list loses its colour, the boxes stay as they are.
+    const QPoint boxInList = form.List1->mapFrom(&form, QPoint(380, 60));
+    QTest::mouseMove(form.List1, boxInList);
+    EXPECT_EQ(form.List1->palette().color(QPalette::Text), gray);
+    EXPECT_EQ(form.LowSpeed->palette().color(QPalette::WindowText), white);
+    QTest::mouseMove(form.List1, form.List1->mapFrom(&form, QPoint(380, 84)));
+    EXPECT_EQ(form.MedSpeed->palette().color(QPalette::WindowText), white);
+    // Back into the list, still held.
+    QTest::mouseMove(form.List1, QPoint(80, 90));
+    EXPECT_EQ(form.List1->palette().color(QPalette::Text), black);
+    QTest::mouseRelease(form.List1->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
+    EXPECT_TRUE(log.changes.empty());
+    EXPECT_EQ(platform::MouseTracker::Instance().CaptureControl(), nullptr);
+}
+
+TEST_F(WindowTest, ExitClosesTheWindowWithoutAQuestion)
+{
+    Start(std::nullopt);
+    QTest::mouseClick(Form1->ExitB, Qt::LeftButton);
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(errors.shown.empty());
+}
+
+TEST_F(WindowTest, UpdateThenRestoreThroughTheWindow)
+{
+    GameFolderFixture game;
+    const Bytes first = CarBytes("Carrera 2.7 RS", 300, 1);
+    const Bytes second = CarBytes("550 Spyder", 300, 2);
+    game.AddCar("a1.ais", first);
+    game.AddCar("b2.ais", second);
+    StartIn(game);
+    ASSERT_EQ(Form1->List1->count(), 2);
+
+    ClickRow(1);
+    ASSERT_EQ(Form1->List1->ItemIndex(), 1);
+    QTest::mouseClick(Form1->LowSpeed, Qt::LeftButton, {}, QPoint(100, 12));
+    ASSERT_TRUE(Form1->LowSpeed->isChecked());
+    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+
+    EXPECT_TRUE(errors.shown.empty());
+    const Bytes patched = testsupport::ReadBytes(game.Car("b2.ais"));
+    ASSERT_EQ(patched.size(), second.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < patched.size(); ++i) {
+        const bool lowSpeedPosition = i >= 34 && i <= 282 && (i - 34) % 4 == 0;
+        if (lowSpeedPosition) {
+            EXPECT_EQ(patched[i], 16) << i;
+        } else {
+            EXPECT_EQ(patched[i], second[i]) << i;
+        }
+        changed += patched[i] != second[i];
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("b2.OLD")), second);
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("a1.ais")), first);
+    EXPECT_FALSE(testsupport::fs::exists(game.Car("a1.OLD")));
+
+    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    EXPECT_TRUE(errors.shown.empty());
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("b2.ais")), second);
+    EXPECT_FALSE(testsupport::fs::exists(game.Car("b2.OLD")));
+    // The list and its names stay as they were.
+    EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", "550 Spyder"}));
+}
+
+TEST_F(WindowTest, ButtonsWithoutASelectedCarTouchNoFileAndSayWhy)
+{
+    GameFolderFixture game;
+    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
+    StartIn(game);
+    Form1->LowSpeed->setChecked(true);
+    const auto before = Snapshot(game.root.Path());
+
+    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    EXPECT_EQ(errors.Texts(),
+              (std::vector<QString>{"Select a car in the list first.", "Select a car in the list first."}));
+    EXPECT_EQ(Snapshot(game.root.Path()), before);
+    EXPECT_TRUE(Form1->isVisible());
+}
+
+TEST_F(WindowTest, ButtonsOnAnEmptyListSayWhyToo)
+{
+    Start(std::nullopt);
+    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    EXPECT_EQ(errors.Texts(),
+              (std::vector<QString>{"Select a car in the list first.", "Select a car in the list first."}));
+}
+
+TEST_F(WindowTest, FailedUpdateAndRestoreShowTheirTextAndTheWindowGoesOn)
+{
+    GameFolderFixture game;
+    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
+    StartIn(game);
+    ClickRow(0);
+
+    // Never updated: no backup to restore.
+    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    // Gone since the scan: nothing to patch.
+    testsupport::fs::remove(game.Car("a1.ais"));
+    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+
+    EXPECT_EQ(errors.Texts(), (std::vector<QString>{"File not found.", "File not found."}));
+    for (const uitest::ShownError& shown : errors.shown) EXPECT_TRUE(shown.windowVisible);
+    EXPECT_FALSE(testsupport::fs::exists(game.Car("a1.OLD")));
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->List1->ItemIndex(), 0);
+}
+
+}  // namespace
