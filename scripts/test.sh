@@ -7,3 +7,4 @@ quendrix_configure
 quendrix_build
 cd "$QUENDRIX_BUILD"
 ctest --output-on-failure --timeout 600
+bash "$QUENDRIX_ROOT/scripts/windows.sh"  # the Windows build, its tests under Wine
