@@ -1,7 +1,9 @@
 // File services on Windows, straight on the Win32 API. Paths are 8-bit text
 // in the ANSI code page, so the "A" functions take them as they are; nothing
 // is cut or normalised, and an over-long path fails with the system's own
-// error. Every failure hands on GetLastError() unchanged.
+// error. Failures hand on GetLastError() unchanged; the two rules of Windows
+// that Wine does not keep (no replacing a read-only file, no year past 2107)
+// are checked here as well, with the codes Windows gives.
 
 #include "FileServices.h"
 

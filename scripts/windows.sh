@@ -39,7 +39,9 @@ QUENDRIX_WINE_DIR=$(mktemp -d)
 export QUENDRIX_WINE_DIR
 mkdir "$QUENDRIX_WINE_DIR"/{prefix,home,bin,work,drive-q,locale}
 # Code page 932 for the double-byte tests, without touching the system's locales.
-localedef -i ja_JP -c -f UTF-8 "$QUENDRIX_WINE_DIR/locale/ja_JP.UTF-8" >/dev/null 2>&1
+localedef -i ja_JP -c -f UTF-8 "$QUENDRIX_WINE_DIR/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
+  [ -e "$QUENDRIX_WINE_DIR/locale/ja_JP.UTF-8/LC_CTYPE" ] ||
+  { echo "windows.sh: localedef could not make the ja_JP.UTF-8 locale" >&2; exit 1; }
 chmod 755 "$QUENDRIX_WINE_DIR"
 as_wine_user=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -59,9 +61,11 @@ trap wine_done EXIT
 echo "Setting up a Wine prefix in $QUENDRIX_WINE_DIR"
 cd "$QUENDRIX_WINE_DIR"
 # One server for the whole run, rather than one per test program.
-"${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -p
+"${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -p ||
+  { echo "windows.sh: the Wine server did not start" >&2; exit 1; }
 # No display is needed; the Mono and Gecko installers are skipped.
-"${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+"${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 ||
+  { echo "windows.sh: Wine could not set up its prefix" >&2; exit 1; }
 # A spare drive Q: for a game at the root of a drive.
 ln -s "$QUENDRIX_WINE_DIR/drive-q" "$QUENDRIX_WINE_DIR/prefix/dosdevices/q:"
 export QUENDRIX_TEST_DRIVE=Q:
