@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
 
+#include "IoError.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <exception>
@@ -15,13 +17,6 @@ ErrorBoxPresenter& Presenter()
 }
 
 }  // namespace
-
-std::string WithFullStop(const std::string& message)
-{
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
-        return message + ".";
-    return message;
-}
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter)
 {
@@ -43,7 +38,7 @@ std::unique_ptr<QMessageBox> CreateErrorBox(const QString& caption, const QStrin
 void ShowErrorBox(const std::string& message)
 {
     const QString caption = QGuiApplication::applicationDisplayName();
-    const QString text = QString::fromStdString(WithFullStop(message));
+    const QString text = QString::fromStdString(ShownErrorText(message));
     if (Presenter()) {
         Presenter()(caption, text);
         return;

@@ -12,10 +12,8 @@ class QMessageBox;
 
 namespace platform {
 
-// The message as the box shows it: a full stop is added when the last
-// character sorts after "." (so after a letter, digit, colon or "?", not
-// after ".", ")" or "!").
-std::string WithFullStop(const std::string& message);
+// The box shows a message with a full stop added when its last character
+// sorts after "." (ShownErrorText, shared with the command line).
 
 // Shows a box: caption and text. The default one is modal and waits for OK.
 using ErrorBoxPresenter = std::function<void(const QString& caption, const QString& text)>;

@@ -9,7 +9,7 @@ QUENDRIX_BUILD=${QUENDRIX_BUILD:-$QUENDRIX_ROOT/build}
 quendrix_packages=(
   cmake g++ make pkg-config
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libjpeg62-turbo-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation fonts-spleen
 )
 

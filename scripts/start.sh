@@ -24,7 +24,10 @@ on the demo game folder:
   $cli restore "$demo" --all
 
 Run this script again from a desktop session to get the window.
+
+The demo cars, as the first of these commands lists them:
 TEXT
+  "$cli" list "$demo"
   exit 0
 fi
 

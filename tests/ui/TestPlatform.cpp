@@ -62,7 +62,7 @@ TEST(ErrorBox, FullStopIsAddedAfterCharactersThatSortAfterIt)
         // Bytes of a non-ASCII letter sort after the full stop too.
         {"Caf\xC3\xA9", "Caf\xC3\xA9."},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::WithFullStop(c.message), c.shown) << c.message;
+    for (const Case& c : cases) EXPECT_EQ(ShownErrorText(c.message), c.shown) << c.message;
 }
 
 TEST(ErrorBox, WhatAHandlerThrowsIsShownUnderTheTitleAndTheProgramGoesOn)
