@@ -174,7 +174,8 @@ int main(int argc, char** argv)
     }
     for (int cars : CarFolderSizes) {
         double perCar = reporter.MedianTime("Scan/" + std::to_string(cars)) / cars;
-        std::printf("scan cost per car, %5d cars: %.3f us\n", cars, perCar);
+        double referencePerCar = reporter.MedianTime("ScanReference/" + std::to_string(cars)) / cars;
+        std::printf("cost per car, %5d cars: scan %.3f us, reference %.3f us\n", cars, perCar, referencePerCar);
     }
     auto copy = reporter.Compare("CopyReference", "Copy");  // throughput ratio
     bench::PrintRatio("copy throughput / plain loop, 64 MiB", copy, 0.9, false);
