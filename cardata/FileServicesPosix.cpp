@@ -320,9 +320,10 @@ int Rename(const std::string& from, const std::string& to, bool replace)
     int code = Resolve(to, target);
     if (code == 0) {
         struct stat st;
-        if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ErrAccessDenied;
+        const bool looked = lstat(target.c_str(), &st) == 0;
+        if (looked && S_ISDIR(st.st_mode)) return ErrAccessDenied;
         if (!replace) return ErrAlreadyExists;
-        if (lstat(target.c_str(), &st) == 0 && IsReadOnly(st)) return ErrAccessDenied;
+        if (looked && IsReadOnly(st)) return ErrAccessDenied;
         if (rename(source.c_str(), target.c_str()) != 0) return LastError();
         return 0;
     }
