@@ -20,6 +20,8 @@
 
 #include <jpeglib.h>
 
+#include "IconArt.h"
+
 namespace {
 
 constexpr int Width = 502;
@@ -189,64 +191,17 @@ bool WriteJpeg(std::vector<unsigned char>& out)
     return !out.empty();
 }
 
-// The icon: a red rev counter ring whose tail makes it a Q, with a yellow
-// needle on a black dial, in the 16 colours of the classic VGA palette.
-struct PaletteEntry {
-    char key;
-    const char* colour;
-};
-const PaletteEntry IconPalette[] = {
-    {' ', "None"},    {'k', "#000000"}, {'m', "#800000"}, {'g', "#008000"}, {'o', "#808000"},
-    {'n', "#000080"}, {'p', "#800080"}, {'t', "#008080"}, {'s', "#C0C0C0"}, {'d', "#808080"},
-    {'r', "#FF0000"}, {'l', "#00FF00"}, {'y', "#FFFF00"}, {'b', "#0000FF"}, {'f', "#FF00FF"},
-    {'a', "#00FFFF"}, {'w', "#FFFFFF"},
-};
-
-double SegmentDistance(double px, double py, double ax, double ay, double bx, double by)
-{
-    const double vx = bx - ax, vy = by - ay;
-    const double t = std::clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
-    return std::hypot(px - (ax + t * vx), py - (ay + t * vy));
-}
-
-char IconPixel(int x, int y)
-{
-    const double cx = 14.5, cy = 14.5;
-    const double px = x + 0.5, py = y + 0.5;
-    const double r = std::hypot(px - cx - 0.5, py - cy - 0.5);
-    const double pi = 3.14159265358979;
-    // The tail of the Q, from the ring down to the lower right corner.
-    const double tail = SegmentDistance(px, py, 21.5, 21.5, 30.0, 30.0);
-    if (tail <= 2.2) return tail > 1.4 ? 'm' : 'r';
-    if (r > 14.0) return ' ';
-    if (r > 13.0) return 'm';
-    if (r > 10.5) return 'r';
-    if (r > 9.6) return 'm';
-    // The needle, pointing up and to the right.
-    const double needle = SegmentDistance(px, py, cx + 0.5, cy + 0.5, cx + 0.5 + 7.0, cy + 0.5 - 5.5);
-    if (needle <= 1.0) return 'y';
-    if (r <= 2.0) return 's';
-    // Tick marks around the dial, from the lower left round to the lower right.
-    for (int k = 0; k <= 8; ++k) {
-        const double a = pi * (0.75 + 1.5 * k / 8.0);
-        const double dx = std::cos(a), dy = std::sin(a);
-        const double d = SegmentDistance(px, py, cx + 0.5 + dx * 6.6, cy + 0.5 + dy * 6.6, cx + 0.5 + dx * 8.9,
-                                         cy + 0.5 + dy * 8.9);
-        if (d <= 0.6) return k >= 7 ? 'r' : 'w';
-    }
-    return 'k';
-}
-
 std::string IconSource()
 {
     std::string text = "// Made by make_artwork; do not edit.\n#include \"QuendrixIcon.h\"\n\n"
                        "const char* const QuendrixIconXpm[] = {\n";
-    text += "    \"32 32 " + std::to_string(std::size(IconPalette)) + " 1\",\n";
-    for (const PaletteEntry& entry : IconPalette)
+    const auto& palette = icon_art::Palette();
+    text += "    \"32 32 " + std::to_string(palette.size()) + " 1\",\n";
+    for (const icon_art::PaletteEntry& entry : palette)
         text += std::string("    \"") + entry.key + " c " + entry.colour + "\",\n";
     for (int y = 0; y < 32; ++y) {
         text += "    \"";
-        for (int x = 0; x < 32; ++x) text += IconPixel(x, y);
+        for (int x = 0; x < 32; ++x) text += icon_art::PixelKey(x, y);
         text += y == 31 ? "\"\n" : "\",\n";
     }
     text += "};\n";

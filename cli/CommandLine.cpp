@@ -105,6 +105,11 @@ Call ReadCall(const std::vector<std::string>& arguments)
         return call;
     }
     const std::string& first = arguments.front();
+    if (first == "--version") {
+        if (arguments.size() == 1) call.version = true;
+        else call.wrong = "--version takes no arguments";
+        return call;
+    }
     if (IsHelp(first) || first == "help") {
         call.help = true;
         if (first == "help" && arguments.size() > 1) {
@@ -216,7 +221,8 @@ std::string HelpText(Command command)
         text = "usage: quendrix-cli list GAME\n"
                "       quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)\n"
                "       quendrix-cli restore GAME (CAR... | --all)\n"
-               "       quendrix-cli COMMAND --help\n\n"
+               "       quendrix-cli COMMAND --help\n"
+               "       quendrix-cli --version\n\n"
                "Lists, updates and restores the opponent car files (*.ais) of\n"
                "NFS: Porsche Unleashed, with the same backups as the Quendrix window.\n\n"
                "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"

@@ -12,6 +12,7 @@ enum class Command { None, List, Update, Restore };
 struct Call {
     Command command = Command::None;
     bool help = false;          // print the help of command (the general help for None)
+    bool version = false;       // print the program's version
     std::string game;           // the game folder or the executable's path, as typed
     PatchMode mode = PatchMode::None;
     bool all = false;

@@ -15,6 +15,7 @@
 #include "CarRestore.h"
 #include "CommandLine.h"
 #include "IoError.h"
+#include "QuendrixVersion.h"
 #include "Windows1252.h"
 
 #ifdef _WIN32
@@ -229,6 +230,10 @@ int main(int argc, char** argv)
         const Call call = ReadCall(arguments);
         if (call.help) {
             std::cout << HelpText(call.command) << std::flush;
+            return std::cout ? ExitDone : ExitCarFailed;
+        }
+        if (call.version) {
+            std::cout << "quendrix-cli " QUENDRIX_VERSION "\n" << std::flush;
             return std::cout ? ExitDone : ExitCarFailed;
         }
         if (!call.wrong.empty()) {

@@ -38,6 +38,14 @@ if [ "$(id -u)" -ne 0 ]; then
   exec "$wine" "$@"
 fi
 
+# QUENDRIX_WINE_IN_PLACE: the program lies where that user can reach it (an
+# unpacked package) and runs from there, beside the files it came with.
+if [ -n "${QUENDRIX_WINE_IN_PLACE:-}" ]; then
+  cd "$QUENDRIX_WINE_DIR/work"
+  user=${QUENDRIX_WINE_USER:-nobody}
+  exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups "$wine" "$@"
+fi
+
 # The build folder may lie where that user cannot reach it: the program runs
 # from a copy in the Wine folder.
 program=$1

@@ -11,6 +11,12 @@ quendrix_packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libjpeg62-turbo-dev
   fonts-dejavu-core fonts-liberation fonts-spleen
+  scdoc
+)
+# The packages and their checks: CPack's Debian generator, Debian's package
+# and metadata checkers, the manual page viewer.
+quendrix_package_tools=(
+  dpkg-dev file lintian desktop-file-utils appstream man-db unzip icoutils
 )
 
 quendrix_install() {

@@ -18,7 +18,8 @@ done
 # The 64-bit Wine alone runs the 64-bit programs; no 32-bit architecture is needed.
 quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
 # locales: the sources of the Japanese locale that a test runs Wine in.
-[ $run_tests -eq 0 ] || quendrix_install wine wine64 locales
+# icoutils, unzip: the checks of the Windows zip.
+[ $run_tests -eq 0 ] || quendrix_install wine wine64 locales icoutils unzip
 
 windows_build() {
   local folder=$1 toolchain=$2
@@ -30,7 +31,12 @@ windows_build() {
 
 windows_build build-win64 mingw-w64-x86_64.cmake
 windows_build build-win32 mingw-w64-i686.cmake
+# The zips for players, made by CPack from the install rules.
+for folder in build-win64 build-win32; do
+  (cd "$QUENDRIX_ROOT/$folder" && cpack -G ZIP --config CPackConfig.cmake >/dev/null)
+done
 echo "Windows programs: build-win64/ (x86_64), build-win32/ (i686)"
+echo "Windows zips: $(ls "$QUENDRIX_ROOT"/build-win64/packages/*.zip "$QUENDRIX_ROOT"/build-win32/packages/*.zip | tr '\n' ' ')"
 [ $run_tests -eq 1 ] || exit 0
 
 # A Wine of our own: prefix, home and working folder in one temporary folder.

@@ -8,6 +8,7 @@
 #include "CarRestore.h"
 #include "ErrorBox.h"
 #include "JpegPicture.h"
+#include "QuendrixVersion.h"
 
 TForm1* Form1 = nullptr;
 CarFileTable CarFiles;
@@ -36,6 +37,7 @@ const std::string& SelectedCarFile(const THyperListBox& list)
 TForm1::TForm1(QWidget* parent) : platform::TForm(parent)
 {
     setupUi(this);
+    Label2->setText(QStringLiteral("Quendrix " QUENDRIX_VERSION " - opponent car tuning for NFS: Porsche Unleashed"));
     // No title bar and no frame: nothing to move, resize or close it with.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(502, 307);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
+#include <QList>
 #include <QPixmap>
 #include <QSet>
+#include <cstdlib>
 #include <vector>
 
 #include "BackgroundPicture.h"
@@ -116,6 +119,72 @@ TEST(Icon, Is32By32In16Colours)
     EXPECT_LE(colours.size(), 16);
     EXPECT_GE(colours.size(), 3);
     EXPECT_GT(opaque, 400);
+}
+
+
+// The icon files the packages carry, drawn from the same shapes as the icon.
+QImage IconPng(int size)
+{
+    return QImage(QStringLiteral(QUENDRIX_ICON_PNGS "/%1x%1/apps/quendrix.png").arg(size))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(IconFiles, The32PixelPngIsThe16ColourIconPixelForPixel)
+{
+    const QImage png = IconPng(32);
+    const QImage icon = QPixmap(QuendrixIconXpm).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(png.size(), QSize(32, 32));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(png.pixel(x, y), icon.pixel(x, y)) << x << "," << y;
+}
+
+TEST(IconFiles, EverySizeShowsTheDialInItsRing)
+{
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage png = IconPng(size);
+        ASSERT_EQ(png.size(), QSize(size, size)) << size;
+        // Positions in the 32 x 32 design, scaled.
+        const auto at = [&](double x, double y) { return png.pixel(int(x * size / 32), int(y * size / 32)); };
+        EXPECT_EQ(qAlpha(at(0.5, 0.5)), 0) << size << ": the corner is not transparent";
+        EXPECT_EQ(qAlpha(at(31.5, 0.5)), 0) << size;
+        const QRgb ring = at(15.5, 3.8);
+        EXPECT_EQ(qAlpha(ring), 255) << size;
+        EXPECT_GT(qRed(ring), 200) << size << ": the ring is not red";
+        EXPECT_LT(qGreen(ring), 60) << size;
+        const QRgb dial = at(15.0, 19.5);
+        EXPECT_EQ(qAlpha(dial), 255) << size;
+        EXPECT_LT(qRed(dial) + qGreen(dial) + qBlue(dial), 90) << size << ": the dial is not black";
+    }
+}
+
+TEST(IconFiles, TheWindowsIconHoldsTheSameImagesAsThePngs)
+{
+    QImageReader reader(QStringLiteral(QUENDRIX_ICON_ICO), "ico");
+    ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
+    QList<int> sizes;
+    for (int i = 0; i < reader.imageCount(); ++i) {
+        ASSERT_TRUE(reader.jumpToImage(i));
+        const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << i << ": " << reader.errorString().toStdString();
+        ASSERT_EQ(image.width(), image.height());
+        sizes.append(image.width());
+        const QImage png = IconPng(image.width());
+        ASSERT_EQ(png.size(), image.size()) << image.width();
+        // Qt reads the bitmaps through premultiplied colour: a step of rounding
+        // in the half-transparent edge pixels.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb a = image.pixel(x, y), b = png.pixel(x, y);
+                const int alpha = qAlpha(b);
+                ASSERT_EQ(qAlpha(a), alpha) << image.width() << ": " << x << "," << y;
+                if (alpha == 0) continue;
+                const int slack = alpha == 255 ? 0 : 2;
+                ASSERT_LE(std::abs(qRed(a) - qRed(b)), slack) << image.width() << ": " << x << "," << y;
+                ASSERT_LE(std::abs(qGreen(a) - qGreen(b)), slack) << image.width() << ": " << x << "," << y;
+                ASSERT_LE(std::abs(qBlue(a) - qBlue(b)), slack) << image.width() << ": " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(sizes, QList<int>({16, 24, 32, 48, 256}));
 }
 
 }  // namespace

@@ -119,6 +119,8 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
     EXPECT_EQ(form.Label1->pos(), QPoint(13, 3));
     EXPECT_EQ(form.Label1->text(), "Quendrix");
     EXPECT_EQ(form.Label2->pos(), QPoint(38, 287));
+    // The credit line names the version the build was made as.
+    EXPECT_EQ(form.Label2->text(), "Quendrix " QUENDRIX_VERSION_TEXT " - opponent car tuning for NFS: Porsche Unleashed");
     for (platform::TLabel* label : {form.Label1, form.Label2}) {
         EXPECT_EQ(label->size(), label->sizeHint());
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));

@@ -1,0 +1,59 @@
+# quendrix_windows_resources(TARGET DESCRIPTION): gives a Windows program the
+# Quendrix icon and a version resource (product name, version, description),
+# so that Explorer shows them. Does nothing for other systems.
+#
+# The icon is the one the artwork generator draws, made into an .ico at build
+# time by make_icon_ico; a cross build builds that tool for the build machine.
+
+if(WIN32)
+  set(quendrix_ico ${CMAKE_BINARY_DIR}/icon/quendrix.ico)
+  if(CMAKE_CROSSCOMPILING)
+    include(ExternalProject)
+    set(quendrix_icon_tool_dir ${CMAKE_BINARY_DIR}/icon/host-tool)
+    # A fresh configure without the toolchain file: the build machine's compiler.
+    ExternalProject_Add(quendrix_icon_tool
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}/assets/host
+      BINARY_DIR ${quendrix_icon_tool_dir}
+      CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+      INSTALL_COMMAND ""
+      BUILD_BYPRODUCTS ${quendrix_icon_tool_dir}/make_icon_ico
+      BUILD_ALWAYS OFF
+    )
+    set(quendrix_icon_tool ${quendrix_icon_tool_dir}/make_icon_ico)
+    set(quendrix_icon_tool_target quendrix_icon_tool)
+  else()
+    add_executable(quendrix_make_icon_ico ${PROJECT_SOURCE_DIR}/assets/MakeIconIco.cpp ${PROJECT_SOURCE_DIR}/assets/IconArt.cpp)
+    target_include_directories(quendrix_make_icon_ico PRIVATE ${PROJECT_SOURCE_DIR}/assets)
+    set(quendrix_icon_tool quendrix_make_icon_ico)
+    set(quendrix_icon_tool_target quendrix_make_icon_ico)
+  endif()
+  add_custom_command(
+    OUTPUT ${quendrix_ico}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icon
+    COMMAND ${quendrix_icon_tool} ${quendrix_ico}
+    DEPENDS ${quendrix_icon_tool_target} ${PROJECT_SOURCE_DIR}/assets/IconArt.cpp
+    COMMENT "Drawing the Windows icon"
+  )
+  add_custom_target(quendrix_windows_icon DEPENDS ${quendrix_ico})
+endif()
+
+function(quendrix_windows_resources target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  # Windows wants four numbers; the project's version may give fewer.
+  set(numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} ${PROJECT_VERSION_TWEAK})
+  list(TRANSFORM numbers REPLACE "^$" "0")
+  list(JOIN numbers "," QUENDRIX_RC_NUMBERS)
+  get_target_property(QUENDRIX_RC_NAME ${target} OUTPUT_NAME)
+  if(NOT QUENDRIX_RC_NAME)
+    set(QUENDRIX_RC_NAME ${target})
+  endif()
+  set(QUENDRIX_RC_DESCRIPTION "${description}")
+  set(QUENDRIX_RC_ICON "${quendrix_ico}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${quendrix_ico})
+  add_dependencies(${target} quendrix_windows_icon)
+endfunction()
