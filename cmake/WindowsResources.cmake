@@ -17,7 +17,8 @@ if(WIN32)
       CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
       INSTALL_COMMAND ""
       BUILD_BYPRODUCTS ${quendrix_icon_tool_dir}/make_icon_ico
-      BUILD_ALWAYS OFF
+      # Its make finds out whether the tool is up to date with its sources.
+      BUILD_ALWAYS ON
     )
     set(quendrix_icon_tool ${quendrix_icon_tool_dir}/make_icon_ico)
     set(quendrix_icon_tool_target quendrix_icon_tool)
@@ -31,7 +32,7 @@ if(WIN32)
     OUTPUT ${quendrix_ico}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icon
     COMMAND ${quendrix_icon_tool} ${quendrix_ico}
-    DEPENDS ${quendrix_icon_tool_target} ${PROJECT_SOURCE_DIR}/assets/IconArt.cpp
+    DEPENDS ${quendrix_icon_tool_target} ${quendrix_icon_tool}
     COMMENT "Drawing the Windows icon"
   )
   add_custom_target(quendrix_windows_icon DEPENDS ${quendrix_ico})

@@ -54,7 +54,7 @@ for exe in "$folder"/*.exe; do
     grep -Eq "$system_dlls" <<<"$dll" || fail "$program imports $dll, which is not part of Windows"
   done
   # What Explorer shows: the version resource and the icon.
-  strings=$(wrestool -x --type=16 "$exe" | strings -el)
+  strings=$(wrestool -x --raw --type=16 "$exe" | strings -el -n 3)
   grep -A1 -x ProductName <<<"$strings" | grep -qx Quendrix || fail "$program: no product name Quendrix"
   grep -A1 -x ProductVersion <<<"$strings" | grep -qx "$version" || fail "$program: product version is not $version"
   grep -A1 -x FileVersion <<<"$strings" | grep -qx "$version" || fail "$program: file version is not $version"
