@@ -417,4 +417,22 @@ TEST(CliHelp, EachCommandHasItsHelpOnStandardOutput)
         EXPECT_NE(RunCli({command, "--help"}).out.find("four fields separated by tabs"), std::string::npos) << command;
 }
 
+// The version is the project's, as the packages name it.
+TEST(CliVersion, VersionPrintsTheProjectVersionAndNothingElse)
+{
+    Result r = RunCli({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "quendrix-cli " QUENDRIX_VERSION_TEXT "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(RunCli({"--help"}).out.find("quendrix-cli --version\n"), std::string::npos);
+    // Anything after it is a wrong call, not a version.
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{"--version", "list"}, std::vector<std::string>{"--version", "--version"}}) {
+        Result wrong = RunCli(call);
+        EXPECT_EQ(wrong.status, 2) << call[1];
+        EXPECT_EQ(wrong.out, "") << call[1];
+        EXPECT_EQ(wrong.err.rfind("quendrix-cli: --version takes no arguments\nusage: ", 0), 0u) << wrong.err;
+    }
+}
+
 }  // namespace
