@@ -135,19 +135,6 @@ constexpr std::uint64_t MostCompared = std::uint64_t(1) << 30;
 
 }  // namespace
 
-CarState CarStateOfBytes(const Bytes& car, const Bytes& backup)
-{
-    const std::size_t head = HeadLength();
-    const Bytes carHead(car.begin(), car.begin() + static_cast<std::ptrdiff_t>(std::min(head, car.size())));
-    const Bytes backupHead(backup.begin(),
-                           backup.begin() + static_cast<std::ptrdiff_t>(std::min(head, backup.size())));
-    const bool tailDiffers = (car.size() > head || backup.size() > head) &&
-                             !std::equal(car.begin() + static_cast<std::ptrdiff_t>(carHead.size()), car.end(),
-                                         backup.begin() + static_cast<std::ptrdiff_t>(backupHead.size()),
-                                         backup.end());
-    return Compare(carHead, backupHead, tailDiffers);
-}
-
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
 {
     using Kind = CarState::Kind;

@@ -24,12 +24,10 @@ struct CarState {
     std::string reason;
 };
 
-// The state of a car file whose bytes are car, with a backup whose bytes are
-// backup. The bytes past the last patched position count only as equal or not.
-CarState CarStateOfBytes(const std::vector<std::uint8_t>& car, const std::vector<std::uint8_t>& backup);
-
 // Reads the car file and its backup once each, through the file services.
 // Raises no error: a file that cannot be read gives the Unreadable kinds.
+// Past the last position a mode writes, the two files count only as equal or
+// not.
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName);
 
 // Short text for a line of a command's output: "original", "unchanged",
