@@ -45,16 +45,17 @@ TEST(GameSearch, TheDepthBoundHoldsOnADeepTree)
 {
     TempFolder c;
     fs::path folder = c.Path() / "Program Files";
-    for (int down = 1; down <= 40; ++down) {
-        folder /= "level" + std::to_string(down);
+    // Short names: Windows' paths end at 260 characters.
+    for (int down = 1; down <= 12; ++down) {
+        folder /= "d" + std::to_string(down);
         Touch(folder / "Porsche.exe");
     }
-    for (int depth : {0, 1, 3}) {
+    for (int depth : {0, 1, 4, 7}) {
         SCOPED_TRACE(depth);
         const GameSearchResult found = FindGamesUnder({c.Text()}, depth, std::chrono::seconds(10));
         std::vector<std::string> expected;
         fs::path level = c.Path() / "Program Files";
-        for (int down = 1; down <= depth; ++down) expected.push_back(Text(level /= "level" + std::to_string(down)));
+        for (int down = 1; down <= depth; ++down) expected.push_back(Text(level /= "d" + std::to_string(down)));
         EXPECT_EQ(found.games, expected);
         EXPECT_FALSE(found.timedOut);
     }
