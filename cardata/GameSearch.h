@@ -11,8 +11,9 @@
 // Folders below a Program Files folder that the walk goes down at most: a game
 // in Program Files/EA GAMES/Porsche lies two down.
 constexpr int GameSearchDepth = 4;
-// The longest the whole search takes.
-constexpr std::chrono::milliseconds GameSearchTime{1000};
+// The longest the whole search takes, so that with the program's start it
+// stays within a second.
+constexpr std::chrono::milliseconds GameSearchTime{900};
 
 struct GameSearchResult {
     std::vector<std::string> games;  // the game folders, without a separator at the end

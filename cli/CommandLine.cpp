@@ -261,7 +261,7 @@ std::string HelpText(Command command)
                 "  prefixes.\n"
 #endif
                 "No car file is read. Folders that may not be read are passed by, and\n"
-                "the search stops after a second, saying so on standard error.\n"
+                "the search stops within a second, saying so on standard error.\n"
                 "Each line is a GAME for the other commands:\n"
                 "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n"
                 "Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n";

@@ -10,8 +10,8 @@ int RunGames()
     for (const std::string& game : result.games) std::cout << game << '\n';
     std::cout.flush();
     if (result.timedOut)
-        std::cerr << "quendrix-cli: the search stopped after " << GameSearchTime.count()
-                  << " ms; games in folders not yet searched are missing\n";
+        std::cerr << "quendrix-cli: the search stopped at its time limit (" << GameSearchTime.count()
+                  << " ms); games in the folders not yet searched are missing\n";
     if (!std::cout) {
         std::cerr << "quendrix-cli: the results could not be written to standard output\n";
         return 1;
