@@ -263,7 +263,11 @@ std::string HelpText(Command command)
                 "No car file is read. Folders that may not be read are passed by, and\n"
                 "the search stops within a second, saying so on standard error.\n"
                 "Each line is a GAME for the other commands:\n"
+#ifdef _WIN32
+                "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n"
+#else
                 "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n"
+#endif
                 "Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n";
         break;
     case Command::None:
@@ -279,9 +283,10 @@ std::string HelpText(Command command)
                "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
                "files lie in GAMEDATA/Simulation/AICarData. CAR is a car file name\n"
                "(letter case does not count) or a row number of the list, from 1.\n\n"
-               "Results go to standard output, one line per car; errors go to standard\n"
-               "error. Exit status: 0 when everything was done, 1 when some car failed,\n"
-               "2 for a wrong call or a GAME without a car folder.\n";
+               "Results go to standard output, one line per car (per game for games);\n"
+               "errors go to standard error. Exit status: 0 when everything was done,\n"
+               "1 when some car failed, 2 for a wrong call or a GAME without a car\n"
+               "folder.\n";
         break;
     }
     return text;
