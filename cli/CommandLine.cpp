@@ -22,6 +22,8 @@ Command CommandNamed(const std::string& name)
     if (name == "list") return Command::List;
     if (name == "update") return Command::Update;
     if (name == "restore") return Command::Restore;
+    if (name == "status") return Command::Status;
+    if (name == "games") return Command::Games;
     return Command::None;
 }
 
@@ -67,6 +69,12 @@ void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
         }
     }
 
+    if (call.command == Command::Games) {
+        if (call.all) call.wrong = "games takes no --all";
+        else if (call.mode != PatchMode::None) call.wrong = "--mode is for update only";
+        else if (!operands.empty()) call.wrong = "unexpected argument \"" + operands.front() + "\"";
+        return;
+    }
     if (operands.empty()) {
         call.wrong = "GAME is missing";
         return;
@@ -82,6 +90,12 @@ void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
         call.wrong = "--mode is missing";
     } else if (call.command != Command::Update && call.mode != PatchMode::None) {
         call.wrong = "--mode is for update only";
+    } else if (call.command == Command::Status) {
+        if (call.all) call.wrong = "--all is not for status, which shows every car when no CAR is named";
+        for (const std::string& car : call.cars)
+            if (car.empty()) call.wrong = "a CAR is empty";
+        // No CAR named: every car.
+        call.all = call.cars.empty() && call.wrong.empty();
     } else if (call.command == Command::List) {
         if (call.all) call.wrong = "--all is not for list, which shows every car";
         else if (!call.cars.empty()) call.wrong = "unexpected argument \"" + call.cars.front() + "\"";
@@ -116,7 +130,7 @@ Call ReadCall(const std::vector<std::string>& arguments)
             call.command = CommandNamed(arguments[1]);
             if (call.command == Command::None || arguments.size() > 2) {
                 call.help = false;
-                call.wrong = "help takes one command: list, update or restore";
+                call.wrong = "help takes one command: list, status, update, restore or games";
             }
         }
         return call;
@@ -144,9 +158,11 @@ std::string UsageLine(Command command)
     case Command::Update:
         return "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)";
     case Command::Restore: return "usage: quendrix-cli restore GAME (CAR... | --all)";
+    case Command::Status: return "usage: quendrix-cli status GAME [CAR...]";
+    case Command::Games: return "usage: quendrix-cli games";
     case Command::None: break;
     }
-    return "usage: quendrix-cli list|update|restore GAME ... (quendrix-cli --help tells more)";
+    return "usage: quendrix-cli list|status|update|restore GAME ... | games (quendrix-cli --help tells more)";
 }
 
 namespace {
@@ -217,20 +233,66 @@ std::string HelpText(Command command)
         text += "\n";
         text += Failures;
         break;
+    case Command::Status:
+        text += "Tells for each car how its car file differs from its backup:\n"
+                "  original     it has no backup: not changed since its last restore\n"
+                "  unchanged    it has a backup, equal to the car file\n"
+                "  low, medium, sabotage\n"
+                "               the bytes of that mode stand in the car file; several\n"
+                "               are joined with +, as in low+medium\n"
+                "  other        bytes that no mode explains differ from the backup\n"
+                "               (alone, or as +other after the modes)\n"
+                "  backup unreadable (TEXT), car unreadable (TEXT)\n"
+                "               the file could not be read, for the reason given\n\n"
+                "Without CAR, every car in the list is shown. Nothing is written.\n\n";
+        text += Selection;
+        text += "\nEach car is printed as one line of four fields separated by tabs:\n"
+                "ROW, FILE and NAME as 'list' prints them, then STATE as above.\n"
+                "A car whose file or backup cannot be read is also named on standard\n"
+                "error; the other cars are still shown, and the exit status is 1.\n"
+                "Exit status otherwise as for the other commands: 0 when every car was\n"
+                "shown, 2 for a wrong call or a GAME without a car folder.\n";
+        break;
+    case Command::Games:
+        text += "Prints the game folders found on this computer, one a line: the folders\n"
+                "holding Porsche.exe (any letter case) up to four folders below the\n"
+                "Program Files folders of\n"
+#ifdef _WIN32
+                "  every fixed drive.\n"
+#else
+                "  the Wine prefixes: $WINEPREFIX, ~/.wine, ~/.local/share/wineprefixes/*,\n"
+                "  ~/Games/* (Lutris), ~/.var/app/*/data/wineprefixes/*, the bottles of\n"
+                "  Bottles and CrossOver, ~/.PlayOnLinux/wineprefix/* and Steam's Proton\n"
+                "  prefixes.\n"
+#endif
+                "No car file is read. Folders that may not be read are passed by, and\n"
+                "the search stops within a second, saying so on standard error.\n"
+                "Each line is a GAME for the other commands:\n"
+#ifdef _WIN32
+                "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n"
+#else
+                "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n"
+#endif
+                "Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n";
+        break;
     case Command::None:
         text = "usage: quendrix-cli list GAME\n"
+               "       quendrix-cli status GAME [CAR...]\n"
                "       quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)\n"
                "       quendrix-cli restore GAME (CAR... | --all)\n"
+               "       quendrix-cli games\n"
                "       quendrix-cli COMMAND --help\n"
                "       quendrix-cli --version\n\n"
                "Lists, updates and restores the opponent car files (*.ais) of\n"
-               "NFS: Porsche Unleashed, with the same backups as the Quendrix window.\n\n"
+               "NFS: Porsche Unleashed, with the same backups as the Quendrix window;\n"
+               "tells how each car was changed, and finds the game on this computer.\n\n"
                "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
                "files lie in GAMEDATA/Simulation/AICarData. CAR is a car file name\n"
                "(letter case does not count) or a row number of the list, from 1.\n\n"
-               "Results go to standard output, one line per car; errors go to standard\n"
-               "error. Exit status: 0 when everything was done, 1 when some car failed,\n"
-               "2 for a wrong call or a GAME without a car folder.\n";
+               "Results go to standard output, one line per car (per game for games);\n"
+               "errors go to standard error. Exit status: 0 when everything was done,\n"
+               "1 when some car failed, 2 for a wrong call or a GAME without a car\n"
+               "folder.\n";
         break;
     }
     return text;

@@ -7,7 +7,7 @@
 
 #include "CarPatcher.h"
 
-enum class Command { None, List, Update, Restore };
+enum class Command { None, List, Update, Restore, Status, Games };
 
 struct Call {
     Command command = Command::None;

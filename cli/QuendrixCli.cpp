@@ -13,7 +13,9 @@
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
+#include "CarState.h"
 #include "CommandLine.h"
+#include "GamesCommand.h"
 #include "IoError.h"
 #include "QuendrixVersion.h"
 #include "Windows1252.h"
@@ -85,6 +87,15 @@ void PrintRow(const Catalogue& catalogue, int row)
     const std::string name = Windows1252ToUtf8(ShownName(catalogue.rows.names[static_cast<std::size_t>(row - 1)]));
     std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t'
               << (HasBackup(catalogue.gameFolder, file) ? "yes" : "no") << '\n';
+}
+
+// A status line: the list's first three fields, then the car's state.
+void PrintStatusRow(const Catalogue& catalogue, int row, const CarState& state)
+{
+    const std::string& file = catalogue.FileOf(row);
+    const std::string name = Windows1252ToUtf8(ShownName(catalogue.rows.names[static_cast<std::size_t>(row - 1)]));
+    std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t'
+              << FieldText(CarStateText(state)) << '\n';
 }
 
 void ReportFailure(const std::string& car, const std::string& message)
@@ -193,6 +204,15 @@ int Run(const Call& call)
 
     if (call.command == Command::List) {
         for (int row = 1; row <= catalogue.carCount; ++row) PrintRow(catalogue, row);
+    } else if (call.command == Command::Status) {
+        for (int row : ChosenRows(call, catalogue, failed)) {
+            const CarState state = CarStateOf(catalogue.gameFolder, catalogue.FileOf(row));
+            PrintStatusRow(catalogue, row, state);
+            if (state.kind == CarState::Kind::BackupUnreadable || state.kind == CarState::Kind::CarUnreadable) {
+                ReportFailure(catalogue.FileOf(row), CarStateWords(state));
+                failed = true;
+            }
+        }
     } else {
         for (int row : ChosenRows(call, catalogue, failed)) {
             const std::string& file = catalogue.FileOf(row);
@@ -240,6 +260,7 @@ int main(int argc, char** argv)
             ReportWrongCall(call);
             return ExitWrongCall;
         }
+        if (call.command == Command::Games) return RunGames();
         return Run(call);
     } catch (const std::exception& error) {
         // Out of memory and the like: still one readable line, never a crash.

@@ -74,6 +74,15 @@ cd "$QUENDRIX_WINE_DIR"
   { echo "windows.sh: Wine could not set up its prefix" >&2; exit 1; }
 # A spare drive Q: for a game at the root of a drive.
 ln -s "$QUENDRIX_WINE_DIR/drive-q" "$QUENDRIX_WINE_DIR/prefix/dosdevices/q:"
+# Wine lists the drives it found when its server started: a new server makes
+# Q: one of the fixed drives that a search over every drive sees.
+"${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -k >/dev/null 2>&1 || true
+"${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -w >/dev/null 2>&1 || true
+"${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -p ||
+  { echo "windows.sh: the Wine server did not start again" >&2; exit 1; }
+# Its services start with the first program; not within a test's time.
+"${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 ||
+  { echo "windows.sh: Wine runs no program" >&2; exit 1; }
 export QUENDRIX_TEST_DRIVE=Q:
 
 # quendrix-cli.exe is compared with the Linux build where there is one.

@@ -1,5 +1,8 @@
 #include "HyperListBox.h"
 
+#include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <new>
 
 #include "IoError.h"
@@ -29,6 +32,18 @@ void THyperListBox::Append(const std::string& displayName)
     } catch (const std::bad_alloc&) {
         throw CarDataError("Unable to insert a line");
     }
+}
+
+bool THyperListBox::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip || !OnRowTip) return platform::TListBox::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const std::string tip = index.isValid() ? OnRowTip(index.row()) : std::string();
+    if (tip.empty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), QFile::decodeName(QByteArray::fromStdString(tip)), viewport(),
+                            visualRect(index));
+    return true;
 }
 
 bool THyperListBox::event(QEvent* event)

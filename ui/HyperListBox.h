@@ -3,6 +3,7 @@
 // pointer is over it and ColorLeave while it is elsewhere, with the hand
 // pointer. As the car list, it takes one row per car from the catalogue.
 
+#include <functional>
 #include <string>
 
 #include "CarCatalogue.h"
@@ -25,9 +26,15 @@ public:
     // The row shows the name up to its first zero byte, from the game's code page.
     void Append(const std::string& displayName) override;
 
+    // Asked for a row's tip, as 8-bit text, when the pointer rests on the
+    // row; an empty text shows none.
+    std::function<std::string(int row)> OnRowTip;
+
 protected:
     // The pointer's enter and leave notifications; they go no further.
     bool event(QEvent* event) override;
+    // The tip of the row under the pointer.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // No values of their own: black until the form description sets them.

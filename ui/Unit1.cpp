@@ -6,6 +6,7 @@
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
+#include "CarState.h"
 #include "ErrorBox.h"
 #include "JpegPicture.h"
 #include "QuendrixVersion.h"
@@ -64,6 +65,7 @@ TForm1::TForm1(QWidget* parent) : platform::TForm(parent)
     ExitB->OnClick = [this](QObject* sender) { ExitBClick(sender); };
     Update->OnClick = [this](QObject* sender) { UpdateClick(sender); };
     Restore->OnClick = [this](QObject* sender) { RestoreClick(sender); };
+    List1->OnRowTip = [this](int row) { return List1RowTip(row); };
 
     // The first control in tab order has the focus once the window is active.
     List1->setFocus();
@@ -108,4 +110,11 @@ void TForm1::RestoreClick(QObject*)
 {
     const std::string& carFile = SelectedCarFile(*List1);
     RestoreCarFile(GameFolder(DialogFileName(*OpenDialog1)), carFile);
+}
+
+std::string TForm1::List1RowTip(int Row)
+{
+    // Read when asked for, so the scan and the start-up cost nothing more.
+    if (Row < 0 || Row >= CarCount) return {};
+    return CarTipText(GameFolder(DialogFileName(*OpenDialog1)), CarFiles[Row + 1]);
 }

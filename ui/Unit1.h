@@ -26,6 +26,8 @@ public:
     void UpdateClick(QObject* Sender);
     // Puts the selected car's backup back and removes the backup.
     void RestoreClick(QObject* Sender);
+    // The tip of a row of the car list: its car file and the car's state.
+    std::string List1RowTip(int Row);
 };
 
 extern TForm1* Form1;

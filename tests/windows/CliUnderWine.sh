@@ -146,6 +146,9 @@ step 0 list @EXE@
 [ "$(cut -f4 "$base/w.out" | tr '\n' ' ')" = "yes yes yes yes yes yes " ] || fail "list after --all: $(cat "$base/w.out")"
 step 1 update @GAME@ --mode medium 9 gt1.ais
 [ "$(cat "$base/w.err")" = "quendrix-cli: 9: No row of that number in the list." ] || fail "row 9: $(cat "$base/w.err")"
+step 0 status @GAME@
+[ "$(cut -f2,4 "$base/w.out" | tr '\t\n' ': ')" = "boxster.ais:low carrera.ais:low gt1.ais:low+medium speedster.ais:low+medium spyder.ais:low turbo.ais:low+sabotage " ] ||
+  fail "status: $(cat "$base/w.out")"
 
 step 1 restore @GAME@ 2 nosuch.ais
 [ "$(cat "$base/w.out")" = $'2\tcarrera.ais\tCarrera 2.7 RS\tno' ] || fail "restore 2: $(cat "$base/w.out")"
@@ -159,6 +162,28 @@ step 0 restore @GAME@ --all
 
 step 2 list @NOWHERE@
 step 2 update @GAME@ --mode fast 1
+step 0 status @GAME@ 1 TURBO.AIS
+[ "$(cut -f4 "$base/w.out" | tr '\n' ' ')" = "original original " ] || fail "status after the restores: $(cat "$base/w.out")"
+
+# games: a game in the Program Files folder of the spare fixed drive.
+if [ -n "${QUENDRIX_WINE_DIR:-}" ] && [ -n "${QUENDRIX_TEST_DRIVE:-}" ] && [ -d "$QUENDRIX_WINE_DIR/drive-q" ]; then
+  drive_game="$QUENDRIX_TEST_DRIVE\\Program Files\\EA GAMES\\Porsche CLI"
+  trap 'rm -rf "$base" "$QUENDRIX_WINE_DIR/drive-q/Program Files/EA GAMES/Porsche CLI"' EXIT
+  "$run_windows" "$demo_exe" "$drive_game"
+  touch "$QUENDRIX_WINE_DIR/drive-q/Program Files/EA GAMES/Porsche CLI/Porsche.exe"
+  status=0
+  "$run_windows" "$cli_exe" games >"$base/g.crlf" 2>"$base/g.err" || status=$?
+  tr -d '\r' <"$base/g.crlf" >"$base/g.out"
+  [ "$status" -eq 0 ] || fail "games exited with $status: $(cat "$base/g.err")"
+  grep -qxF "$drive_game" "$base/g.out" || fail "games did not find $drive_game: $(cat "$base/g.out")"
+  game_line=$(grep -m1 -xF "$drive_game" "$base/g.out" || true)
+  "$run_windows" "$cli_exe" status "$game_line" | tr -d '\r' >"$base/g.status" || fail "status on the found game failed"
+  [ "$(cut -f4 "$base/g.status" | sort -u)" = "original" ] && [ "$(wc -l <"$base/g.status")" -eq 6 ] ||
+    fail "status on the found game: $(cat "$base/g.status")"
+  steps=$((steps + 2))
+else
+  echo "no spare drive (QUENDRIX_TEST_DRIVE): games is not tried"
+fi
 
 if [ -n "$linux" ]; then
   echo "quendrix-cli.exe under Wine: $steps calls, the same as the Linux build's, $failures failures"

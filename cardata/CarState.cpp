@@ -1,0 +1,222 @@
+#include "CarState.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "CarDataFiles.h"
+#include "IoError.h"
+
+namespace fsv = FileServices;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const PatchMode Modes[] = {PatchMode::LowSpeed, PatchMode::MediumSpeed, PatchMode::EngineSabotage};
+constexpr std::size_t ModeCount = sizeof Modes / sizeof Modes[0];
+
+// One past the last position any table writes: the part of a car file the
+// modes can explain. Past it, a car and its backup are only equal or not.
+std::size_t HeadLength()
+{
+    static const std::size_t length = [] {
+        std::size_t most = 0;
+        for (PatchMode mode : Modes)
+            for (std::uint32_t p : PatchTableOf(mode).positions) most = std::max<std::size_t>(most, p + 1);
+        return most;
+    }();
+    return length;
+}
+
+bool Writes(PatchMode mode, std::size_t position)
+{
+    const auto& positions = PatchTableOf(mode).positions;
+    return std::binary_search(positions.begin(), positions.end(), static_cast<std::uint32_t>(position));
+}
+
+bool In(unsigned set, std::size_t index) { return (set >> index) & 1u; }
+
+// A set of modes stands when each one's value is at every position of its
+// table that no other mode of the set also writes.
+bool Stands(unsigned set, const Bytes& car)
+{
+    for (std::size_t m = 0; m < ModeCount; ++m) {
+        if (!In(set, m)) continue;
+        const PatchTable& table = PatchTableOf(Modes[m]);
+        for (std::uint32_t p : table.positions) {
+            bool shared = false;
+            for (std::size_t n = 0; n < ModeCount; ++n) shared = shared || (n != m && In(set, n) && Writes(Modes[n], p));
+            if (shared) continue;
+            if (p >= car.size() || car[p] != table.value) return false;
+        }
+    }
+    return true;
+}
+
+// The largest set of modes that stands. Two modes that share positions cannot
+// both stand alone on the same bytes, so the largest set is the only one.
+unsigned StandingModes(const Bytes& car)
+{
+    unsigned best = 0;
+    int bestCount = 0;
+    for (unsigned set = 1; set < (1u << ModeCount); ++set) {
+        int count = 0;
+        for (std::size_t m = 0; m < ModeCount; ++m) count += In(set, m);
+        if (count > bestCount && Stands(set, car)) {
+            best = set;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+bool Explained(unsigned set, const Bytes& car, std::size_t position)
+{
+    for (std::size_t m = 0; m < ModeCount; ++m) {
+        if (In(set, m) && Writes(Modes[m], position) && position < car.size() &&
+            car[position] == PatchTableOf(Modes[m]).value)
+            return true;
+    }
+    return false;
+}
+
+// carHead and backupHead hold at most HeadLength() bytes each; tailDiffers
+// tells whether anything from there on differs, the lengths included.
+CarState Compare(const Bytes& carHead, const Bytes& backupHead, bool tailDiffers)
+{
+    CarState state;
+    if (!tailDiffers && carHead == backupHead) {
+        state.kind = CarState::Kind::Unchanged;
+        return state;
+    }
+    state.kind = CarState::Kind::Changed;
+    const unsigned set = StandingModes(carHead);
+    for (std::size_t m = 0; m < ModeCount; ++m)
+        if (In(set, m)) state.modes.push_back(Modes[m]);
+
+    bool other = tailDiffers || carHead.size() < backupHead.size();
+    if (carHead.size() > backupHead.size()) {
+        // A write past the end lengthens the file up to the byte it writes,
+        // leaving zero bytes between.
+        std::size_t grown = 0;
+        for (PatchMode mode : state.modes) grown = std::max<std::size_t>(grown, PatchTableOf(mode).positions.back() + 1);
+        other = other || carHead.size() != grown;
+    }
+    for (std::size_t i = 0; !other && i < carHead.size(); ++i) {
+        const bool differs = i < backupHead.size() ? carHead[i] != backupHead[i] : carHead[i] != 0;
+        other = differs && !Explained(set, carHead, i);
+    }
+    state.other = other;
+    return state;
+}
+
+CarState Unreadable(CarState::Kind kind, std::string reason)
+{
+    CarState state;
+    state.kind = kind;
+    state.reason = std::move(reason);
+    return state;
+}
+
+// Closes both files on every way out.
+struct OpenPair {
+    fsv::Handle car = fsv::InvalidHandle;
+    fsv::Handle backup = fsv::InvalidHandle;
+    ~OpenPair()
+    {
+        if (backup != fsv::InvalidHandle) fsv::Close(backup);
+        if (car != fsv::InvalidHandle) fsv::Close(car);
+    }
+};
+
+// Car files are a few kilobytes; two files still equal after this many bytes
+// are devices or worse, and the comparison gives up rather than run on.
+constexpr std::uint64_t MostCompared = std::uint64_t(1) << 30;
+
+}  // namespace
+
+CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
+{
+    using Kind = CarState::Kind;
+    OpenPair files;
+    if (int code = fsv::OpenRead(CarFilePath(gameFolder, carFileName), files.car))
+        return Unreadable(Kind::CarUnreadable, IoErrorText(code));
+    if (int code = fsv::OpenRead(BackupFilePath(gameFolder, carFileName), files.backup)) {
+        if (code == IoCode::FileNotFound) return {};
+        return Unreadable(Kind::BackupUnreadable, IoErrorText(code));
+    }
+
+    // Both files block by block side by side; only the head is kept.
+    const std::size_t head = HeadLength();
+    Bytes carHead, backupHead;
+    bool tailDiffers = false;
+    std::unique_ptr<std::uint8_t[]> carBlock(new std::uint8_t[CopyBlockSize]);
+    std::unique_ptr<std::uint8_t[]> backupBlock(new std::uint8_t[CopyBlockSize]);
+    for (std::uint64_t offset = 0;; offset += CopyBlockSize) {
+        if (offset >= MostCompared) return Unreadable(Kind::CarUnreadable, "longer than 1 GiB");
+        std::size_t carGot = 0, backupGot = 0;
+        if (int code = fsv::Read(files.car, carBlock.get(), CopyBlockSize, carGot))
+            return Unreadable(Kind::CarUnreadable, IoErrorText(code));
+        if (int code = fsv::Read(files.backup, backupBlock.get(), CopyBlockSize, backupGot))
+            return Unreadable(Kind::BackupUnreadable, IoErrorText(code));
+        if (offset == 0) {
+            carHead.assign(carBlock.get(), carBlock.get() + std::min(head, carGot));
+            backupHead.assign(backupBlock.get(), backupBlock.get() + std::min(head, backupGot));
+        }
+        // The block size is far above the head, so every tail byte of a block
+        // lies at or after skip.
+        const std::size_t skip = offset == 0 ? head : 0;
+        const std::size_t carTail = carGot > skip ? carGot - skip : 0;
+        const std::size_t backupTail = backupGot > skip ? backupGot - skip : 0;
+        if (carTail != backupTail ||
+            !std::equal(carBlock.get() + skip, carBlock.get() + skip + carTail, backupBlock.get() + skip)) {
+            tailDiffers = true;
+            break;
+        }
+        if (carGot < CopyBlockSize) break;  // both ended here
+    }
+    return Compare(carHead, backupHead, tailDiffers);
+}
+
+std::string CarStateText(const CarState& state)
+{
+    switch (state.kind) {
+    case CarState::Kind::Original: return "original";
+    case CarState::Kind::Unchanged: return "unchanged";
+    case CarState::Kind::BackupUnreadable: return "backup unreadable (" + state.reason + ")";
+    case CarState::Kind::CarUnreadable: return "car unreadable (" + state.reason + ")";
+    case CarState::Kind::Changed: break;
+    }
+    std::string text;
+    for (PatchMode mode : state.modes) {
+        if (!text.empty()) text += "+";
+        text += mode == PatchMode::LowSpeed ? "low" : mode == PatchMode::MediumSpeed ? "medium" : "sabotage";
+    }
+    if (state.other) text += text.empty() ? "other" : "+other";
+    return text;
+}
+
+std::string CarStateWords(const CarState& state)
+{
+    switch (state.kind) {
+    case CarState::Kind::Original: return "not changed";
+    case CarState::Kind::Unchanged: return "not changed since its backup";
+    case CarState::Kind::BackupUnreadable: return "backup cannot be read (" + state.reason + ")";
+    case CarState::Kind::CarUnreadable: return "car file cannot be read (" + state.reason + ")";
+    case CarState::Kind::Changed: break;
+    }
+    std::string words;
+    for (PatchMode mode : state.modes) {
+        if (!words.empty()) words += " + ";
+        words += mode == PatchMode::LowSpeed      ? "low speed driving"
+                 : mode == PatchMode::MediumSpeed ? "medium speed driving"
+                                                  : "engine sabotage";
+    }
+    if (state.other) words += words.empty() ? "changed by something else" : " + other changes";
+    return words;
+}
+
+std::string CarTipText(const std::string& gameFolder, const std::string& carFileName)
+{
+    return carFileName + ": " + CarStateWords(CarStateOf(gameFolder, carFileName));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What a car file holds, told from the car file and its backup alone: no
+// state of its own is kept anywhere.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CarPatcher.h"
+
+struct CarState {
+    enum class Kind {
+        Original,          // no backup: never changed since its last restore
+        Unchanged,         // the backup equals the car file
+        Changed,           // modes and other changes below
+        BackupUnreadable,  // reason tells why
+        CarUnreadable,     // reason tells why
+    };
+    Kind kind = Kind::Original;
+    // The modes whose bytes stand in the car, in the order low, medium, sabotage.
+    std::vector<PatchMode> modes;
+    // Bytes that no standing mode explains differ from the backup.
+    bool other = false;
+    std::string reason;
+};
+
+// Reads the car file and its backup once each, through the file services.
+// Raises no error: a file that cannot be read gives the Unreadable kinds.
+// Past the last position a mode writes, the two files count only as equal or
+// not.
+CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName);
+
+// Short text for a line of a command's output: "original", "unchanged",
+// "low", "low+medium+other", "backup unreadable (File access denied)".
+std::string CarStateText(const CarState& state);
+// The same in words for the window: "not changed", "low speed driving", ...
+std::string CarStateWords(const CarState& state);
+// The car list's tip for a car: "carrera.ais: low speed driving".
+std::string CarTipText(const std::string& gameFolder, const std::string& carFileName);
