@@ -24,12 +24,12 @@ _quendrix_cli()
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'list update restore help --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'list status update restore games help --help --version' -- "$cur")
         return
     fi
     local command=${COMP_WORDS[1]}
     if [[ $command == help ]]; then
-        ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W 'list update restore' -- "$cur")
+        ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W 'list status update restore games' -- "$cur")
         return
     fi
     if [[ $prev == --mode ]]; then
@@ -68,6 +68,8 @@ _quendrix_cli()
         mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
         return
     fi
+    # games takes no GAME.
+    [[ $command == games ]] && return
     if ((game_at == 0)); then
         # GAME: a folder, or the Porsche.exe inside one.
         compopt -o filenames 2>/dev/null
@@ -75,7 +77,7 @@ _quendrix_cli()
         return
     fi
     case $command in
-        update | restore)
+        status | update | restore)
             # Letter case does not count in car names, so neither does it here.
             local car
             while IFS= read -r car; do

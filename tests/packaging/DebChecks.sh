@@ -137,7 +137,7 @@ check_manuals() {
   done
   # Every command, option and exit status of quendrix-cli.
   local word
-  for word in list update restore help --mode low medium sabotage --all '-h, --help' --version \
+  for word in list status update restore games help --mode low medium sabotage --all '-h, --help' --version \
               'EXIT STATUS' BACKUPS; do
     grep -qe "$word" "$work/quendrix-cli.txt" || fail "quendrix-cli(1) does not mention $word"
   done
@@ -180,7 +180,7 @@ check_completion() {
       fi
     }
     complete -p quendrix-cli | grep -q "_quendrix_cli" || { echo "FAIL: no completion for quendrix-cli" >&2; exit 1; }
-    expect "--help --version help list restore update" quendrix-cli ""
+    expect "--help --version games help list restore status update" quendrix-cli ""
     expect "update" quendrix-cli up
     expect "low medium sabotage" quendrix-cli update "$game" --mode ""
     expect "sabotage" quendrix-cli update "$game" --mode s
@@ -192,7 +192,9 @@ check_completion() {
     expect "TURBO.AIS" quendrix-cli restore "$game/Porsche.exe" t
     expect "carrera.ais" quendrix-cli restore --all "$game" C
     expect "speedster.ais spyder.ais" quendrix-cli update --mode low "$game" carrera.ais sp
-    expect "list restore update" quendrix-cli help ""
+    expect "games list restore status update" quendrix-cli help ""
+    expect "carrera.ais" quendrix-cli status "$game" ca
+    expect "" quendrix-cli games ""
     expect "" quendrix-cli list "$game" ""
     expect "$game/Porsche.exe" quendrix-cli list "$game/Porsche.e"
     exit $((failures > 0))
