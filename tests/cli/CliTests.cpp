@@ -252,12 +252,8 @@ TEST_F(Cli, ACarWithoutPossibleBackupFailsAlonePrintedApartFromTheResults)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, true) + Row(3, "gamma.ais", gammaName, true));
     ExpectOnlyResultLines(r.out);
-    const std::string head = "quendrix-cli: Beta.AIS: No backup could be made (";
-    const std::string tail = "), so the car was not changed.\n";
-    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
-    ASSERT_GE(r.err.size(), tail.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.err, "quendrix-cli: Beta.AIS: Beta.OLD is a folder, not a backup of the car; Beta.OLD was left "
+                     "as it is and nothing was changed.\n");
 
     EXPECT_EQ(Car("Beta.AIS"), beta);
     EXPECT_EQ(Car("alpha.ais"), Patched(alpha, "low"));
@@ -324,7 +320,10 @@ TEST(CliScan, AnUnreadableCarEndsTheListAndOnlyTheCarsBeforeItCanBeChanged)
         Result named = RunCli({"update", folder, "--mode", "low", "gamma.ais"});
         EXPECT_EQ(named.status, 1);
         EXPECT_EQ(named.out, "");
-        EXPECT_EQ(named.err, scanError + "quendrix-cli: gamma.ais: No car of that file name in the list.\n");
+        EXPECT_EQ(named.err, scanError + "quendrix-cli: gamma.ais: Not in the list, which stopped at beta.ais.\n");
+        Result numbered = RunCli({"update", folder, "--mode", "low", "2"});
+        EXPECT_EQ(numbered.err,
+                  scanError + "quendrix-cli: 2: No row of that number in the list, which stopped at beta.ais.\n");
         EXPECT_EQ(ReadBytes(game.Car("gamma.ais")), gamma);
         EXPECT_FALSE(fs::exists(game.Car("beta.OLD")));
         EXPECT_FALSE(fs::exists(game.Car("gamma.OLD")));
@@ -370,23 +369,38 @@ TEST_F(Cli, WrongCallsExitWithTwoAndAUsageLineAndTouchNothing)
     EXPECT_FALSE(Backup("alpha.OLD") || Backup("Beta.OLD") || Backup("gamma.OLD"));
 }
 
-TEST(CliGame, AGameWithoutCarFolderExitsWithTwo)
+TEST(CliGame, AGameWithoutCarFolderOrThatIsNotThereExitsWithTwo)
 {
     TempFolder empty;
     fs::create_directories(empty.Path() / "GAMEDATA" / "Simulation");
     const std::string folder = empty.Path().string();
-    const std::vector<std::vector<std::string>> calls = {
-        {"list", folder},
-        {"list", folder + "/Porsche.exe"},
-        {"update", folder + "/missing/Porsche.exe", "--mode", "low", "--all"},
-        {"restore", folder, "1"},
+    WriteBytes(empty.Path() / "Porsche.exe", {});
+    const std::string noCarFolder = "it has no GAMEDATA/Simulation/AICarData folder\n";
+    const std::string notThere = "\" does not exist\n";
+    struct Case {
+        std::vector<std::string> call;
+        std::string says;
     };
-    for (const auto& call : calls) {
-        Result r = RunCli(call);
-        EXPECT_EQ(r.status, 2) << call[1];
-        EXPECT_EQ(r.out, "") << call[1];
-        EXPECT_NE(r.err.find("it has no GAMEDATA/Simulation/AICarData folder\n"), std::string::npos) << r.err;
+    const Case cases[] = {
+        {{"list", folder}, noCarFolder},
+        {{"list", folder + "/Porsche.exe"}, noCarFolder},
+        {{"restore", folder, "1"}, noCarFolder},
+        {{"update", folder + "/missing/Porsche.exe", "--mode", "low", "--all"}, notThere},
+        {{"list", folder + "/porsche.exe.typo"}, notThere},
+        // Never the current folder, where the cars of a game may lie.
+        {{"update", "typo", "--mode", "sabotage", "--all"}, notThere},
+        {{"list", "/" + std::string(5000, 'x')}, "\" is a path too long for this system\n"},
+    };
+    GameFolderFixture game;
+    game.AddCar("car1.ais", CarBytes("Car one"));
+    for (const Case& c : cases) {
+        Result r = RunCli(c.call, game.root.Path());
+        EXPECT_EQ(r.status, 2) << c.call[1];
+        EXPECT_EQ(r.out, "") << c.call[1];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), CarBytes("Car one"));
+    EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
 }
 
 TEST(CliHelp, EachCommandHasItsHelpOnStandardOutput)
