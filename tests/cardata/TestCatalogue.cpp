@@ -131,6 +131,21 @@ TEST(Catalogue, AFailingCarEndsTheScanThere)
              MakeReadOnly(g.Car("b.ais"));
          },
          "File access denied"},
+#ifndef _WIN32
+        // Never opened: a read from it would wait for a writer for ever.
+        {"pipe named like a car", [](const GameFolderFixture& g) {
+             fs::create_directories(g.CarFolder());
+             mkfifo(g.Car("b.ais").c_str(), 0644);
+         },
+         "File access denied"},
+        // Reached through a link, which the listing cannot tell apart.
+        {"link to a pipe", [](const GameFolderFixture& g) {
+             fs::create_directories(g.CarFolder());
+             mkfifo((g.root.Path() / "pipe").c_str(), 0644);
+             fs::create_symlink(g.root.Path() / "pipe", g.Car("b.ais"));
+         },
+         "File access denied"},
+#endif
     };
     for (const Case& c : cases) {
         GameFolderFixture game;
