@@ -392,7 +392,9 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     using Stage = CopyOutcome::Stage;
     fsv::EntryKind kind = fsv::EntryKind::Unknown;
     const bool exists = folder.Exact(destinationName, kind);
-    if (exists && kind == fsv::EntryKind::Unknown) fsv::KindOf(folder.PathOf(destinationName), kind, false);
+    // The listing may not tell a link (Windows does not always mark one).
+    if (exists && kind != fsv::EntryKind::Folder && kind != fsv::EntryKind::Other)
+        fsv::KindOf(folder.PathOf(destinationName), kind, false);
     if (kind != fsv::EntryKind::Link) return CopyFileIntoPlace(folder, sourceName, destinationName, true, 0);
 
     // A link keeps leading where it led: the bytes go into its target, where

@@ -75,15 +75,11 @@ std::string CheckedBackup(const CarFolderSession& folder, const std::string& car
     }
     // Every car the list shows has its name field: a shorter file never was a car.
     FileServices::Handle handle;
-    if (int code = FileServices::OpenRead(folder.PathOf(backup), handle)) {
-        if (code == IoCode::AccessDenied)
-            throw CarDataError(backup + " is no plain file, so not a backup of the car;" + kept);
-        throw CarDataError(backup + " could not be read (" + IoErrorText(code) + ");" + kept);
-    }
+    if (int code = FileServices::OpenRead(folder.PathOf(backup), handle)) throw EInOutError(code);
     std::uint64_t size = 0;
     const int code = FileServices::GetSize(handle, size);
     FileServices::Close(handle);
-    if (code != 0) throw CarDataError(backup + " could not be read (" + IoErrorText(code) + ");" + kept);
+    if (code != 0) throw EInOutError(code);
     if (size < NameFieldLength)
         throw CarDataError(backup + " is shorter than a car file's " + std::to_string(NameFieldLength) +
                            "-byte name, so not a backup of the car;" + kept);

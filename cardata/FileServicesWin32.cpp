@@ -282,6 +282,25 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) kind = EntryKind::Folder;
     else if (attributes & FILE_ATTRIBUTE_DEVICE) kind = EntryKind::Other;
     else kind = EntryKind::Regular;
+    if (kind == EntryKind::Regular && !followLinks && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // A link the system does not mark (Wine's, to a file of the host)
+        // shows as a file whose final path is not its own.
+        HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return 0;
+        char final[MAX_PATH * 4];
+        char full[MAX_PATH * 4];
+        DWORD finalLength = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED);
+        CloseHandle(h);
+        DWORD fullLength = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+        if (finalLength == 0 || finalLength >= sizeof final || fullLength == 0 || fullLength >= sizeof full)
+            return 0;
+        const char* shown = final;
+        if (std::strncmp(shown, "\\\\?\\", 4) == 0) shown += 4;
+        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, shown, -1, full, -1) != CSTR_EQUAL)
+            kind = EntryKind::Link;
+        return 0;
+    }
     if (kind == EntryKind::Regular && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         if (!followLinks) {
             kind = EntryKind::Link;

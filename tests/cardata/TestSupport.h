@@ -138,6 +138,8 @@ inline std::size_t OpenDescriptors()
             throw 0;
         } catch (int) {
         }
+        // So does the first named object: the car folders are held by one.
+        if (HANDLE mutex = CreateMutexA(nullptr, FALSE, "Local\\quendrix-test-warm-up")) CloseHandle(mutex);
         return true;
     }();
     (void)warmedUp;

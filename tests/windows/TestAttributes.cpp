@@ -90,7 +90,14 @@ TEST(Attributes, HiddenAndSystemCarsAreListedUpdatedAndRestored)
     EXPECT_NE(ReadBytes(game.Car("c.ais")), Original);
     ASSERT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "c.ais"); }), "");
     EXPECT_EQ(ReadBytes(game.Car("c.ais")), Original);
+    // The restored car is the hidden system file it was.
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    EXPECT_EQ(Attributes(game.Car("c.ais")) & kept, kept);
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "c.ais"}));
+
+    ASSERT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "b.ais", PatchMode::LowSpeed); }), "");
+    ASSERT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "b.ais"); }), "");
+    EXPECT_EQ(Attributes(game.Car("b.ais")) & kept, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
 }
 
 }  // namespace
