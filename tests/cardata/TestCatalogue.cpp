@@ -11,17 +11,6 @@ namespace {
 
 using namespace testsupport;
 
-struct RecordingList : CarList {
-    std::vector<std::string> rows;
-    int refuseFrom = -1;  // the row index from which Append fails
-    void Append(const std::string& displayName) override
-    {
-        if (refuseFrom >= 0 && static_cast<int>(rows.size()) >= refuseFrom)
-            throw CarDataError("Unable to insert a line");
-        rows.push_back(displayName);
-    }
-};
-
 struct Scan {
     RecordingList list;
     CarFileTable carFiles;
@@ -37,12 +26,7 @@ struct Scan {
             error = e.what();
         }
     }
-    std::vector<std::string> Shown() const
-    {
-        std::vector<std::string> shown;
-        for (const auto& row : list.rows) shown.push_back(ShownName(row));
-        return shown;
-    }
+    std::vector<std::string> Shown() const { return list.Shown(); }
     std::vector<std::string> Slots() const
     {
         std::vector<std::string> slots;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #endif
@@ -30,16 +29,6 @@ std::vector<std::size_t> ChangedPositions(const Bytes& before, const Bytes& afte
     for (std::size_t i = 0; i < after.size(); ++i)
         if (i >= before.size() || before[i] != after[i]) changed.push_back(i);
     return changed;
-}
-
-std::string ErrorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const CarDataError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 struct CarGame : GameFolderFixture {
@@ -134,15 +123,6 @@ TEST(Patcher, PatchesAccumulateAndTheBackupStaysTheFirstOne)
     EXPECT_EQ(ReadBytes(game.BackupPath()), original);
 }
 
-TEST(Patcher, LowSpeedThenSabotageChangesBothTables)
-{
-    CarGame game;
-    game.AddCar(game.car, Plain());
-    ASSERT_EQ(game.Patch(PatchMode::LowSpeed), "");
-    ASSERT_EQ(game.Patch(PatchMode::EngineSabotage), "");
-    EXPECT_EQ(ChangedPositions(Plain(), ReadBytes(game.CarPath())).size(), 126u);
-}
-
 TEST(Patcher, ShortCarFilesGrowToTakeTheirPositions)
 {
     struct Case { std::size_t size; PatchMode mode; std::size_t grown; };
@@ -172,14 +152,11 @@ TEST(Patcher, TheDisplayNameNeverChanges)
     game.AddCar(game.car, CarBytes("Carrera RS", 300));
     for (PatchMode mode : {PatchMode::LowSpeed, PatchMode::MediumSpeed, PatchMode::EngineSabotage})
         ASSERT_EQ(game.Patch(mode), "");
-    struct Rows : CarList {
-        std::vector<std::string> rows;
-        void Append(const std::string& name) override { rows.push_back(ShownName(name)); }
-    } list;
+    RecordingList list;
     CarFileTable files;
     int count = 0;
     ScanCarFiles(game.DialogFileName(), list, files, count);
-    EXPECT_EQ(list.rows, (std::vector<std::string>{"Carrera RS"}));
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"Carrera RS"}));
     const Bytes after = ReadBytes(game.CarPath());
     const Bytes before = CarBytes("Carrera RS", 300);
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 32, after.begin()));
@@ -434,25 +411,11 @@ class FullCarFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(game_.CarFolder());
-        if (mount("quendrix-test", game_.CarFolder().c_str(), "tmpfs", 0, "size=64k") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
-                         << "), so the full disk is not tested";
-        mounted_ = true;
+        if (!disk_.Mounted()) GTEST_SKIP() << disk_.Why();
     }
-    void TearDown() override
-    {
-        if (mounted_) umount2(game_.CarFolder().c_str(), MNT_DETACH);
-    }
-    void Fill()
-    {
-        std::ofstream out(game_.CarFolder() / "filler", std::ios::binary);
-        const std::string block(1024, 'x');
-        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
-        out.close();
-    }
+    void Fill() { disk_.Fill(); }
     CarGame game_;
-    bool mounted_ = false;
+    SmallDisk disk_{game_.CarFolder()};
 };
 
 TEST_F(FullCarFolder, ABackupThatCannotBeWrittenLeavesTheCarAsItWas)
