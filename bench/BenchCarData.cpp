@@ -295,15 +295,20 @@ int main(int argc, char** argv)
         std::printf("cost per car, %5d cars: scan %.3f us, reference %.3f us\n", cars, perCar, referencePerCar);
     }
     for (int cars : WorkFolderSizes) {
-        const std::string n = "/" + std::to_string(cars);
+        std::string n = "/";
+        n += std::to_string(cars);
         std::string label = "list / scan alone, " + std::to_string(cars) + " cars";
         bench::PrintRatio(label.c_str(), reporter.Compare("ListCars" + n, "ScanCars" + n), 1.1, true);
     }
-    const std::string smallest = "/" + std::to_string(WorkFolderSizes[0]);
+    std::string smallest = "/";
+    smallest += std::to_string(WorkFolderSizes[0]);
     for (const char* work : {"ListCars", "UpdateCars", "RestoreCars"}) {
         const double base = reporter.MedianTime(work + smallest) / WorkFolderSizes[0];
         for (int cars : WorkFolderSizes) {
-            const double perCar = reporter.MedianTime(work + ("/" + std::to_string(cars))) / cars;
+            std::string name = work;
+            name += "/";
+            name += std::to_string(cars);
+            const double perCar = reporter.MedianTime(name) / cars;
             std::printf("%-11s cost per car, %6d cars: %8.2f us (%.2f times that at %d cars)\n", work, cars,
                         perCar * 1000.0, perCar / base, WorkFolderSizes[0]);
         }

@@ -33,7 +33,7 @@ std::string GameFolderOfPath(const std::string& gameOrExecutable)
         return gameOrExecutable + Sep();
     }
     std::string folder = GameFolder(gameOrExecutable);
-    return folder.empty() ? "." + Sep() : folder;
+    return folder.empty() ? std::string(".") + fsv::Separator : folder;
 }
 
 std::string CarFolder(const std::string& gameFolder) { return gameFolder + CarFolderTail(); }

@@ -129,8 +129,8 @@ bool Scan(Catalogue& catalogue, const CarFolderSession& folder)
         ScanCarFiles(folder, catalogue.rows, catalogue.carFiles, catalogue.carCount, &catalogue.failedCar);
         return true;
     } catch (const std::exception& error) {
+        // The scan names the car it stopped at whatever stopped it.
         ReportFailure(catalogue.failedCar, error.what());
-        if (catalogue.failedCar.empty()) catalogue.failedCar = "?";
         return false;
     }
 }
