@@ -20,25 +20,31 @@ void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable
                   int& carCount, std::string* failedCarFile)
 {
     carCount = 0;
-    const std::string gameFolder = GameFolder(dialogFileName);
-    std::vector<std::string> entries;
-    // No entry, or no car folder at all, is an empty catalogue and no error.
-    if (FileServices::FindEntries(SearchMask(gameFolder), entries) != 0) return;
+    const CarFolderSession folder(GameFolder(dialogFileName));
+    ScanCarFiles(folder, list, carFiles, carCount, failedCarFile);
+}
 
-    for (const std::string& entry : entries) {
+void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
+                  std::string* failedCarFile)
+{
+    using Kind = FileServices::EntryKind;
+    carCount = 0;
+    // No entry, or no car folder at all, is an empty catalogue and no error.
+    for (const FileServices::Entry& entry : folder.Cars()) {
         try {
+            if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
             char nameField[NameFieldLength];
             RecordFile file;
-            file.Open(CarFilePath(gameFolder, entry), NameFieldLength);
+            file.Open(folder.PathOf(entry.name), NameFieldLength, entry.kind);
             file.Read(nameField, 1);
             file.Close();
             list.Append(std::string(nameField, NameFieldLength));
         } catch (...) {
-            if (failedCarFile) *failedCarFile = entry;
+            if (failedCarFile) *failedCarFile = entry.name;
             throw;
         }
         ++carCount;
-        carFiles.Store(carCount, entry);
+        carFiles.Store(carCount, entry.name);
     }
 }
 

@@ -32,8 +32,15 @@ private:
 // carCount counting them. An I/O error ends the scan at the failing car; the
 // rows and slots before it stay; failedCarFile, where given, then receives the
 // name of the car file it stopped at.
+// The car folder is held for the scan alone.
 void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
                   int& carCount, std::string* failedCarFile = nullptr);
+// The same in a car folder that the caller holds. Anything that is not a
+// regular file (a folder, a pipe, a device) ends the scan at once with "File
+// access denied", without being opened.
+class CarFolderSession;
+void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
+                  std::string* failedCarFile = nullptr);
 
 // The display name as a list shows it: up to its first zero byte.
 std::string ShownName(const std::string& displayName);

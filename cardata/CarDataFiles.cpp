@@ -1,5 +1,6 @@
 #include "CarDataFiles.h"
 
+#include <cctype>
 #include <memory>
 
 namespace fsv = FileServices;
@@ -32,7 +33,7 @@ std::string GameFolderOfPath(const std::string& gameOrExecutable)
         return gameOrExecutable + Sep();
     }
     std::string folder = GameFolder(gameOrExecutable);
-    return folder.empty() ? "." + Sep() : folder;
+    return folder.empty() ? std::string(".") + fsv::Separator : folder;
 }
 
 std::string CarFolder(const std::string& gameFolder) { return gameFolder + CarFolderTail(); }
@@ -60,12 +61,12 @@ RecordFile::~RecordFile()
     if (IsOpen()) fsv::Close(handle_);
 }
 
-void RecordFile::Open(const std::string& path, std::size_t recordSize)
+void RecordFile::Open(const std::string& path, std::size_t recordSize, fsv::EntryKind known)
 {
     if (IsOpen()) Close();
     recordSize_ = recordSize == 0 ? 1 : recordSize;
     fsv::Handle handle;
-    Check(fsv::OpenReadWrite(path, handle));
+    Check(fsv::OpenReadWrite(path, handle, known));
     handle_ = handle;
 }
 
@@ -103,26 +104,16 @@ bool FileExists(const std::string& path) { return fsv::FileExists(path); }
 
 bool CarFolderExists(const std::string& gameFolder) { return fsv::FolderExists(CarFolder(gameFolder)); }
 
-CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string& destination)
+namespace {
+
+// The copy loop of every copy: from the start of from into to at its current
+// position, then the source's date; neither file is closed. A failed
+// creation (createCode) shows as the failure of the first write.
+CopyOutcome CopyBlocks(fsv::Handle from, fsv::Handle to, int createCode)
 {
     using Stage = CopyOutcome::Stage;
     CopyOutcome outcome;
-
-    fsv::Handle from;
-    if (int code = fsv::OpenRead(source, from)) return {Stage::OpenSource, code};
-
-    // A failed creation shows as the failure of the first write.
-    fsv::Handle to = fsv::InvalidHandle;
-    const int createCode = fsv::Create(destination, to);
-
-    std::unique_ptr<char[]> buffer;
-    try {
-        buffer.reset(new char[CopyBlockSize]);
-    } catch (...) {
-        if (to != fsv::InvalidHandle) fsv::Close(to);
-        fsv::Close(from);
-        throw;
-    }
+    std::unique_ptr<char[]> buffer(new char[CopyBlockSize]);
 
     if (int code = fsv::Seek(from, 0)) {
         outcome = {Stage::ReadSource, code};
@@ -151,12 +142,44 @@ CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string
         }
     }
     buffer.reset();
+    return outcome;
+}
 
+void CopyDate(fsv::Handle from, fsv::Handle to)
+{
+    std::uint32_t stamp;
+    if (fsv::GetDosDateTime(from, stamp) == 0) fsv::SetDosDateTime(to, stamp);
+}
+
+// Closes the destination; a failed close of a copy that had gone well fails it.
+void CloseDestination(fsv::Handle to, CopyOutcome& outcome)
+{
+    if (int code = fsv::Close(to); code != 0 && outcome.Succeeded())
+        outcome = {CopyOutcome::Stage::WriteDestination, code};
+}
+
+}  // namespace
+
+CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string& destination)
+{
+    using Stage = CopyOutcome::Stage;
+    fsv::Handle from;
+    if (int code = fsv::OpenRead(source, from)) return {Stage::OpenSource, code};
+
+    fsv::Handle to = fsv::InvalidHandle;
+    const int createCode = fsv::Create(destination, to);
+
+    CopyOutcome outcome;
+    try {
+        outcome = CopyBlocks(from, to, createCode);
+    } catch (...) {
+        if (to != fsv::InvalidHandle) fsv::Close(to);
+        fsv::Close(from);
+        throw;
+    }
     if (to != fsv::InvalidHandle) {
-        std::uint32_t stamp;
-        if (fsv::GetDosDateTime(from, stamp) == 0) fsv::SetDosDateTime(to, stamp);
-        if (int code = fsv::Close(to); code != 0 && outcome.Succeeded())
-            outcome = {Stage::WriteDestination, code};
+        CopyDate(from, to);
+        CloseDestination(to, outcome);
     }
     fsv::Close(from);
     return outcome;
@@ -167,18 +190,237 @@ bool CopyFileWithDate(const std::string& source, const std::string& destination)
     return CopyFileWithDateOutcome(source, destination).Succeeded();
 }
 
-std::string TemporaryCopyPath(const std::string& destination) { return destination + ".tmp"; }
-
-CopyOutcome CopyFileIntoPlace(const std::string& source, const std::string& destination, bool replace)
+std::string FoldedName(const std::string& name)
 {
-    const std::string temporary = TemporaryCopyPath(destination);
-    CopyOutcome outcome = CopyFileWithDateOutcome(source, temporary);
-    if (outcome.stage == CopyOutcome::Stage::OpenSource) return outcome;
-    if (outcome.Succeeded()) {
-        int code = fsv::Rename(temporary, destination, replace);
-        if (code == 0) return outcome;
-        outcome = {CopyOutcome::Stage::PlaceDestination, code};
+    std::string folded = name;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+bool IsCarFileName(const std::string& name)
+{
+    return name.size() >= 4 && FoldedName(name.substr(name.size() - 4)) == ".ais";
+}
+
+namespace {
+
+// ".quendrix-" PID "-" COUNTER ".tmp": short whatever the car names, hidden
+// from a plain listing on POSIX, and never matched by the search mask.
+const char TemporaryPrefix[] = ".quendrix-";
+const char TemporarySuffix[] = ".tmp";
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+bool IsPrivateTemporaryName(const std::string& name)
+{
+    const std::string prefix = TemporaryPrefix;
+    const std::string suffix = TemporarySuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    return dash != std::string::npos && AllDigits(middle.substr(0, dash)) && AllDigits(middle.substr(dash + 1));
+}
+
+CarFolderSession::CarFolderSession(const std::string& gameFolder) : gameFolder_(gameFolder)
+{
+    folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder), folder_);
+    if (folderCode_ == 206) throw CarDataError("The path of the car folder is too long for this system");
+    if (folderCode_ != 0) return;
+    if (int code = fsv::LockFolder(folder_, CarFolderWaitMilliseconds, lock_)) {
+        if (code == 33)
+            throw CarDataError("Another run of Quendrix is working on these cars; nothing was done, "
+                               "try again when it has finished");
+        throw EInOutError(code);
     }
-    if (fsv::FileExists(temporary)) fsv::Erase(temporary);
+    if (int code = fsv::ListFolder(folder_, listing_)) {
+        fsv::UnlockFolder(lock_);
+        lock_ = fsv::InvalidHandle;
+        folderCode_ = code;
+        return;
+    }
+    kinds_.reserve(listing_.size());
+    byFolded_.reserve(listing_.size());
+    for (const fsv::Entry& entry : listing_) {
+        kinds_.emplace(entry.name, entry.kind);
+        byFolded_[FoldedName(entry.name)].push_back(entry.name);
+        if (IsCarFileName(entry.name)) cars_.push_back(entry);
+    }
+}
+
+CarFolderSession::~CarFolderSession() { fsv::UnlockFolder(lock_); }
+
+bool CarFolderSession::Exact(const std::string& name, fsv::EntryKind& kind) const
+{
+    auto found = kinds_.find(name);
+    if (found == kinds_.end()) return false;
+    kind = found->second;
+    return true;
+}
+
+std::string CarFolderSession::Find(const std::string& name) const
+{
+    if (kinds_.count(name)) return name;
+    auto found = byFolded_.find(FoldedName(name));
+    if (found == byFolded_.end() || found->second.empty()) return {};
+    return found->second.front();
+}
+
+std::vector<std::string> CarFolderSession::Twins(const std::string& name) const
+{
+    std::vector<std::string> twins;
+    auto found = byFolded_.find(FoldedName(name));
+    if (found == byFolded_.end()) return twins;
+    for (const std::string& other : found->second)
+        if (other != name) twins.push_back(other);
+    return twins;
+}
+
+void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
+{
+    if (kinds_.emplace(name, kind).second) byFolded_[FoldedName(name)].push_back(name);
+}
+
+void CarFolderSession::Removed(const std::string& name)
+{
+    if (kinds_.erase(name) == 0) return;
+    auto& names = byFolded_[FoldedName(name)];
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        if (*it == name) {
+            names.erase(it);
+            break;
+        }
+    }
+}
+
+int CarFolderSession::CreateTemporary(std::string& name, fsv::Handle& handle, const fsv::Kept* like)
+{
+    static unsigned counter = 0;
+    // A name that is taken (a leftover, or anything planted) is passed over.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryPrefix + std::to_string(fsv::ProcessId()) + "-" + std::to_string(++counter) +
+               TemporarySuffix;
+        int code = fsv::CreateNew(PathOf(name), handle, like);
+        if (code != 183) return code;
+    }
+    return 183;
+}
+
+void CarFolderSession::RemoveLeftovers()
+{
+    if (leftoversRemoved_ || folderCode_ != 0) return;
+    leftoversRemoved_ = true;
+    for (const fsv::Entry& entry : listing_) {
+        if (!IsPrivateTemporaryName(entry.name) || entry.kind == fsv::EntryKind::Folder) continue;
+        if (kinds_.count(entry.name) && fsv::EraseExact(PathOf(entry.name)) == 0) Removed(entry.name);
+    }
+}
+
+CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
+                              const std::string& destinationName, bool replace, std::uint64_t minimumSize)
+{
+    using Stage = CopyOutcome::Stage;
+    fsv::EntryKind kind = fsv::EntryKind::Unknown;
+    folder.Exact(sourceName, kind);
+    if (kind == fsv::EntryKind::Folder || kind == fsv::EntryKind::Other) return {Stage::OpenSource, IoCode::AccessDenied};
+    fsv::Handle from;
+    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, kind)) return {Stage::OpenSource, code};
+    if (minimumSize > 0) {
+        std::uint64_t size = 0;
+        int code = fsv::GetSize(from, size);
+        if (code == 0 && size < minimumSize) code = IoCode::ReadBeyondEnd;
+        if (code != 0) {
+            fsv::Close(from);
+            return {Stage::OpenSource, code};
+        }
+    }
+
+    // The file it replaces lends it its permissions, owner and attributes.
+    fsv::Kept kept;
+    fsv::EntryKind existing = fsv::EntryKind::Unknown;
+    if (replace && folder.Exact(destinationName, existing)) {
+        if (int code = fsv::ReadKept(folder.PathOf(destinationName), kept)) {
+            fsv::Close(from);
+            return {Stage::CreateDestination, code};
+        }
+    }
+
+    std::string temporary;
+    fsv::Handle to = fsv::InvalidHandle;
+    const int createCode = folder.CreateTemporary(temporary, to, kept.known ? &kept : nullptr);
+    CopyOutcome outcome;
+    try {
+        outcome = CopyBlocks(from, to, createCode);
+    } catch (...) {
+        if (to != fsv::InvalidHandle) {
+            fsv::Close(to);
+            fsv::EraseExact(folder.PathOf(temporary));
+        }
+        fsv::Close(from);
+        throw;
+    }
+    if (to != fsv::InvalidHandle) {
+        CopyDate(from, to);
+        CloseDestination(to, outcome);
+    }
+    fsv::Close(from);
+    if (to == fsv::InvalidHandle) return outcome;
+
+    if (outcome.Succeeded()) {
+        const std::string from = folder.PathOf(temporary);
+        const std::string to = folder.PathOf(destinationName);
+        if (int code = replace ? fsv::MoveOver(from, to) : fsv::MoveNew(from, to)) {
+            outcome = {Stage::PlaceDestination, code};
+        } else {
+            folder.Added(destinationName, fsv::EntryKind::Regular);
+            return outcome;
+        }
+    }
+    fsv::EraseExact(folder.PathOf(temporary));
+    return outcome;
+}
+
+CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
+                         const std::string& destinationName)
+{
+    using Stage = CopyOutcome::Stage;
+    fsv::EntryKind kind = fsv::EntryKind::Unknown;
+    const bool exists = folder.Exact(destinationName, kind);
+    // The listing may not tell a link (Windows does not always mark one).
+    if (exists && kind != fsv::EntryKind::Folder && kind != fsv::EntryKind::Other)
+        fsv::KindOf(folder.PathOf(destinationName), kind, false);
+    if (kind != fsv::EntryKind::Link) return CopyFileIntoPlace(folder, sourceName, destinationName, true, 0);
+
+    // A link keeps leading where it led: the bytes go into its target, where
+    // the update wrote them.
+    fsv::EntryKind sourceKind = fsv::EntryKind::Unknown;
+    folder.Exact(sourceName, sourceKind);
+    fsv::Handle from;
+    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, sourceKind)) return {Stage::OpenSource, code};
+    fsv::Handle to = fsv::InvalidHandle;
+    const int createCode = fsv::OpenExclusive(folder.PathOf(destinationName), to);
+
+    CopyOutcome outcome;
+    try {
+        outcome = CopyBlocks(from, to, createCode);
+    } catch (...) {
+        if (to != fsv::InvalidHandle) fsv::Close(to);
+        fsv::Close(from);
+        throw;
+    }
+    if (to != fsv::InvalidHandle) {
+        if (outcome.Succeeded()) {
+            if (int code = fsv::SetEnd(to)) outcome = {Stage::WriteDestination, code};
+        }
+        CopyDate(from, to);
+        CloseDestination(to, outcome);
+    }
+    fsv::Close(from);
     return outcome;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "FileServices.h"
 #include "IoError.h"
@@ -36,7 +38,9 @@ public:
     RecordFile& operator=(const RecordFile&) = delete;
     ~RecordFile();
 
-    void Open(const std::string& path, std::size_t recordSize);
+    // known: the kind the folder listing gave, which may spare a look at the file.
+    void Open(const std::string& path, std::size_t recordSize,
+              FileServices::EntryKind known = FileServices::EntryKind::Unknown);
     // Exactly count records from the current position (100 when fewer are there).
     void Read(void* buffer, std::size_t count);
     // Exactly count records at the current position (101 when fewer went out).
@@ -75,11 +79,83 @@ CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string
 // The same, with success alone as the result.
 bool CopyFileWithDate(const std::string& source, const std::string& destination);
 
-// A copy that is complete or absent: written under a temporary name beside
-// destination, which it takes only once it is whole. Without replace an
-// existing destination makes it fail; a failed copy leaves no temporary file.
-CopyOutcome CopyFileIntoPlace(const std::string& source, const std::string& destination, bool replace);
+// How long a run waits for another that works on the same car folder.
+constexpr unsigned CarFolderWaitMilliseconds = 3000;
 
-// The temporary name a copy into place is written under; the car search mask
-// never matches it.
-std::string TemporaryCopyPath(const std::string& destination);
+// One operation's hold on a car folder: while it lives no other run of
+// Quendrix (window or command line) works on that folder, and the folder's
+// listing, read once, answers every look-up by name whatever its letter case.
+// A missing car folder is no error here; the work on it fails with its code.
+class CarFolderSession {
+public:
+    // Fails with a CarDataError when another run keeps the folder beyond the
+    // wait, or when the folder's path is over the system's limit.
+    explicit CarFolderSession(const std::string& gameFolder);
+    ~CarFolderSession();
+    CarFolderSession(const CarFolderSession&) = delete;
+    CarFolderSession& operator=(const CarFolderSession&) = delete;
+
+    const std::string& GameFolder() const noexcept { return gameFolder_; }
+    // 0 when the car folder exists, otherwise the code of the failed look.
+    int FolderCode() const noexcept { return folderCode_; }
+    // The path of an entry of the car folder.
+    std::string PathOf(const std::string& name) const { return folder_ + name; }
+
+    // The entries that the search mask matches, in listing order.
+    const std::vector<FileServices::Entry>& Cars() const noexcept { return cars_; }
+    // Every entry of the folder, in listing order.
+    const std::vector<FileServices::Entry>& Listing() const noexcept { return listing_; }
+    // The kind of the entry of exactly that name; false when there is none.
+    bool Exact(const std::string& name, FileServices::EntryKind& kind) const;
+    // The entry whose name equals name but for letter case: the exact one
+    // first, else the first in listing order; empty when there is none.
+    std::string Find(const std::string& name) const;
+    // The other entries whose names equal name but for letter case.
+    std::vector<std::string> Twins(const std::string& name) const;
+
+    // Keeps the listing true to what this run did.
+    void Added(const std::string& name, FileServices::EntryKind kind);
+    void Removed(const std::string& name);
+
+    // A new temporary file of this run's own, opened; its name is in name.
+    // The search mask never matches it and it fits any name limit.
+    int CreateTemporary(std::string& name, FileServices::Handle& handle,
+                        const FileServices::Kept* like = nullptr);
+    // Deletes what killed runs left of their temporary files; safe while the
+    // folder is held, since no other run of ours can be writing them.
+    void RemoveLeftovers();
+
+private:
+    std::string gameFolder_;
+    std::string folder_;
+    int folderCode_ = 0;
+    FileServices::Handle lock_ = FileServices::InvalidHandle;
+    bool leftoversRemoved_ = false;
+    std::vector<FileServices::Entry> listing_;
+    std::vector<FileServices::Entry> cars_;
+    std::unordered_map<std::string, FileServices::EntryKind> kinds_;
+    std::unordered_map<std::string, std::vector<std::string>> byFolded_;
+};
+
+// True for a name that CreateTemporary gives, in this run or any other.
+bool IsPrivateTemporaryName(const std::string& name);
+// The name in one letter case, for comparing names as Windows does.
+std::string FoldedName(const std::string& name);
+// True when the search mask matches the name.
+bool IsCarFileName(const std::string& name);
+
+// A copy that is complete or absent: written under a temporary file of the
+// run's own beside the destination, which it takes only once it is whole;
+// without replace only when no entry of that name has appeared, with replace
+// taking over the replaced file's permissions, owner and attributes (a
+// read-only one is refused). A failed copy leaves no temporary file. A source
+// shorter than minimumSize fails at its open with 100. Both names are entries
+// of the session's car folder.
+CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
+                              const std::string& destinationName, bool replace, std::uint64_t minimumSize);
+
+// Copies source over destination as a whole new file (CopyFileIntoPlace with
+// replace); a destination that is a link keeps its link, and the bytes go
+// into the file it leads to, cut to the source's length.
+CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
+                         const std::string& destinationName);

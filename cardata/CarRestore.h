@@ -5,4 +5,12 @@
 
 // Copies the backup over the car file, then erases the backup. A backup that
 // could not be copied back in full is kept.
+// The car folder is held for this car alone.
 void RestoreCarFile(const std::string& gameFolder, const std::string& carFileName);
+// The same in a car folder that the caller holds. The backup's bytes go
+// into the very file the car's name leads to, a link's target included, so
+// the car keeps its permissions, owner and attributes; a missing car is made
+// again. A file at the backup name that cannot be a backup is refused, as the
+// update refuses it.
+class CarFolderSession;
+void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName);

@@ -135,13 +135,16 @@ constexpr std::uint64_t MostCompared = std::uint64_t(1) << 30;
 
 }  // namespace
 
-CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
+namespace {
+
+// backupPath is empty where the car is known to have no backup.
+CarState StateOfFiles(const std::string& carPath, const std::string& backupPath)
 {
     using Kind = CarState::Kind;
     OpenPair files;
-    if (int code = fsv::OpenRead(CarFilePath(gameFolder, carFileName), files.car))
-        return Unreadable(Kind::CarUnreadable, IoErrorText(code));
-    if (int code = fsv::OpenRead(BackupFilePath(gameFolder, carFileName), files.backup)) {
+    if (int code = fsv::OpenRead(carPath, files.car)) return Unreadable(Kind::CarUnreadable, IoErrorText(code));
+    if (backupPath.empty()) return {};
+    if (int code = fsv::OpenRead(backupPath, files.backup)) {
         if (code == IoCode::FileNotFound) return {};
         return Unreadable(Kind::BackupUnreadable, IoErrorText(code));
     }
@@ -176,6 +179,21 @@ CarState CarStateOf(const std::string& gameFolder, const std::string& carFileNam
         if (carGot < CopyBlockSize) break;  // both ended here
     }
     return Compare(carHead, backupHead, tailDiffers);
+}
+
+}  // namespace
+
+CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
+{
+    return StateOfFiles(CarFilePath(gameFolder, carFileName), BackupFilePath(gameFolder, carFileName));
+}
+
+CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileName)
+{
+    // The run's listing answers where the backup is, so no car costs a
+    // search of the folder.
+    const std::string backup = folder.Find(BackupFileName(carFileName));
+    return StateOfFiles(folder.PathOf(carFileName), backup.empty() ? backup : folder.PathOf(backup));
 }
 
 std::string CarStateText(const CarState& state)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CarDataFiles.h"
 #include "CarPatcher.h"
 
 struct CarState {
@@ -29,6 +30,8 @@ struct CarState {
 // Past the last position a mode writes, the two files count only as equal or
 // not.
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName);
+// The same within a run that holds the car folder and has its listing.
+CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileName);
 
 // Short text for a line of a command's output: "original", "unchanged",
 // "low", "low+medium+other", "backup unreadable (File access denied)".

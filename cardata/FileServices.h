@@ -22,11 +22,37 @@ extern const char Separator;
 // separator, 0 when it has none.
 std::size_t FolderPartLength(const std::string& fileName);
 
+// What a folder listing tells of an entry without a further look at it.
+enum class EntryKind { Unknown, Regular, Folder, Link, Other };
+
 // An existing file for reading and writing, others may read and write it too.
-// Never creates a file; a read-only file or a folder is refused with 5.
-int OpenReadWrite(const std::string& path, Handle& handle);
+// Never creates a file; a read-only file, a folder or anything else that is
+// no regular file (a pipe, a device) is refused with 5, and never opened in a
+// way that could block. A kind known to be Regular from the listing spares
+// the look at the file where the system allows.
+int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown);
 // An existing file for reading only, others may read and write it too.
-int OpenRead(const std::string& path, Handle& handle);
+int OpenRead(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown);
+// An existing regular file for reading and writing, shared with nobody while
+// it is open; a link is followed.
+int OpenExclusive(const std::string& path, Handle& handle);
+// What a file that takes another's place keeps of it: the permission bits,
+// owner and group on POSIX, the attributes on Windows.
+struct Kept {
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    bool known = false;
+};
+// Reads them from an existing file; a read-only file is refused with 5, as
+// a file that cannot be replaced.
+int ReadKept(const std::string& path, Kept& kept);
+
+// A file that did not exist, made for reading and writing and shared with
+// nobody; an entry of any kind at the name (a link too, also one that leads
+// nowhere) makes it fail with 183, and no link is followed. With like, it
+// takes what like keeps, as far as the process may set it.
+int CreateNew(const std::string& path, Handle& handle, const Kept* like = nullptr);
 // A new empty file for reading and writing with normal attributes, shared with
 // nobody; an old file of that name is replaced unless it is read-only.
 int Create(const std::string& path, Handle& handle);
@@ -37,6 +63,10 @@ int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got);
 int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& written);
 // Byte position from the start; a position past the end is allowed.
 int Seek(Handle handle, std::uint64_t position);
+// Cuts the file at the current position.
+int SetEnd(Handle handle);
+// The file's length in bytes.
+int GetSize(Handle handle, std::uint64_t& size);
 int Close(Handle handle);
 
 // Deletes a file by name; a read-only file or a folder is refused with 5.
@@ -44,6 +74,14 @@ int Erase(const std::string& path);
 // Moves a file to a new name in the same folder. Without replace, an existing
 // entry of the new name makes it fail; with replace, a read-only one does.
 int Rename(const std::string& from, const std::string& to, bool replace);
+
+// Moves a file to a new name in the same folder, both names exactly as on
+// disk, never replacing anything: an entry of the new name fails with 183.
+int MoveNew(const std::string& from, const std::string& to);
+// Moves a file over another in the same folder, both names exactly as on disk.
+int MoveOver(const std::string& from, const std::string& to);
+// Deletes the entry of exactly that name (a link itself, not its target).
+int EraseExact(const std::string& path);
 
 // True when the path names an existing file; a folder does not count.
 bool FileExists(const std::string& path);
@@ -55,6 +93,31 @@ bool FolderExists(const std::string& path);
 // them listed.
 // A folder that does not exist gives a code and no names.
 int FindEntries(const std::string& mask, std::vector<std::string>& names);
+
+// Entries of a folder listing with their kinds.
+struct Entry {
+    std::string name;
+    EntryKind kind = EntryKind::Unknown;
+};
+
+// The folder as it lies on disk, whatever the letter case of the path's names,
+// with the separator at its end; 206 when the path is over the system's limit.
+int ResolveFolder(const std::string& path, std::string& resolved);
+// Every entry of a folder (as ResolveFolder gives it) in listing order.
+int ListFolder(const std::string& folder, std::vector<Entry>& entries);
+// The kind of the entry a path names: with followLinks that of a link's
+// target (Link for a link that leads nowhere), otherwise Link for any link.
+// 2 when there is no entry.
+int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
+
+// Holds off every other process from the same folder, in this program and
+// any other run of it, until Unlock; waits at most waitMilliseconds for a
+// run that holds it, then fails with 33 (the lock violation).
+int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock);
+void UnlockFolder(Handle lock);
+
+// The running process's number, which private temporary names carry.
+unsigned long ProcessId();
 
 // The last-write time in the MS-DOS date (high word) and time (low word)
 // format, in local time. Fails when the time cannot be packed (before 1980 or

@@ -15,7 +15,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ constexpr int ErrNotSameDevice = 17;
 constexpr int ErrWriteProtect = 19;
 constexpr int ErrGenFailure = 31;
 constexpr int ErrSharingViolation = 32;
+constexpr int ErrLockViolation = 33;
 constexpr int ErrInvalidParameter = 87;
 constexpr int ErrDiskFull = 112;
 constexpr int ErrDirNotEmpty = 145;
@@ -184,22 +187,45 @@ int Resolve(const std::string& path, std::string& resolved)
 
 bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
+// A write over a file-size limit must fail with EFBIG and its text rather
+// than end the program by its signal, in the window and the command line alike.
+void IgnoreFileSizeSignal()
+{
+    static const bool ignored = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
+
+EntryKind KindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode)) return EntryKind::Regular;
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    if (S_ISLNK(mode)) return EntryKind::Link;
+    return EntryKind::Other;
+}
+
 // Opens an existing file, trying the path as given before searching for it
-// by letter case.
-int OpenExisting(const std::string& path, int flags, bool forWriting, Handle& handle)
+// by letter case. O_NONBLOCK: a pipe or a device must never hold the program;
+// anything but a regular file is refused once it is open.
+int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind known, Handle& handle)
 {
     handle = InvalidHandle;
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (forWriting) IgnoreFileSizeSignal();
+    flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    std::string resolved = path;
+    int fd = open(path.c_str(), flags);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        std::string resolved;
         if (int code = Resolve(path, resolved)) return code;
-        fd = open(resolved.c_str(), flags | O_CLOEXEC);
+        fd = open(resolved.c_str(), flags);
     }
     if (fd < 0) return LastError();
     // Without privileges the kernel has already refused a folder or a file
-    // without write permission for writing; only root needs the look.
+    // without write permission for writing; only root needs the look, and
+    // only an entry the listing did not show as regular needs its kind told.
     static const bool privileged = geteuid() == 0;
-    if (forWriting && !privileged) {
+    if (known == EntryKind::Regular && forWriting && !privileged) {
         handle = fd;
         return 0;
     }
@@ -209,7 +235,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, Handle& ha
         close(fd);
         return code;
     }
-    if (S_ISDIR(st.st_mode) || (forWriting && IsReadOnly(st))) {
+    if (!S_ISREG(st.st_mode) || (forWriting && IsReadOnly(st))) {
         close(fd);
         return ErrAccessDenied;
     }
@@ -225,19 +251,56 @@ std::size_t FolderPartLength(const std::string& fileName)
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-int OpenReadWrite(const std::string& path, Handle& handle)
+int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known)
 {
-    return OpenExisting(path, O_RDWR, true, handle);
+    return OpenExisting(path, O_RDWR, true, known, handle);
 }
 
-int OpenRead(const std::string& path, Handle& handle)
+int OpenRead(const std::string& path, Handle& handle, EntryKind known)
 {
-    return OpenExisting(path, O_RDONLY, false, handle);
+    return OpenExisting(path, O_RDONLY, false, known, handle);
+}
+
+int OpenExclusive(const std::string& path, Handle& handle)
+{
+    // POSIX shares every file; the folder lock keeps other runs away.
+    return OpenExisting(path, O_RDWR, true, EntryKind::Unknown, handle);
+}
+
+int ReadKept(const std::string& path, Kept& kept)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return LastError();
+    if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return ErrAccessDenied;
+    kept.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    kept.owner = static_cast<std::uint32_t>(st.st_uid);
+    kept.group = static_cast<std::uint32_t>(st.st_gid);
+    kept.known = true;
+    return 0;
+}
+
+int CreateNew(const std::string& path, Handle& handle, const Kept* like)
+{
+    handle = InvalidHandle;
+    IgnoreFileSizeSignal();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                  like && like->known ? static_cast<mode_t>(like->mode & 0777) | 0600 : 0666);
+    if (fd < 0) return LastError();
+    if (like && like->known) {
+        // The owner first: a change of owner clears the set-id bits. Only
+        // root may give a file away; anyone else keeps their own.
+        if (fchown(fd, static_cast<uid_t>(like->owner), static_cast<gid_t>(like->group)) != 0)
+            (void)!fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like->group));
+        fchmod(fd, static_cast<mode_t>(like->mode));
+    }
+    handle = fd;
+    return 0;
 }
 
 int Create(const std::string& path, Handle& handle)
 {
     handle = InvalidHandle;
+    IgnoreFileSizeSignal();
     std::string resolved;
     int code = Resolve(path, resolved);
     if (code == 0) {
@@ -295,6 +358,22 @@ int Seek(Handle handle, std::uint64_t position)
     return 0;
 }
 
+int SetEnd(Handle handle)
+{
+    off_t position = lseek(static_cast<int>(handle), 0, SEEK_CUR);
+    if (position < 0) return LastError();
+    if (ftruncate(static_cast<int>(handle), position) != 0) return LastError();
+    return 0;
+}
+
+int GetSize(Handle handle, std::uint64_t& size)
+{
+    struct stat st;
+    if (fstat(static_cast<int>(handle), &st) != 0) return LastError();
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
 int Close(Handle handle)
 {
     if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return LastError();
@@ -335,6 +414,113 @@ int Rename(const std::string& from, const std::string& to, bool replace)
     if (rename(source.c_str(), target.c_str()) != 0) return LastError();
     return 0;
 }
+
+int MoveNew(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+    // A file system without the flag: a hard link never replaces either.
+    if (link(from.c_str(), to.c_str()) != 0) return LastError();
+    unlink(from.c_str());
+    return 0;
+}
+
+int MoveOver(const std::string& from, const std::string& to)
+{
+    if (rename(from.c_str(), to.c_str()) != 0) return LastError();
+    return 0;
+}
+
+int EraseExact(const std::string& path)
+{
+    if (unlink(path.c_str()) != 0) return errno == EISDIR ? ErrAccessDenied : LastError();
+    return 0;
+}
+
+int ResolveFolder(const std::string& path, std::string& resolved)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.size() >= PATH_MAX) return ErrFilenameTooLong;
+    if (int code = Resolve(folder, resolved)) return code == ErrFileNotFound ? ErrPathNotFound : code;
+    struct stat st;
+    if (stat(resolved.c_str(), &st) != 0) return LastError() == ErrFileNotFound ? ErrPathNotFound : LastError();
+    if (!S_ISDIR(st.st_mode)) return ErrPathNotFound;
+    if (resolved.empty() || resolved.back() != '/') resolved += '/';
+    return 0;
+}
+
+int ListFolder(const std::string& folder, std::vector<Entry>& entries)
+{
+    entries.clear();
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return errno == ENOENT || errno == ENOTDIR ? ErrPathNotFound : LastError();
+    while (dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        EntryKind kind = EntryKind::Unknown;
+        switch (entry->d_type) {
+        case DT_REG: kind = EntryKind::Regular; break;
+        case DT_DIR: kind = EntryKind::Folder; break;
+        case DT_LNK: kind = EntryKind::Link; break;
+        case DT_UNKNOWN: kind = EntryKind::Unknown; break;
+        default: kind = EntryKind::Other; break;
+        }
+        entries.push_back({entry->d_name, kind});
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return ListedBefore(a.name, b.name); });
+    return 0;
+}
+
+int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
+{
+    struct stat st;
+    if ((followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0) {
+        kind = KindOfMode(st.st_mode);
+        return 0;
+    }
+    if (errno != ENOENT) return LastError();
+    if (lstat(path.c_str(), &st) != 0) return LastError();
+    kind = EntryKind::Link;
+    return 0;
+}
+
+int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock)
+{
+    lock = InvalidHandle;
+    // The folder itself carries the lock, so nothing new is written for it,
+    // and a run that dies lets go of it with its descriptors.
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    constexpr unsigned step = 10;
+    for (unsigned waited = 0;; waited += step) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) {
+            // A file system without locks: the work goes on unguarded.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;
+            int code = LastError();
+            close(fd);
+            return code;
+        }
+        if (waited >= waitMilliseconds) {
+            close(fd);
+            return ErrLockViolation;
+        }
+        struct timespec pause{0, static_cast<long>(step) * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+    lock = fd;
+    return 0;
+}
+
+void UnlockFolder(Handle lock)
+{
+    if (lock != InvalidHandle) close(static_cast<int>(lock));
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 
 bool FileExists(const std::string& path)
 {

@@ -182,7 +182,8 @@ const char* const Failures =
     "A car that fails is named on standard error with the reason, as the\n"
     "window's error box gives it (\"quendrix-cli: FILE: TEXT\"), and the other\n"
     "cars are still done. Exit status: 0 when every car was done, 1 when some\n"
-    "car failed, 2 for a wrong call or a GAME without a car folder.\n";
+    "car failed or another run held the car folder for too long, 2 for a wrong\n"
+    "call, a GAME that does not exist or a GAME without a car folder.\n";
 
 const char* const Selection =
     "CAR is a car file name (letter case does not count) or a row number of\n"
@@ -212,8 +213,10 @@ std::string HelpText(Command command)
                 "Before its first change, a car file is copied to its backup: the same\n"
                 "name with OLD in place of its last three characters. A file already\n"
                 "at that name is the backup and is never replaced, and without a\n"
-                "complete backup the car is not changed. Updates add up: each writes\n"
-                "into the car file as it is now; 'restore' brings the original back.\n\n";
+                "complete backup the car is not changed; what cannot be a backup (a\n"
+                "folder, a link, a pipe, a file shorter than 30 bytes) is named and\n"
+                "the car is left alone. Updates add up: each writes into the car\n"
+                "file as it is now; 'restore' brings the original back.\n\n";
         text += Selection;
         text += "\nEach car done is printed as the list prints it.\n";
         text += RowFormat;
@@ -226,7 +229,9 @@ std::string HelpText(Command command)
                 "then equals the backup in content, length and last-write time. A\n"
                 "backup that cannot be copied back in full is kept. With --all, every\n"
                 "car in the list that has a backup is restored; a car without one\n"
-                "named by itself fails with \"File not found.\"\n\n";
+                "named by itself fails with \"File not found.\" A car whose file is\n"
+                "gone comes back from its backup, named by its file name or with\n"
+                "--all; its line has \"-\" for ROW.\n\n";
         text += Selection;
         text += "\nEach car done is printed as the list prints it.\n";
         text += RowFormat;
@@ -291,8 +296,8 @@ std::string HelpText(Command command)
                "(letter case does not count) or a row number of the list, from 1.\n\n"
                "Results go to standard output, one line per car (per game for games);\n"
                "errors go to standard error. Exit status: 0 when everything was done,\n"
-               "1 when some car failed, 2 for a wrong call or a GAME without a car\n"
-               "folder.\n";
+               "1 when some car failed, 2 for a wrong call, a GAME that does not exist\n"
+               "or a GAME without a car folder.\n";
         break;
     }
     return text;

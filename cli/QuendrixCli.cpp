@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ struct Catalogue {
     CollectedRows rows;
     CarFileTable carFiles;
     int carCount = 0;
+    std::string failedCar;  // the car the scan stopped at, if it stopped
     const std::string& FileOf(int row) const { return carFiles[row]; }
 };
 
@@ -81,12 +83,35 @@ std::string FieldText(const std::string& text)
     return out;
 }
 
-void PrintRow(const Catalogue& catalogue, int row)
+void PrintLine(const std::string& row, const std::string& file, const std::string& nameField, bool backup)
+{
+    const std::string name = Windows1252ToUtf8(ShownName(nameField));
+    std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t' << (backup ? "yes" : "no")
+              << '\n';
+}
+
+void PrintRow(const Catalogue& catalogue, const CarFolderSession& folder, int row)
 {
     const std::string& file = catalogue.FileOf(row);
-    const std::string name = Windows1252ToUtf8(ShownName(catalogue.rows.names[static_cast<std::size_t>(row - 1)]));
-    std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t'
-              << (HasBackup(catalogue.gameFolder, file) ? "yes" : "no") << '\n';
+    PrintLine(std::to_string(row), file, catalogue.rows.names[static_cast<std::size_t>(row - 1)],
+              HasBackup(folder, file));
+}
+
+// A car that is in no row, as a restore brought it back: "-" for its row.
+void PrintUnlisted(const CarFolderSession& folder, const std::string& file)
+{
+    std::string nameField;
+    try {
+        char field[NameFieldLength];
+        RecordFile car;
+        car.Open(folder.PathOf(file), NameFieldLength);
+        car.Read(field, 1);
+        car.Close();
+        nameField.assign(field, NameFieldLength);
+    } catch (const std::exception&) {
+        // The restore is done; a name that cannot be read shows empty.
+    }
+    PrintLine("-", file, nameField, HasBackup(folder, file));
 }
 
 // A status line: the list's first three fields, then the car's state.
@@ -110,15 +135,14 @@ void ReportWrongCall(const Call& call)
 
 // Scans the car folder as the window does at start-up. False when the scan
 // stopped at a car it could not read; the rows before it stay.
-bool Scan(Catalogue& catalogue)
+bool Scan(Catalogue& catalogue, const CarFolderSession& folder)
 {
-    std::string failedCar;
     try {
-        ScanCarFiles(catalogue.gameFolder, catalogue.rows, catalogue.carFiles, catalogue.carCount,
-                     &failedCar);
+        ScanCarFiles(folder, catalogue.rows, catalogue.carFiles, catalogue.carCount, &catalogue.failedCar);
         return true;
     } catch (const std::exception& error) {
-        ReportFailure(failedCar, error.what());
+        // The scan names the car it stopped at whatever stopped it.
+        ReportFailure(catalogue.failedCar, error.what());
         return false;
     }
 }
@@ -144,7 +168,8 @@ int RowOf(const Catalogue& catalogue, const std::string& car, std::string& why)
             int row = std::stoi(car);
             if (row >= 1 && row <= catalogue.carCount) return row;
         }
-        why = "No row of that number in the list";
+        why = catalogue.failedCar.empty() ? "No row of that number in the list"
+                                          : "No row of that number in the list, which stopped at " + catalogue.failedCar;
         return 0;
     }
     std::vector<int> matches;
@@ -153,35 +178,81 @@ int RowOf(const Catalogue& catalogue, const std::string& car, std::string& why)
         if (SameIgnoringCase(catalogue.FileOf(row), car)) matches.push_back(row);
     }
     if (matches.size() == 1) return matches.front();
-    why = matches.empty() ? "No car of that file name in the list"
-                          : "Several cars have that file name but for letter case; choose one by its row number";
+    if (!matches.empty()) why = "Several cars have that file name but for letter case; choose one by its row number";
+    else if (catalogue.failedCar == car) why = "Not in the list, which stopped at this car";
+    else if (!catalogue.failedCar.empty()) why = "Not in the list, which stopped at " + catalogue.failedCar;
+    else why = "No car of that file name in the list";
     return 0;
+}
+
+// A name that can only be a car file of the car folder itself.
+bool IsPlainCarName(const std::string& car)
+{
+    return IsCarFileName(car) && car.find('/') == std::string::npos && car.find('\\') == std::string::npos &&
+           car.find(':') == std::string::npos;
+}
+
+// A car whose file is gone but whose backup is there: the restore brings it
+// back under the name given.
+bool IsGoneWithBackup(const CarFolderSession& folder, const std::string& car)
+{
+    return IsPlainCarName(car) && folder.Find(car).empty() && !folder.Find(BackupFileName(car)).empty();
+}
+
+// The cars whose files are gone and whose backups are there, by the backup
+// name with "ais" in place of "OLD", in listing order.
+std::vector<std::string> GoneCarsWithBackups(const CarFolderSession& folder)
+{
+    std::vector<std::string> cars;
+    for (const FileServices::Entry& entry : folder.Listing()) {
+        const std::string& name = entry.name;
+        if (entry.kind == FileServices::EntryKind::Folder || name.size() < 4 ||
+            FoldedName(name.substr(name.size() - 4)) != ".old")
+            continue;
+        const std::string car = name.substr(0, name.size() - 3) + "ais";
+        if (folder.Find(car).empty() && folder.Find(BackupFileName(car)) == name) cars.push_back(car);
+    }
+    return cars;
 }
 
 // The rows to work on, each once, in the order named; a CAR that names no
 // row is reported and counts as a failed car.
-std::vector<int> ChosenRows(const Call& call, const Catalogue& catalogue, bool& failed)
+// Row 0 with a file name stands for a car that is gone but has its backup.
+struct Chosen {
+    int row;
+    std::string file;
+};
+
+std::vector<Chosen> ChosenRows(const Call& call, const Catalogue& catalogue, const CarFolderSession& folder,
+                               bool& failed)
 {
-    std::vector<int> rows;
+    std::vector<Chosen> rows;
     if (call.all) {
         for (int row = 1; row <= catalogue.carCount; ++row) {
-            if (call.command == Command::Restore && !HasBackup(catalogue.gameFolder, catalogue.FileOf(row)))
-                continue;
-            rows.push_back(row);
+            if (call.command == Command::Restore && !HasBackup(folder, catalogue.FileOf(row))) continue;
+            rows.push_back({row, catalogue.FileOf(row)});
         }
+        if (call.command == Command::Restore)
+            for (const std::string& car : GoneCarsWithBackups(folder)) rows.push_back({0, car});
         return rows;
     }
     for (const std::string& car : call.cars) {
         std::string why;
         int row = RowOf(catalogue, car, why);
+        if (row == 0 && call.command == Command::Restore && IsGoneWithBackup(folder, car)) {
+            bool seen = false;
+            for (const Chosen& chosen : rows) seen = seen || (chosen.row == 0 && chosen.file == car);
+            if (!seen) rows.push_back({0, car});
+            continue;
+        }
         if (row == 0) {
             ReportFailure(car, why);
             failed = true;
             continue;
         }
         bool seen = false;
-        for (int chosen : rows) seen = seen || chosen == row;
-        if (!seen) rows.push_back(row);
+        for (const Chosen& chosen : rows) seen = seen || chosen.row == row;
+        if (!seen) rows.push_back({row, catalogue.FileOf(row)});
     }
     return rows;
 }
@@ -189,8 +260,26 @@ std::vector<int> ChosenRows(const Call& call, const Catalogue& catalogue, bool& 
 int Run(const Call& call)
 {
     Catalogue catalogue;
+    // A GAME that names nothing is a typing error, never the current folder.
+    if (!FileServices::FolderExists(call.game) && !FileServices::FileExists(call.game)) {
+        FileServices::EntryKind kind;
+        const int code = FileServices::KindOf(call.game, kind);
+        std::cerr << "quendrix-cli: \"" << call.game << "\" "
+                  << (code == 206 ? "is a path too long for this system" : "does not exist") << '\n';
+        return ExitWrongCall;
+    }
     catalogue.gameFolder = GameFolderOfPath(call.game);
-    if (!CarFolderExists(catalogue.gameFolder)) {
+
+    // The car folder is held for the whole run, so that no other run changes
+    // a car between the list and the work on it.
+    std::unique_ptr<CarFolderSession> folder;
+    try {
+        folder = std::make_unique<CarFolderSession>(catalogue.gameFolder);
+    } catch (const std::exception& error) {
+        std::cerr << "quendrix-cli: \"" << call.game << "\": " << ShownErrorText(error.what()) << '\n';
+        return ExitCarFailed;
+    }
+    if (folder->FolderCode() != 0) {
         // The car folder's own path with the game folder left out, so that it
         // shows with this system's separators.
         std::string carFolder = CarFolder("");
@@ -200,31 +289,31 @@ int Run(const Call& call)
         return ExitWrongCall;
     }
 
-    bool failed = !Scan(catalogue);
+    bool failed = !Scan(catalogue, *folder);
 
     if (call.command == Command::List) {
-        for (int row = 1; row <= catalogue.carCount; ++row) PrintRow(catalogue, row);
+        for (int row = 1; row <= catalogue.carCount; ++row) PrintRow(catalogue, *folder, row);
     } else if (call.command == Command::Status) {
-        for (int row : ChosenRows(call, catalogue, failed)) {
-            const CarState state = CarStateOf(catalogue.gameFolder, catalogue.FileOf(row));
-            PrintStatusRow(catalogue, row, state);
+        for (const Chosen& chosen : ChosenRows(call, catalogue, *folder, failed)) {
+            const CarState state = CarStateOf(*folder, chosen.file);
+            PrintStatusRow(catalogue, chosen.row, state);
             if (state.kind == CarState::Kind::BackupUnreadable || state.kind == CarState::Kind::CarUnreadable) {
-                ReportFailure(catalogue.FileOf(row), CarStateWords(state));
+                ReportFailure(chosen.file, CarStateWords(state));
                 failed = true;
             }
         }
     } else {
-        for (int row : ChosenRows(call, catalogue, failed)) {
-            const std::string& file = catalogue.FileOf(row);
+        for (const Chosen& chosen : ChosenRows(call, catalogue, *folder, failed)) {
             try {
-                if (call.command == Command::Update) PatchCarFile(catalogue.gameFolder, file, call.mode);
-                else RestoreCarFile(catalogue.gameFolder, file);
+                if (call.command == Command::Update) PatchCarFile(*folder, chosen.file, call.mode);
+                else RestoreCarFile(*folder, chosen.file);
             } catch (const std::exception& error) {
-                ReportFailure(file, error.what());
+                ReportFailure(chosen.file, error.what());
                 failed = true;
                 continue;
             }
-            PrintRow(catalogue, row);
+            if (chosen.row == 0) PrintUnlisted(*folder, chosen.file);
+            else PrintRow(catalogue, *folder, chosen.row);
         }
     }
 
@@ -250,7 +339,9 @@ int main(int argc, char** argv)
         const Call call = ReadCall(arguments);
         if (call.help) {
             std::cout << HelpText(call.command) << std::flush;
-            return std::cout ? ExitDone : ExitCarFailed;
+            if (std::cout) return ExitDone;
+            std::cerr << "quendrix-cli: the help could not be written to standard output\n";
+            return ExitCarFailed;
         }
         if (call.version) {
             std::cout << "quendrix-cli " QUENDRIX_VERSION "\n" << std::flush;

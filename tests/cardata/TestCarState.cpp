@@ -53,10 +53,10 @@ TEST(CarState, TheModesThatStandInTheCarJoinedInOneOrder)
         {"medium, low, medium", 300, {Medium, Low, Medium}, {}, "low+medium"},
         {"no mode ticked: a backup equal to the car", 300, {PatchMode::None}, {}, "unchanged"},
         // Grown by the writes past the end: the bytes between are zero.
-        {"20 bytes grown by low", 20, {Low}, {}, "low"},
-        {"20 bytes grown by medium", 20, {Medium}, {}, "medium"},
-        {"20 bytes grown by sabotage", 20, {Sabotage}, {}, "sabotage"},
-        {"20 bytes grown by medium, then low", 20, {Medium, Low}, {}, "low+medium"},
+        {"30 bytes grown by low", 30, {Low}, {}, "low"},
+        {"30 bytes grown by medium", 30, {Medium}, {}, "medium"},
+        {"30 bytes grown by sabotage", 30, {Sabotage}, {}, "sabotage"},
+        {"30 bytes grown by medium, then low", 30, {Medium, Low}, {}, "low+medium"},
         {"283 bytes grown by one under sabotage", 283, {Low, Sabotage}, {}, "low+sabotage"},
         {"40,000 bytes, low", 40000, {Low}, {}, "low"},
         // Changes that no mode explains.
@@ -70,9 +70,9 @@ TEST(CarState, TheModesThatStandInTheCarJoinedInOneOrder)
         {"a byte far past the tables", 40000, {Medium},
          [](const fs::path& c) { SetByte(c, 30000, 0xEE); }, "medium+other"},
         {"a byte added at the end", 300, {Low}, [](const fs::path& c) { SetByte(c, 300, 0); }, "low+other"},
-        {"grown past what the modes write", 20, {Low}, [](const fs::path& c) { SetByte(c, 283, 0); },
+        {"grown past what the modes write", 30, {Low}, [](const fs::path& c) { SetByte(c, 283, 0); },
          "low+other"},
-        {"a non-zero byte in the grown gap", 20, {Low}, [](const fs::path& c) { SetByte(c, 100, 5); },
+        {"a non-zero byte in the grown gap", 30, {Low}, [](const fs::path& c) { SetByte(c, 100, 5); },
          "low+other"},
         {"cut short", 300, {PatchMode::None}, [](const fs::path& c) {
              Bytes b = ReadBytes(c);

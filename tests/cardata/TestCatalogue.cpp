@@ -11,17 +11,6 @@ namespace {
 
 using namespace testsupport;
 
-struct RecordingList : CarList {
-    std::vector<std::string> rows;
-    int refuseFrom = -1;  // the row index from which Append fails
-    void Append(const std::string& displayName) override
-    {
-        if (refuseFrom >= 0 && static_cast<int>(rows.size()) >= refuseFrom)
-            throw CarDataError("Unable to insert a line");
-        rows.push_back(displayName);
-    }
-};
-
 struct Scan {
     RecordingList list;
     CarFileTable carFiles;
@@ -37,12 +26,7 @@ struct Scan {
             error = e.what();
         }
     }
-    std::vector<std::string> Shown() const
-    {
-        std::vector<std::string> shown;
-        for (const auto& row : list.rows) shown.push_back(ShownName(row));
-        return shown;
-    }
+    std::vector<std::string> Shown() const { return list.Shown(); }
     std::vector<std::string> Slots() const
     {
         std::vector<std::string> slots;
@@ -131,6 +115,21 @@ TEST(Catalogue, AFailingCarEndsTheScanThere)
              MakeReadOnly(g.Car("b.ais"));
          },
          "File access denied"},
+#ifndef _WIN32
+        // Never opened: a read from it would wait for a writer for ever.
+        {"pipe named like a car", [](const GameFolderFixture& g) {
+             fs::create_directories(g.CarFolder());
+             mkfifo(g.Car("b.ais").c_str(), 0644);
+         },
+         "File access denied"},
+        // Reached through a link, which the listing cannot tell apart.
+        {"link to a pipe", [](const GameFolderFixture& g) {
+             fs::create_directories(g.CarFolder());
+             mkfifo((g.root.Path() / "pipe").c_str(), 0644);
+             fs::create_symlink(g.root.Path() / "pipe", g.Car("b.ais"));
+         },
+         "File access denied"},
+#endif
     };
     for (const Case& c : cases) {
         GameFolderFixture game;

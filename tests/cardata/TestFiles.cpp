@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <sys/mount.h>
 #include <sys/resource.h>
 #endif
 
@@ -292,29 +291,14 @@ class FullDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mountPoint_ = dir_.Path() / "small";
-        fs::create_directories(mountPoint_);
-        if (mount("quendrix-test", mountPoint_.c_str(), "tmpfs", 0, "size=64k") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
-                         << "), so the full disk is not tested";
-        mounted_ = true;
+        if (!disk_.Mounted()) GTEST_SKIP() << disk_.Why();
     }
-    void TearDown() override
-    {
-        if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
-    }
-    // Takes all space that is left.
-    void Fill()
-    {
-        std::ofstream out(mountPoint_ / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
-    }
+    void Fill() { disk_.Fill(); }
     const fs::path& Disk() const { return mountPoint_; }
 
     TempFolder dir_;
-    fs::path mountPoint_;
-    bool mounted_ = false;
+    fs::path mountPoint_ = dir_.Path() / "small";
+    SmallDisk disk_{mountPoint_};
 };
 
 TEST_F(FullDisk, ACopyThatFallsShortGivesFalseAndKeepsWhatReachedIt)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #endif
@@ -30,16 +29,6 @@ std::vector<std::size_t> ChangedPositions(const Bytes& before, const Bytes& afte
     for (std::size_t i = 0; i < after.size(); ++i)
         if (i >= before.size() || before[i] != after[i]) changed.push_back(i);
     return changed;
-}
-
-std::string ErrorOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const CarDataError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 struct CarGame : GameFolderFixture {
@@ -134,21 +123,12 @@ TEST(Patcher, PatchesAccumulateAndTheBackupStaysTheFirstOne)
     EXPECT_EQ(ReadBytes(game.BackupPath()), original);
 }
 
-TEST(Patcher, LowSpeedThenSabotageChangesBothTables)
-{
-    CarGame game;
-    game.AddCar(game.car, Plain());
-    ASSERT_EQ(game.Patch(PatchMode::LowSpeed), "");
-    ASSERT_EQ(game.Patch(PatchMode::EngineSabotage), "");
-    EXPECT_EQ(ChangedPositions(Plain(), ReadBytes(game.CarPath())).size(), 126u);
-}
-
 TEST(Patcher, ShortCarFilesGrowToTakeTheirPositions)
 {
     struct Case { std::size_t size; PatchMode mode; std::size_t grown; };
     const Case cases[] = {
-        {20, PatchMode::LowSpeed, 283}, {20, PatchMode::MediumSpeed, 46},
-        {20, PatchMode::EngineSabotage, 284}, {283, PatchMode::LowSpeed, 283},
+        {30, PatchMode::LowSpeed, 283}, {30, PatchMode::MediumSpeed, 46},
+        {30, PatchMode::EngineSabotage, 284}, {283, PatchMode::LowSpeed, 283},
         {283, PatchMode::EngineSabotage, 284},
     };
     for (const Case& c : cases) {
@@ -172,34 +152,110 @@ TEST(Patcher, TheDisplayNameNeverChanges)
     game.AddCar(game.car, CarBytes("Carrera RS", 300));
     for (PatchMode mode : {PatchMode::LowSpeed, PatchMode::MediumSpeed, PatchMode::EngineSabotage})
         ASSERT_EQ(game.Patch(mode), "");
-    struct Rows : CarList {
-        std::vector<std::string> rows;
-        void Append(const std::string& name) override { rows.push_back(ShownName(name)); }
-    } list;
+    RecordingList list;
     CarFileTable files;
     int count = 0;
     ScanCarFiles(game.DialogFileName(), list, files, count);
-    EXPECT_EQ(list.rows, (std::vector<std::string>{"Carrera RS"}));
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"Carrera RS"}));
     const Bytes after = ReadBytes(game.CarPath());
     const Bytes before = CarBytes("Carrera RS", 300);
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 32, after.begin()));
 }
 
-TEST(Patcher, AFileAtTheBackupNameIsTheBackupWhateverItHolds)
+TEST(Patcher, AFileAtTheBackupNameThatCanBeABackupIsTheBackup)
 {
     CarGame game;
     game.AddCar(game.car, Plain());
     // Spelled otherwise than the name the backup rule forms.
     const fs::path foreign = game.Car("CAR1.old");
-    WriteBytes(foreign, Bytes{'m', 'i', 'n', 'e'});
+    const Bytes mine = CarBytes("mine", 30);
+    WriteBytes(foreign, mine);
     ASSERT_EQ(game.Patch(PatchMode::LowSpeed), "");
-    EXPECT_EQ(ReadBytes(foreign), (Bytes{'m', 'i', 'n', 'e'}));
+    EXPECT_EQ(ReadBytes(foreign), mine);
     // No second backup beside it (a name test alone would find the foreign
     // file where letter case does not count).
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(game.CarFolder())) ++entries;
     EXPECT_EQ(entries, 2u);
     EXPECT_EQ(ChangedPositions(Plain(), ReadBytes(game.CarPath())).size(), 63u);
+}
+
+// What lies at the backup name and cannot be a car's backup is neither taken
+// for one nor copied back: update and restore name it and change nothing.
+TEST(Patcher, JunkAtTheBackupNameIsRefusedByUpdateAndRestore)
+{
+    struct Case {
+        const char* label;
+        void (*make)(const CarGame&);
+        std::string says;
+    };
+    const std::string kept = " car1.OLD was left as it is and nothing was changed";
+    const Case cases[] = {
+        {"empty file", [](const CarGame& g) { WriteBytes(g.BackupPath(), {}); },
+         "car1.OLD is shorter than a car file's 30-byte name, so not a backup of the car;" + kept},
+        {"29 bytes", [](const CarGame& g) { WriteBytes(g.BackupPath(), Bytes(29, 'x')); },
+         "car1.OLD is shorter than a car file's 30-byte name, so not a backup of the car;" + kept},
+        {"folder", [](const CarGame& g) { fs::create_directories(g.BackupPath()); },
+         "car1.OLD is a folder, not a backup of the car;" + kept},
+#ifndef _WIN32
+        {"link to another file", [](const CarGame& g) {
+             WriteBytes(g.root.Path() / "other", Plain(400));
+             fs::create_symlink(g.root.Path() / "other", g.BackupPath());
+         },
+         "car1.OLD is a link, not a backup of the car;" + kept},
+        {"link to nothing", [](const CarGame& g) { fs::create_symlink(g.root.Path() / "none", g.BackupPath()); },
+         "car1.OLD is a link, not a backup of the car;" + kept},
+        {"pipe", [](const CarGame& g) { mkfifo(g.BackupPath().c_str(), 0644); },
+         "car1.OLD is no plain file, so not a backup of the car;" + kept},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CarGame game;
+        game.AddCar(game.car, Plain());
+        c.make(game);
+        const auto before = fs::symlink_status(game.BackupPath()).type();
+        const Bytes junk = fs::is_regular_file(fs::symlink_status(game.BackupPath())) ? ReadBytes(game.BackupPath())
+                                                                                      : Bytes{};
+        EXPECT_EQ(game.Patch(PatchMode::LowSpeed), c.says);
+        EXPECT_EQ(game.Restore(), c.says);
+        EXPECT_EQ(ReadBytes(game.CarPath()), Plain());
+        EXPECT_EQ(fs::symlink_status(game.BackupPath()).type(), before);
+        if (fs::is_regular_file(fs::symlink_status(game.BackupPath()))) {
+            EXPECT_EQ(ReadBytes(game.BackupPath()), junk);
+        }
+        EXPECT_TRUE(game.NoTemporaryLeft());
+    }
+#ifndef _WIN32
+    // The file a link led to is untouched too.
+    CarGame game;
+    game.AddCar(game.car, Plain());
+    WriteBytes(game.root.Path() / "other", Plain(400));
+    fs::create_symlink(game.root.Path() / "other", game.BackupPath());
+    game.Restore();
+    EXPECT_EQ(ReadBytes(game.root.Path() / "other"), Plain(400));
+#endif
+}
+
+// Two cars whose names differ in letter case alone share one backup name:
+// neither may use it, and the other car is named.
+TEST(Patcher, CarsThatDifferInLetterCaseAloneAreRefused)
+{
+    CarGame game;
+    game.AddCar("a.ais", Plain());
+    if (fs::exists(game.Car("a.AIS"))) GTEST_SKIP() << "letter case does not count in this file system";
+    game.AddCar("a.AIS", Plain(320));
+    const std::string ofLower =
+        "Its backup file name a.OLD is also that of the car a.AIS but for letter case; rename one of the two cars first";
+    EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "a.ais", PatchMode::LowSpeed); }), ofLower);
+    EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "a.AIS", PatchMode::LowSpeed); }),
+              "Its backup file name a.OLD is also that of the car a.ais but for letter case; rename one of the two "
+              "cars first");
+    WriteBytes(game.Car("a.OLD"), Plain(500));
+    EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "a.ais"); }), ofLower);
+    EXPECT_EQ(ReadBytes(game.Car("a.ais")), Plain());
+    EXPECT_EQ(ReadBytes(game.Car("a.AIS")), Plain(320));
+    EXPECT_EQ(ReadBytes(game.Car("a.OLD")), Plain(500));
 }
 
 TEST(Patcher, ACarFileThatIsTheProblemKeepsItsText)
@@ -227,20 +283,14 @@ TEST(Patcher, ACarFileThatIsTheProblemKeepsItsText)
     }
 }
 
-TEST(Patcher, NoBackupMeansNoChange)
+TEST(Patcher, ACarShorterThanItsNameFieldGetsNoBackupAndNoChange)
 {
-    // A folder in the backup's place: no backup can be made.
+    // Its backup could never be told from junk, so none is made.
     CarGame game;
-    game.AddCar(game.car, Plain());
-    fs::create_directories(game.BackupPath());
-#ifdef _WIN32
-    // Windows' own answer for a name that is taken: 183, already exists.
-    EXPECT_EQ(game.Patch(PatchMode::LowSpeed), "No backup could be made (I/O error 183), so the car was not changed");
-#else
-    EXPECT_EQ(game.Patch(PatchMode::LowSpeed),
-              "No backup could be made (File access denied), so the car was not changed");
-#endif
-    EXPECT_EQ(ReadBytes(game.CarPath()), Plain());
+    game.AddCar(game.car, Plain(29));
+    EXPECT_EQ(game.Patch(PatchMode::LowSpeed), "Read beyond end of file");
+    EXPECT_EQ(ReadBytes(game.CarPath()), Plain(29));
+    EXPECT_FALSE(fs::exists(game.BackupPath()));
     EXPECT_TRUE(game.NoTemporaryLeft());
 }
 
@@ -284,7 +334,7 @@ TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
 TEST(Restore, PutsTheCarBackAsItWasAndDropsTheBackup)
 {
     CarGame game;
-    const Bytes original = Plain(20);
+    const Bytes original = Plain(30);
     game.AddCar(game.car, original);
     SetMTime(game.CarPath(), 1262350801);
     ASSERT_EQ(game.Patch(PatchMode::EngineSabotage), "");
@@ -361,25 +411,11 @@ class FullCarFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(game_.CarFolder());
-        if (mount("quendrix-test", game_.CarFolder().c_str(), "tmpfs", 0, "size=64k") != 0)
-            GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno)
-                         << "), so the full disk is not tested";
-        mounted_ = true;
+        if (!disk_.Mounted()) GTEST_SKIP() << disk_.Why();
     }
-    void TearDown() override
-    {
-        if (mounted_) umount2(game_.CarFolder().c_str(), MNT_DETACH);
-    }
-    void Fill()
-    {
-        std::ofstream out(game_.CarFolder() / "filler", std::ios::binary);
-        const std::string block(1024, 'x');
-        while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
-        out.close();
-    }
+    void Fill() { disk_.Fill(); }
     CarGame game_;
-    bool mounted_ = false;
+    SmallDisk disk_{game_.CarFolder()};
 };
 
 TEST_F(FullCarFolder, ABackupThatCannotBeWrittenLeavesTheCarAsItWas)

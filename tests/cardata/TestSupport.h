@@ -1,5 +1,7 @@
 #pragma once
-// Small real game folders on disk for the car data tests.
+// What the tests of every program share: small real game folders on disk,
+// the text a failure would show, a list that records the scan's rows, and a
+// disk that fills up.
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -16,9 +18,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "CarCatalogue.h"
 
 namespace testsupport {
 
@@ -138,6 +144,8 @@ inline std::size_t OpenDescriptors()
             throw 0;
         } catch (int) {
         }
+        // So does the first named object: the car folders are held by one.
+        if (HANDLE mutex = CreateMutexA(nullptr, FALSE, "Local\\quendrix-test-warm-up")) CloseHandle(mutex);
         return true;
     }();
     (void)warmedUp;
@@ -193,5 +201,43 @@ struct GameFolderFixture {
     fs::path Car(const std::string& name) const { return CarFolder() / name; }
     void AddCar(const std::string& fileName, const Bytes& bytes) const { WriteBytes(Car(fileName), bytes); }
 };
+
+// The text the error box would show for what the operation raised; empty
+// when it succeeded.
+std::string ErrorOf(const std::function<void()>& operation);
+
+// The names in a folder, to show that nothing else was made there.
+std::set<std::string> Entries(const fs::path& folder);
+
+// Records the rows the scan appends; refuses them from row refuseFrom on,
+// as a list that cannot take more does.
+struct RecordingList : CarList {
+    std::vector<std::string> rows;
+    int refuseFrom = -1;
+    void Append(const std::string& displayName) override;
+    // The rows as the list shows them.
+    std::vector<std::string> Shown() const;
+};
+
+#ifndef _WIN32
+// A 64 KiB tmpfs mounted at a folder while it lives, for the full disk;
+// where none may be mounted, Mounted() is false and Why() says why.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& mountPoint);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+    // Takes all the space that is left.
+    void Fill() const;
+
+private:
+    fs::path mountPoint_;
+    bool mounted_ = false;
+    std::string why_;
+};
+#endif
 
 }  // namespace testsupport

@@ -2,17 +2,24 @@
 // standard output and standard error read apart.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../cardata/TestSupport.h"
+#include "CarDataFiles.h"
 
 namespace {
 
@@ -30,39 +37,74 @@ std::string ReadText(const fs::path& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs the program with its output and errors in two files, in folder cwd
-// where one is given.
+// The program started with its output and errors in two files, in folder
+// cwd where one is given, with a file-size limit where one is given (and
+// SIGXFSZ as the system leaves it, so that the program must see to it).
+class Started {
+public:
+    Started(const std::vector<std::string>& arguments, const fs::path& cwd = {}, rlim_t fileSizeLimit = 0)
+    {
+        out_ = capture_.Path() / "out";
+        err_ = capture_.Path() / "err";
+        std::vector<std::string> texts{QUENDRIX_CLI};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        child_ = fork();
+        if (child_ == 0) {
+            if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+            int in = open("/dev/null", O_RDONLY);
+            int o = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || o < 0 || e < 0) _exit(126);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            signal(SIGXFSZ, SIG_DFL);
+            if (fileSizeLimit != 0) {
+                struct rlimit limit {};
+                limit.rlim_cur = limit.rlim_max = fileSizeLimit;
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    // Waits at most 20 s: a program that hangs is killed and has status -1.
+    Result Finish()
+    {
+        Result result;
+        int status = 0;
+        bool ended = false;
+        for (int waited = 0; child_ > 0 && waited < 2000; ++waited) {
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                ended = true;
+                break;
+            }
+            usleep(10000);
+        }
+        if (!ended && child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status, 0);
+        } else if (ended && WIFEXITED(status)) {
+            result.status = WEXITSTATUS(status);
+        }
+        result.out = ReadText(out_);
+        result.err = ReadText(err_);
+        return result;
+    }
+
+private:
+    TempFolder capture_;
+    fs::path out_, err_;
+    pid_t child_ = -1;
+};
+
 Result RunCli(const std::vector<std::string>& arguments, const fs::path& cwd = {})
 {
-    TempFolder capture;
-    const fs::path out = capture.Path() / "out";
-    const fs::path err = capture.Path() / "err";
-    std::vector<std::string> texts{QUENDRIX_CLI};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-
-    pid_t child = fork();
-    if (child == 0) {
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-        int in = open("/dev/null", O_RDONLY);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0) _exit(126);
-        dup2(in, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    Result result;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.out = ReadText(out);
-    result.err = ReadText(err);
-    return result;
+    return Started(arguments, cwd).Finish();
 }
 
 std::string Row(int row, const std::string& file, const std::string& name, bool backup)
@@ -252,12 +294,8 @@ TEST_F(Cli, ACarWithoutPossibleBackupFailsAlonePrintedApartFromTheResults)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, true) + Row(3, "gamma.ais", gammaName, true));
     ExpectOnlyResultLines(r.out);
-    const std::string head = "quendrix-cli: Beta.AIS: No backup could be made (";
-    const std::string tail = "), so the car was not changed.\n";
-    EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
-    ASSERT_GE(r.err.size(), tail.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.err, "quendrix-cli: Beta.AIS: Beta.OLD is a folder, not a backup of the car; Beta.OLD was left "
+                     "as it is and nothing was changed.\n");
 
     EXPECT_EQ(Car("Beta.AIS"), beta);
     EXPECT_EQ(Car("alpha.ais"), Patched(alpha, "low"));
@@ -324,7 +362,10 @@ TEST(CliScan, AnUnreadableCarEndsTheListAndOnlyTheCarsBeforeItCanBeChanged)
         Result named = RunCli({"update", folder, "--mode", "low", "gamma.ais"});
         EXPECT_EQ(named.status, 1);
         EXPECT_EQ(named.out, "");
-        EXPECT_EQ(named.err, scanError + "quendrix-cli: gamma.ais: No car of that file name in the list.\n");
+        EXPECT_EQ(named.err, scanError + "quendrix-cli: gamma.ais: Not in the list, which stopped at beta.ais.\n");
+        Result numbered = RunCli({"update", folder, "--mode", "low", "2"});
+        EXPECT_EQ(numbered.err,
+                  scanError + "quendrix-cli: 2: No row of that number in the list, which stopped at beta.ais.\n");
         EXPECT_EQ(ReadBytes(game.Car("gamma.ais")), gamma);
         EXPECT_FALSE(fs::exists(game.Car("beta.OLD")));
         EXPECT_FALSE(fs::exists(game.Car("gamma.OLD")));
@@ -370,23 +411,38 @@ TEST_F(Cli, WrongCallsExitWithTwoAndAUsageLineAndTouchNothing)
     EXPECT_FALSE(Backup("alpha.OLD") || Backup("Beta.OLD") || Backup("gamma.OLD"));
 }
 
-TEST(CliGame, AGameWithoutCarFolderExitsWithTwo)
+TEST(CliGame, AGameWithoutCarFolderOrThatIsNotThereExitsWithTwo)
 {
     TempFolder empty;
     fs::create_directories(empty.Path() / "GAMEDATA" / "Simulation");
     const std::string folder = empty.Path().string();
-    const std::vector<std::vector<std::string>> calls = {
-        {"list", folder},
-        {"list", folder + "/Porsche.exe"},
-        {"update", folder + "/missing/Porsche.exe", "--mode", "low", "--all"},
-        {"restore", folder, "1"},
+    WriteBytes(empty.Path() / "Porsche.exe", {});
+    const std::string noCarFolder = "it has no GAMEDATA/Simulation/AICarData folder\n";
+    const std::string notThere = "\" does not exist\n";
+    struct Case {
+        std::vector<std::string> call;
+        std::string says;
     };
-    for (const auto& call : calls) {
-        Result r = RunCli(call);
-        EXPECT_EQ(r.status, 2) << call[1];
-        EXPECT_EQ(r.out, "") << call[1];
-        EXPECT_NE(r.err.find("it has no GAMEDATA/Simulation/AICarData folder\n"), std::string::npos) << r.err;
+    const Case cases[] = {
+        {{"list", folder}, noCarFolder},
+        {{"list", folder + "/Porsche.exe"}, noCarFolder},
+        {{"restore", folder, "1"}, noCarFolder},
+        {{"update", folder + "/missing/Porsche.exe", "--mode", "low", "--all"}, notThere},
+        {{"list", folder + "/porsche.exe.typo"}, notThere},
+        // Never the current folder, where the cars of a game may lie.
+        {{"update", "typo", "--mode", "sabotage", "--all"}, notThere},
+        {{"list", "/" + std::string(5000, 'x')}, "\" is a path too long for this system\n"},
+    };
+    GameFolderFixture game;
+    game.AddCar("car1.ais", CarBytes("Car one"));
+    for (const Case& c : cases) {
+        Result r = RunCli(c.call, game.root.Path());
+        EXPECT_EQ(r.status, 2) << c.call[1];
+        EXPECT_EQ(r.out, "") << c.call[1];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), CarBytes("Car one"));
+    EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
 }
 
 TEST(CliHelp, EachCommandHasItsHelpOnStandardOutput)
@@ -433,6 +489,257 @@ TEST(CliVersion, VersionPrintsTheProjectVersionAndNothingElse)
         EXPECT_EQ(wrong.out, "") << call[1];
         EXPECT_EQ(wrong.err.rfind("quendrix-cli: --version takes no arguments\nusage: ", 0), 0u) << wrong.err;
     }
+}
+
+// A real game folder for the safety cases: one car and what the test adds.
+struct OneCar : GameFolderFixture {
+    OneCar() { AddCar("car1.ais", original); }
+    std::string Folder() const { return root.Path().string(); }
+    const Bytes original = CarBytes("Car one", 300, 9);
+    // Nothing in the car folder but these names.
+    std::set<std::string> Names() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(CarFolder())) names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// Runs on one car started together: whatever order they take, every backup
+// holds the original byte for byte and a restore brings it back.
+TEST(CliTogether, RunsOnOneCarAtOnceNeverWreckItsBackup)
+{
+    struct Pair {
+        std::vector<std::string> first, second;
+    };
+    OneCar game;
+    const std::string g = game.Folder();
+    const Pair pairs[] = {
+        {{"update", g, "--mode", "low", "car1.ais"}, {"update", g, "--mode", "sabotage", "car1.ais"}},
+        {{"update", g, "--mode", "medium", "car1.ais"}, {"restore", g, "car1.ais"}},
+        {{"restore", g, "car1.ais"}, {"restore", g, "--all"}},
+    };
+    for (int round = 0; round < 25; ++round) {
+        for (const Pair& pair : pairs) {
+            SCOPED_TRACE(pair.first[0] + " with " + pair.second[0] + ", round " + std::to_string(round));
+            WriteBytes(game.Car("car1.ais"), pair.first[0] == "restore" ? Patched(game.original, "low")
+                                                                          : game.original);
+            if (pair.first[0] == "restore") WriteBytes(game.Car("car1.OLD"), game.original);
+            else fs::remove(game.Car("car1.OLD"));
+            Started one(pair.first), two(pair.second);
+            const Result a = one.Finish(), b = two.Finish();
+            ASSERT_NE(a.status, -1) << "hung";
+            ASSERT_NE(b.status, -1) << "hung";
+            // A restore that comes second may find the backup gone: that alone may fail.
+            for (const Result* r : {&a, &b})
+                EXPECT_TRUE(r->err.empty() || r->err == "quendrix-cli: car1.ais: File not found.\n") << r->err;
+            if (fs::exists(game.Car("car1.OLD"))) {
+                ASSERT_EQ(ReadBytes(game.Car("car1.OLD")), game.original);
+                ASSERT_NE(ReadBytes(game.Car("car1.ais")), game.original) << "a backup beside an unchanged car";
+                ASSERT_EQ(RunCli({"restore", g, "car1.ais"}).status, 0);
+            }
+            ASSERT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+            ASSERT_EQ(game.Names(), (std::set<std::string>{"car1.ais"}));
+        }
+    }
+}
+
+// A run that finds the car folder held beyond its wait gives up with a clear
+// message and changes nothing.
+TEST(CliTogether, ARunThatCannotHaveTheFolderChangesNothing)
+{
+    OneCar game;
+    int folder = open(game.CarFolder().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    Result r = RunCli({"update", game.Folder(), "--mode", "low", "--all"});
+    close(folder);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quendrix-cli: \"" + game.Folder() +
+                         "\": Another run of Quendrix is working on these cars; nothing was done, try again when "
+                         "it has finished.\n");
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais"}));
+}
+
+// Leftovers and planted names never receive a byte: the temporary files are
+// the run's own, made new, and what killed runs left of them goes away.
+TEST(CliSafety, PlantedAndLeftoverTemporaryNamesAreNeverWrittenThrough)
+{
+    OneCar game;
+    const fs::path victim = game.root.Path() / "victim";
+    WriteBytes(victim, {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'});
+    for (const char* planted : {"car1.OLD.tmp", "car1.ais.tmp", ".quendrix-1-1.tmp", ".quendrix-99999-7.tmp"})
+        fs::create_symlink(victim, game.Car(planted));
+    WriteBytes(game.Car(".quendrix-12-3.tmp"), Bytes(50, 'x'));  // a killed run's half copy
+
+    Result update = RunCli({"update", game.Folder(), "--mode", "low", "car1.ais"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    Result restore = RunCli({"restore", game.Folder(), "car1.ais"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(ReadBytes(victim), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+    EXPECT_TRUE(fs::is_symlink(game.Car("car1.OLD.tmp")));  // not ours: left alone
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "car1.OLD.tmp", "car1.ais.tmp"}));
+}
+
+// Car names up to the system's 255-byte limit get their backups and back.
+TEST(CliSafety, CarNamesAtTheNameLimitAreBackedUpAndRestored)
+{
+    for (std::size_t length : {251u, 252u, 255u}) {
+        SCOPED_TRACE(length);
+        OneCar game;
+        const std::string car = std::string(length - 4, 'n') + ".ais";
+        game.AddCar(car, game.original);
+        Result update = RunCli({"update", game.Folder(), "--mode", "sabotage", car});
+        EXPECT_EQ(update.status, 0) << update.err;
+        EXPECT_EQ(ReadBytes(game.Car(BackupFileName(car))), game.original);
+        Result restore = RunCli({"restore", game.Folder(), car});
+        EXPECT_EQ(restore.status, 0) << restore.err;
+        EXPECT_EQ(ReadBytes(game.Car(car)), game.original);
+        EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", car}));
+    }
+}
+
+// A car file that is a link: the update writes where it leads, and the
+// restore puts the original bytes back there and keeps the link.
+TEST(CliSafety, ACarThatIsALinkIsRestoredWhereItLeads)
+{
+    OneCar game;
+    const fs::path elsewhere = game.root.Path() / "elsewhere.ais";
+    WriteBytes(elsewhere, game.original);
+    fs::create_symlink(elsewhere, game.Car("linked.ais"));
+    ASSERT_EQ(RunCli({"update", game.Folder(), "--mode", "low", "linked.ais"}).status, 0);
+    EXPECT_EQ(ReadBytes(elsewhere), Patched(game.original, "low"));
+    Result r = RunCli({"restore", game.Folder(), "linked.ais"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(game.Car("linked.ais")));
+    EXPECT_EQ(fs::read_symlink(game.Car("linked.ais")), elsewhere);
+    EXPECT_EQ(ReadBytes(elsewhere), game.original);
+    EXPECT_FALSE(fs::exists(game.Car("linked.OLD")));
+}
+
+// Pipes and devices where car files or backups are expected: refused at
+// once, never read from, nothing hangs or runs on.
+TEST(CliSafety, PipesAndDevicesAreRefusedAtOnce)
+{
+    {
+        OneCar game;
+        ASSERT_EQ(mkfifo(game.Car("x.ais").c_str(), 0644), 0);
+        Result list = RunCli({"list", game.Folder()});
+        EXPECT_EQ(list.status, 1);
+        EXPECT_EQ(list.out, Row(1, "car1.ais", "Car one", false));
+        EXPECT_EQ(list.err, "quendrix-cli: x.ais: File access denied.\n");
+    }
+    {
+        OneCar game;
+        ASSERT_EQ(RunCli({"update", game.Folder(), "--mode", "low", "car1.ais"}).status, 0);
+        fs::remove(game.Car("car1.OLD"));
+        ASSERT_EQ(mkfifo(game.Car("car1.OLD").c_str(), 0644), 0);
+        Result restore = RunCli({"restore", game.Folder(), "car1.ais"});
+        EXPECT_EQ(restore.status, 1);
+        EXPECT_EQ(restore.err, "quendrix-cli: car1.ais: car1.OLD is no plain file, so not a backup of the car; "
+                               "car1.OLD was left as it is and nothing was changed.\n");
+        EXPECT_EQ(ReadBytes(game.Car("car1.ais")), Patched(game.original, "low"));
+    }
+    OneCar game;
+    if (mknod(game.Car("a.ais").c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+        GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
+    Result update = RunCli({"update", game.Folder(), "--mode", "low", "1"});
+    EXPECT_EQ(update.status, 1);
+    EXPECT_EQ(update.err, "quendrix-cli: a.ais: File access denied.\nquendrix-cli: 1: No row of that number in the "
+                          "list, which stopped at a.ais.\n");
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"a.ais", "car1.ais"}));
+}
+
+// A file-size limit makes the write fail with its error, not the program die.
+TEST(CliSafety, AFileSizeLimitIsAnErrorAndLeavesNoTemporaryFile)
+{
+    OneCar game;
+    const Bytes mid = CarBytes("Mid", 100000, 5);
+    game.AddCar("mid.ais", mid);
+    Result r = Started({"update", game.Folder(), "--mode", "low", "mid.ais"}, {}, 50000).Finish();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quendrix-cli: mid.ais: No backup could be made (I/O error 223), so the car was not changed.\n");
+    EXPECT_EQ(ReadBytes(game.Car("mid.ais")), mid);
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "mid.ais"}));
+}
+
+// The restored car keeps its permission bits and, where the process may
+// set them, its owner and group.
+TEST(CliSafety, TheRestoreKeepsTheCarsOwnerAndPermissions)
+{
+    OneCar game;
+    const fs::path car = game.Car("car1.ais");
+    ASSERT_EQ(chmod(car.c_str(), 0664), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(car.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(RunCli({"update", game.Folder(), "--mode", "low", "car1.ais"}).status, 0);
+    Result r = RunCli({"restore", game.Folder(), "car1.ais"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(car.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(ReadBytes(car), game.original);
+}
+
+// A car whose file is gone comes back from its backup, named or with --all.
+TEST(CliRestore, ACarWhoseFileIsGoneComesBackFromItsBackup)
+{
+    OneCar game;
+    game.AddCar("two.ais", CarBytes("Car two"));
+    game.AddCar("three.ais", CarBytes("Car three"));
+    ASSERT_EQ(RunCli({"update", game.Folder(), "--mode", "low", "--all"}).status, 0);
+    fs::remove(game.Car("car1.ais"));
+    fs::remove(game.Car("two.ais"));
+
+    Result named = RunCli({"restore", game.Folder(), "car1.ais"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, "-\tcar1.ais\tCar one\tno\n");
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+
+    Result all = RunCli({"restore", game.Folder(), "--all"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, Row(2, "three.ais", "Car three", false) + "-\ttwo.ais\tCar two\tno\n");
+    EXPECT_EQ(ReadBytes(game.Car("two.ais")), CarBytes("Car two"));
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "three.ais", "two.ais"}));
+
+    // Only a plain car name of the car folder is looked for.
+    WriteBytes(game.root.Path() / "x.OLD", CarBytes("Outside"));
+    Result outside = RunCli({"restore", game.Folder(), "../../../x.ais"});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_FALSE(fs::exists(game.root.Path() / "x.ais"));
+}
+
+TEST(CliHelp, HelpThatCannotBeWrittenSaysSo)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int full = open("/dev/full", O_WRONLY);
+        int err = open((fs::temp_directory_path() / ("quendrix-help-" + std::to_string(getpid()))).c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (full < 0 || err < 0) _exit(126);
+        dup2(full, 1);
+        dup2(err, 2);
+        execl(QUENDRIX_CLI, QUENDRIX_CLI, "--help", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const fs::path err = fs::temp_directory_path() / ("quendrix-help-" + std::to_string(child));
+    const std::string text = ReadText(err);
+    fs::remove(err);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(text, "quendrix-cli: the help could not be written to standard output\n");
 }
 
 }  // namespace

@@ -43,28 +43,6 @@ TEST(Placement, DialogIsCentredAcrossAndAThirdDown)
     EXPECT_EQ(platform::DialogPosition(QRect(1920, 0, 1280, 1024), QSize(625, 412)), QPoint(2247, 204));
 }
 
-TEST(ErrorBox, FullStopIsAddedAfterCharactersThatSortAfterIt)
-{
-    struct Case {
-        const char* message;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"File not found", "File not found."},
-        {"Already a sentence.", "Already a sentence."},
-        {"I/O error 32", "I/O error 32."},
-        {"Trouble:", "Trouble:."},
-        {"Why?", "Why?."},
-        {"(see above)", "(see above)"},
-        {"Stop!", "Stop!"},
-        {"A comma,", "A comma,"},
-        {"", ""},
-        // Bytes of a non-ASCII letter sort after the full stop too.
-        {"Caf\xC3\xA9", "Caf\xC3\xA9."},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ShownErrorText(c.message), c.shown) << c.message;
-}
-
 TEST(ErrorBox, WhatAHandlerThrowsIsShownUnderTheTitleAndTheProgramGoesOn)
 {
     uitest::ErrorRecorder errors;

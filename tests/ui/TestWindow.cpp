@@ -428,6 +428,29 @@ TEST_F(WindowTest, UpdateThenRestoreThroughTheWindow)
     EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", "550 Spyder"}));
 }
 
+TEST_F(WindowTest, AClickOnSabotageUnticksMediumAndTheUpdateWritesSabotage)
+{
+    GameFolderFixture game;
+    const Bytes car = CarBytes("Carrera 2.7 RS", 300, 3);
+    game.AddCar("a1.ais", car);
+    StartIn(game);
+    ClickRow(0);
+    QTest::mouseClick(Form1->MedSpeed, Qt::LeftButton, {}, QPoint(100, 12));
+    ASSERT_TRUE(Form1->MedSpeed->isChecked());
+    QTest::mouseClick(Form1->Sabotage, Qt::LeftButton, {}, QPoint(100, 12));
+    EXPECT_FALSE(Form1->MedSpeed->isChecked());
+    ASSERT_TRUE(Form1->Sabotage->isChecked());
+    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+
+    EXPECT_TRUE(errors.shown.empty());
+    const Bytes patched = testsupport::ReadBytes(game.Car("a1.ais"));
+    ASSERT_EQ(patched.size(), car.size());
+    for (std::size_t i = 0; i < patched.size(); ++i) {
+        const bool sabotagePosition = i >= 35 && i <= 283 && (i - 35) % 4 == 0;
+        EXPECT_EQ(patched[i], sabotagePosition ? 122 : car[i]) << i;
+    }
+}
+
 TEST_F(WindowTest, ButtonsWithoutASelectedCarTouchNoFileAndSayWhy)
 {
     GameFolderFixture game;

@@ -185,6 +185,80 @@ else
   echo "no spare drive (QUENDRIX_TEST_DRIVE): games is not tried"
 fi
 
+# The safety cases, on a fresh game of their own: runs at once, letter-case
+# twins, planted temporary names, a car that is a link, junk at the backup
+# name, a car whose file is gone.
+safe_game=$base/win/safe
+"$run_windows" "$demo_exe" "$(winpath "$safe_game")"
+safe=$safe_game/GAMEDATA/Simulation/AICarData
+cp "$safe/carrera.ais" "$base/carrera.orig"
+owner=$(stat -c %u:%g "$safe")
+as_owner() { [ "$(id -u)" -ne 0 ] || chown -h "$owner" "$@"; }
+cli() { "$run_windows" "$cli_exe" "$@" >"$base/s.out" 2>"$base/s.err.crlf"; }
+cli_err() { tr -d '\r' <"$base/s.err.crlf"; }
+sg=$(winpath "$safe_game")
+
+bad=0
+for round in 1 2 3 4 5 6; do
+  cp "$base/carrera.orig" "$safe/carrera.ais"
+  rm -f "$safe/carrera.OLD"
+  as_owner "$safe/carrera.ais"
+  "$run_windows" "$cli_exe" update "$sg" --mode low carrera.ais >/dev/null 2>&1 &
+  "$run_windows" "$cli_exe" update "$sg" --mode sabotage carrera.ais >/dev/null 2>&1 &
+  wait
+  cmp -s "$safe/carrera.OLD" "$base/carrera.orig" || bad=$((bad + 1))
+done
+[ $bad -eq 0 ] || fail "runs at once: $bad of 6 backups are not the original"
+cli restore "$sg" carrera.ais || fail "restore after the runs at once: $(cli_err)"
+cmp -s "$safe/carrera.ais" "$base/carrera.orig" || fail "runs at once: the restore did not bring back the original"
+
+cp "$base/carrera.orig" "$safe/a.ais"
+cp "$base/carrera.orig" "$safe/a.AIS"
+as_owner "$safe/a.ais" "$safe/a.AIS"
+if cli update "$sg" --mode low a.ais; then fail "letter-case twins: the update was done"; fi
+[ "$(cli_err)" = "quendrix-cli: a.ais: Its backup file name a.OLD is also that of the car a.AIS but for letter case; rename one of the two cars first." ] ||
+  fail "letter-case twins: $(cli_err)"
+[ ! -e "$safe/a.OLD" ] && cmp -s "$safe/a.ais" "$base/carrera.orig" || fail "letter-case twins: a file changed"
+rm -f "$safe/a.ais" "$safe/a.AIS"
+
+echo precious >"$base/victim"
+ln -s "$base/victim" "$safe/gt1.OLD.tmp"
+ln -s "$base/victim" "$safe/.quendrix-1-1.tmp"
+as_owner "$safe/gt1.OLD.tmp" "$safe/.quendrix-1-1.tmp"
+cli update "$sg" --mode low gt1.ais || fail "planted temporary names: $(cli_err)"
+cli restore "$sg" gt1.ais || fail "planted temporary names, restore: $(cli_err)"
+[ "$(cat "$base/victim")" = precious ] || fail "planted temporary names: the file a link led to was written"
+rm -f "$safe/gt1.OLD.tmp" "$safe/.quendrix-1-1.tmp"
+
+cp "$base/carrera.orig" "$base/elsewhere.ais"
+as_owner "$base/elsewhere.ais"
+ln -s "$base/elsewhere.ais" "$safe/linked.ais"
+as_owner "$safe/linked.ais"
+cli update "$sg" --mode low linked.ais || fail "a car that is a link: $(cli_err)"
+cmp -s "$base/elsewhere.ais" "$base/carrera.orig" && fail "a car that is a link: the update did not write where it leads"
+cli restore "$sg" linked.ais || fail "a car that is a link, restore: $(cli_err)"
+[ -L "$safe/linked.ais" ] || fail "a car that is a link: the restore replaced the link"
+cmp -s "$base/elsewhere.ais" "$base/carrera.orig" || fail "a car that is a link: the original is not back where it leads"
+rm -f "$safe/linked.ais"
+
+: >"$safe/spyder.OLD"
+as_owner "$safe/spyder.OLD"
+if cli update "$sg" --mode low spyder.ais; then fail "an empty backup was taken"; fi
+[ "$(cli_err)" = "quendrix-cli: spyder.ais: spyder.OLD is shorter than a car file's 30-byte name, so not a backup of the car; spyder.OLD was left as it is and nothing was changed." ] ||
+  fail "an empty backup: $(cli_err)"
+if cli restore "$sg" spyder.ais; then fail "an empty backup was restored"; fi
+[ -s "$safe/spyder.ais" ] && [ ! -s "$safe/spyder.OLD" ] || fail "an empty backup: a file changed"
+rm -f "$safe/spyder.OLD"
+
+cli update "$sg" --mode sabotage turbo.ais boxster.ais || fail "update before the cars go: $(cli_err)"
+rm "$safe/turbo.ais" "$safe/boxster.ais"
+cli restore "$sg" TURBO.AIS || fail "restore of a gone car: $(cli_err)"
+[ "$(tr -d '\r' <"$base/s.out")" = $'-\tTURBO.AIS\t911 Turbo 3.3\tno' ] || fail "restore of a gone car: $(cat "$base/s.out")"
+cli restore "$sg" --all || fail "restore --all of a gone car: $(cli_err)"
+[ "$(tr -d '\r' <"$base/s.out")" = $'-\tboxster.ais\tBoxster \u00C9dition\tno' ] || fail "restore --all of a gone car: $(cat "$base/s.out")"
+[ -s "$safe/boxster.ais" ] && [ ! -e "$safe/boxster.OLD" ] && [ ! -e "$safe/turbo.OLD" ] ||
+  fail "the gone cars are not back from their backups"
+
 if [ -n "$linux" ]; then
   echo "quendrix-cli.exe under Wine: $steps calls, the same as the Linux build's, $failures failures"
 else

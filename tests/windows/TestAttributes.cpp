@@ -26,10 +26,7 @@ TEST(Attributes, AReadOnlyCarIsBackedUpButNeverWritten)
     EXPECT_EQ(ErrorOf([&] { file.Open(CarFilePath(game.Game(), "car1.ais"), 30); }), "File access denied");
     EXPECT_FALSE(file.IsOpen());
 
-    struct Rows : CarList {
-        int count = 0;
-        void Append(const std::string&) override { ++count; }
-    } list;
+    RecordingList list;
     CarFileTable carFiles;
     int carCount = 0;
     EXPECT_EQ(ErrorOf([&] { ScanCarFiles(game.DialogFileName(), list, carFiles, carCount); }),
@@ -77,20 +74,24 @@ TEST(Attributes, HiddenAndSystemCarsAreListedUpdatedAndRestored)
     ASSERT_TRUE(SetAttributes(game.Car("c.ais"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
     ASSERT_TRUE(Attributes(game.Car("c.ais")) & FILE_ATTRIBUTE_SYSTEM) << "the file system keeps no attributes";
 
-    struct Rows : CarList {
-        std::vector<std::string> shown;
-        void Append(const std::string& name) override { shown.push_back(ShownName(name)); }
-    } list;
+    RecordingList list;
     CarFileTable carFiles;
     int carCount = 0;
     ASSERT_EQ(ErrorOf([&] { ScanCarFiles(game.DialogFileName(), list, carFiles, carCount); }), "");
-    EXPECT_EQ(list.shown, (std::vector<std::string>{"Plain", "Hidden", "Boxster S"}));
+    EXPECT_EQ(list.Shown(), (std::vector<std::string>{"Plain", "Hidden", "Boxster S"}));
 
     ASSERT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "c.ais", PatchMode::EngineSabotage); }), "");
     EXPECT_NE(ReadBytes(game.Car("c.ais")), Original);
     ASSERT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "c.ais"); }), "");
     EXPECT_EQ(ReadBytes(game.Car("c.ais")), Original);
+    // The restored car is the hidden system file it was.
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    EXPECT_EQ(Attributes(game.Car("c.ais")) & kept, kept);
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "c.ais"}));
+
+    ASSERT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "b.ais", PatchMode::LowSpeed); }), "");
+    ASSERT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "b.ais"); }), "");
+    EXPECT_EQ(Attributes(game.Car("b.ais")) & kept, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
 }
 
 }  // namespace

@@ -17,11 +17,6 @@ constexpr DWORD ShareNothing = 0;
 constexpr DWORD ShareRead = FILE_SHARE_READ;
 constexpr DWORD ShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-struct Rows : CarList {
-    std::vector<std::string> shown;
-    void Append(const std::string& displayName) override { shown.push_back(ShownName(displayName)); }
-};
-
 const Bytes Original = CarBytes("Carrera RS", 300);
 
 TEST(Sharing, TheScanEndsAtACarAnotherProgramKeepsFromWriting)
@@ -42,15 +37,15 @@ TEST(Sharing, TheScanEndsAtACarAnotherProgramKeepsFromWriting)
         HeldOpen other(game.Car("b.ais"), c.share);
         ASSERT_TRUE(other.IsOpen());
 
-        Rows list;
+        RecordingList list;
         CarFileTable carFiles;
         int carCount = -1;
         const std::size_t handles = OpenDescriptors();
         EXPECT_EQ(ErrorOf([&] { ScanCarFiles(game.DialogFileName(), list, carFiles, carCount); }), c.error)
             << "share " << c.share;
         EXPECT_EQ(carCount, c.count) << "share " << c.share;
-        ASSERT_EQ(list.shown.size(), static_cast<std::size_t>(c.count));
-        EXPECT_EQ(list.shown.front(), "First");
+        ASSERT_EQ(list.rows.size(), static_cast<std::size_t>(c.count));
+        EXPECT_EQ(list.Shown().front(), "First");
         EXPECT_EQ(OpenDescriptors(), handles);
     }
 }

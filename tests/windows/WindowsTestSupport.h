@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <set>
 #include <string>
 
 #include "IoError.h"
@@ -56,26 +54,6 @@ inline DWORD Attributes(const fs::path& path) { return GetFileAttributesW(path.c
 inline bool SetAttributes(const fs::path& path, DWORD attributes)
 {
     return SetFileAttributesW(path.c_str(), attributes) != 0;
-}
-
-// The text the error box would show for what the operation raised; empty
-// when it succeeded.
-inline std::string ErrorOf(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const CarDataError& e) {
-        return e.what();
-    }
-    return "";
-}
-
-// The names in a folder, to show that nothing else was made there.
-inline std::set<std::string> Entries(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    return names;
 }
 
 }  // namespace wintest

@@ -1,0 +1,71 @@
+#include "TestSupport.h"
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+
+#include "CarCatalogue.h"
+#include "IoError.h"
+
+namespace testsupport {
+
+std::string ErrorOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const CarDataError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::set<std::string> Entries(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+void RecordingList::Append(const std::string& displayName)
+{
+    if (refuseFrom >= 0 && static_cast<int>(rows.size()) >= refuseFrom) throw CarDataError("Unable to insert a line");
+    rows.push_back(displayName);
+}
+
+std::vector<std::string> RecordingList::Shown() const
+{
+    std::vector<std::string> shown;
+    for (const auto& row : rows) shown.push_back(ShownName(row));
+    return shown;
+}
+
+#ifndef _WIN32
+
+SmallDisk::SmallDisk(const fs::path& mountPoint) : mountPoint_(mountPoint)
+{
+    fs::create_directories(mountPoint_);
+    if (mount("quendrix-test", mountPoint_.c_str(), "tmpfs", 0, "size=64k") == 0) {
+        mounted_ = true;
+    } else {
+        why_ = std::string("no tmpfs can be mounted here (") + std::strerror(errno) + "), so the full disk is not tested";
+    }
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
+}
+
+void SmallDisk::Fill() const
+{
+    std::ofstream out(mountPoint_ / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size()))) {}
+}
+
+#endif
+
+}  // namespace testsupport
