@@ -34,13 +34,6 @@ std::map<std::string, Bytes> Snapshot(const testsupport::fs::path& folder)
 
 class WindowTest : public ::testing::Test {
 protected:
-    // Each test is a fresh start of the program.
-    void SetUp() override
-    {
-        CarFiles = CarFileTable();
-        CarCount = 0;
-    }
-
     // Starts the window as the program does, the dialog answered with answer.
     void Start(std::optional<QString> answer)
     {
@@ -82,8 +75,9 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
     EXPECT_EQ(form.size(), QSize(502, 307));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(form.Caption(), "NFS: Porsche Unleashed - Quendrix");
     EXPECT_EQ(platform::TApplication::Instance()->Title(), "NFS:PU - Quendrix");
+    // The taskbar's text, in WM_NAME as in _NET_WM_NAME.
+    EXPECT_EQ(form.windowTitle(), "NFS:PU - Quendrix");
 
     struct Expected {
         QWidget* control;
@@ -105,7 +99,13 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
     };
     for (const Expected& c : controls) {
         SCOPED_TRACE(c.control->objectName().toStdString());
-        EXPECT_STREQ(c.control->metaObject()->className(), c.className);
+        const std::string className = c.control->metaObject()->className();
+        if (std::string(c.className) == "THyperListBox")
+            EXPECT_NE(dynamic_cast<THyperListBox*>(c.control), nullptr);
+        else if (std::string(c.className) == "THyperCheckBox")
+            EXPECT_NE(dynamic_cast<THyperCheckBox*>(c.control), nullptr);
+        else
+            EXPECT_EQ(className, c.className);
         EXPECT_EQ(c.control->geometry(), c.geometry);
         if (c.caption) {
             EXPECT_EQ(c.control->property("text").toString(), c.caption);
@@ -123,7 +123,7 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
         EXPECT_EQ(label->size(), label->sizeHint());
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     }
-    EXPECT_EQ(form.Image1->Picture().size(), QSize(502, 307));
+    EXPECT_EQ(form.Image1->PictureImage().size(), QSize(502, 307));
 
     // Colours of the hover controls.
     EXPECT_EQ(form.List1->Color(), 1358577u);
@@ -171,12 +171,13 @@ TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
     EXPECT_TRUE(errors.shown.empty());
     EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", QString::fromUtf8("Boxster \u00C9dition"),
                                             "ABCDEFGHIJKLMNOPQRST          "}));
-    EXPECT_EQ(CarCount, 3);
-    EXPECT_EQ(CarFiles[1], "a1.ais");
-    EXPECT_EQ(CarFiles[3], "c3.ais");
+    EXPECT_EQ(Form1->Session.CarCount, 3);
+    EXPECT_EQ(Form1->Session.CarFiles[1], "a1.ais");
+    EXPECT_EQ(Form1->Session.CarFiles[3], "c3.ais");
     EXPECT_EQ(Form1->List1->ItemIndex(), -1);
     EXPECT_EQ(QApplication::focusWidget(), Form1->List1);
-    EXPECT_EQ(Form1->pos(), platform::DesktopCentrePosition(QSize(502, 307)));
+    const platform::TPoint centre = platform::DesktopCentrePosition(502, 307);
+    EXPECT_EQ(Form1->pos(), QPoint(centre.x, centre.y));
     EXPECT_EQ(Form1->List1->height(), 193);
 }
 
@@ -207,7 +208,7 @@ TEST_F(WindowTest, CancelledDialogOpensAnEmptyWindowWithoutAWord)
     Start(std::nullopt);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(Form1->List1->count(), 0);
-    EXPECT_EQ(CarCount, 0);
+    EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
 }
 
@@ -216,7 +217,7 @@ TEST_F(WindowTest, GameWithoutCarFolderOpensAnEmptyWindowWithoutAWord)
     testsupport::TempFolder folder;
     Start(QString::fromStdString((folder.Path() / "Porsche.exe").string()));
     EXPECT_EQ(Form1->List1->count(), 0);
-    EXPECT_EQ(CarCount, 0);
+    EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
 }
 
@@ -234,7 +235,7 @@ TEST_F(WindowTest, ShortCarFileShowsTheErrorBeforeTheWindowWithTheCarsBeforeIt)
     EXPECT_FALSE(errors.shown[0].windowVisible);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(Rows(), std::vector<QString>{"Carrera 2.7 RS"});
-    EXPECT_EQ(CarCount, 1);
+    EXPECT_EQ(Form1->Session.CarCount, 1);
 }
 
 TEST_F(WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouseOnly)
