@@ -16,20 +16,25 @@ for arg in "$@"; do
 done
 
 # The 64-bit Wine alone runs the 64-bit programs; no 32-bit architecture is needed.
-quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
+# dpkg-dev unpacks the libjpeg-turbo source package; g++ and libjpeg build the
+# artwork generator, which runs on this machine.
+quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
+  dpkg-dev g++ libjpeg62-turbo-dev
 # locales: the sources of the Japanese locale that a test runs Wine in.
 [ $run_tests -eq 0 ] || quendrix_install wine wine64 locales
 
 windows_build() {
-  local folder=$1 toolchain=$2
+  local folder=$1 toolchain=$2 arch=$3
+  bash "$QUENDRIX_ROOT/scripts/libjpeg-mingw.sh" "$QUENDRIX_ROOT/cmake/$toolchain" "$QUENDRIX_ROOT/build-libjpeg/$arch"
   cmake -S "$QUENDRIX_ROOT" -B "$QUENDRIX_ROOT/$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$QUENDRIX_ROOT/cmake/$toolchain" \
-    -DQUENDRIX_WINDOW=OFF -DQUENDRIX_BENCH=OFF >/dev/null
+    -DJPEG_INCLUDE_DIR="$QUENDRIX_ROOT/build-libjpeg/$arch/include" \
+    -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" -DQUENDRIX_BENCH=OFF >/dev/null
   cmake --build "$QUENDRIX_ROOT/$folder" --parallel "$(nproc)"
 }
 
-windows_build build-win64 mingw-w64-x86_64.cmake
-windows_build build-win32 mingw-w64-i686.cmake
+windows_build build-win64 mingw-w64-x86_64.cmake x86_64
+windows_build build-win32 mingw-w64-i686.cmake i686
 echo "Windows programs: build-win64/ (x86_64), build-win32/ (i686)"
 [ $run_tests -eq 1 ] || exit 0
 
