@@ -20,8 +20,9 @@ done
 # artwork generator, which runs on this machine.
 quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
   dpkg-dev g++ libjpeg62-turbo-dev
-# locales: the sources of the Japanese locale that a test runs Wine in.
-[ $run_tests -eq 0 ] || quendrix_install wine wine64 locales
+# locales: the sources of the Japanese locale that a test runs Wine in; Xvfb,
+# xdotool and the X utilities for the window's tests, fonts-wine for its faces.
+[ $run_tests -eq 0 ] || quendrix_install wine wine64 locales xvfb xdotool x11-utils x11-apps fonts-wine
 
 windows_build() {
   local folder=$1 toolchain=$2 arch=$3
@@ -57,20 +58,37 @@ fi
 wine_env=(env WINEPREFIX="$QUENDRIX_WINE_DIR/prefix" HOME="$QUENDRIX_WINE_DIR/home"
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8)
 wineserver=/usr/lib/wine/wineserver64
+xvfb_pid=
 wine_done() {
   (cd "$QUENDRIX_WINE_DIR" && "${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -k) >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$QUENDRIX_WINE_DIR"
 }
 trap wine_done EXIT
+
+# A private X display for the window's tests, on a display number Xvfb picks.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$QUENDRIX_WINE_DIR/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 150); do
+  [ -s "$QUENDRIX_WINE_DIR/display" ] && break
+  sleep 0.2
+done
+[ -s "$QUENDRIX_WINE_DIR/display" ] || { echo "windows.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$QUENDRIX_WINE_DIR/display")
 
 echo "Setting up a Wine prefix in $QUENDRIX_WINE_DIR"
 cd "$QUENDRIX_WINE_DIR"
 # One server for the whole run, rather than one per test program.
 "${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -p ||
   { echo "windows.sh: the Wine server did not start" >&2; exit 1; }
-# No display is needed; the Mono and Gecko installers are skipped.
+# The Mono and Gecko installers are skipped.
 "${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 ||
   { echo "windows.sh: Wine could not set up its prefix" >&2; exit 1; }
+# Without a window manager Wine waits about 2 s at every window close unless
+# it manages the windows itself.
+"${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' \
+  /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
+  { echo "windows.sh: the Wine prefix took no X11 settings" >&2; exit 1; }
 # A spare drive Q: for a game at the root of a drive.
 ln -s "$QUENDRIX_WINE_DIR/drive-q" "$QUENDRIX_WINE_DIR/prefix/dosdevices/q:"
 export QUENDRIX_TEST_DRIVE=Q:

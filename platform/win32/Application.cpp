@@ -88,7 +88,7 @@ TApplication::TApplication(int&, char**)
 
 TApplication::~TApplication()
 {
-    delete mainForm_;
+    delete mainForm_;  // forgets itself on the way
     instance = nullptr;
 }
 
@@ -117,6 +117,7 @@ void TApplication::Adopt(TForm* form)
     mainForm_ = form;
     mainFormClosed_ = false;
     form->OnDestroyed = [this] { mainFormClosed_ = true; };
+    form->OnFreed = [this] { mainForm_ = nullptr; };
     SetWindowTextW(form->Handle(), Wide(title_).c_str());
     if (icon) {
         SendMessageW(form->Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

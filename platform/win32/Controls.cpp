@@ -176,6 +176,7 @@ TForm::TForm()
 
 TForm::~TForm()
 {
+    if (OnFreed) OnFreed();
     // The controls go first, each leaving the list as it goes.
     while (!controls_.empty()) delete controls_.back();
     if (handle_) {

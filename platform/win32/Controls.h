@@ -101,6 +101,8 @@ public:
     void DoCreate();
     // Runs when the window has gone (closed); the application ends its loop.
     std::function<void()> OnDestroyed;
+    // Runs when the form object goes, so that the application forgets it.
+    std::function<void()> OnFreed;
 
     // For the controls: they join the form in the order they are created.
     void Insert(TControlBase* control);
