@@ -181,6 +181,30 @@ TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
     EXPECT_EQ(Form1->List1->height(), 193);
 }
 
+TEST_F(WindowTest, FocusOnTheListWithoutASelectionIsAPlainDottedFrame)
+{
+    GameFolderFixture game;
+    game.AddCar("a1.ais", CarBytes("Carrera"));
+    game.AddCar("b2.ais", CarBytes("Boxster"));
+    StartIn(game);
+    THyperListBox* list = Form1->List1;
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(list->ItemIndex(), -1);
+    ASSERT_TRUE(list->hasFocus());
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect row = list->visualItemRect(list->item(0));
+    const QColor base(241, 186, 20);
+    // Right of the text the row keeps the list's own colour: no fill.
+    for (int y = row.top() + 1; y < row.bottom(); ++y)
+        for (int x = row.right() - 30; x < row.right(); ++x)
+            ASSERT_EQ(shot.pixelColor(x, y), base) << x << ", " << y;
+    // Its top edge is dotted: every other pixel.
+    int dots = 0;
+    for (int x = row.right() - 30; x < row.right(); ++x) dots += shot.pixelColor(x, row.top()) != base;
+    EXPECT_GE(dots, 12);
+    EXPECT_LE(dots, 18);
+}
+
 TEST_F(WindowTest, ListShowsAScrollBarOnlyWhenTheRowsDoNotFit)
 {
     struct Case {
