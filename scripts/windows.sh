@@ -3,15 +3,19 @@
 # 32-bit into build-win32/, then runs the 64-bit tests under Wine in a Wine
 # prefix of their own (a temporary folder, removed afterwards).
 #   --no-test   only build
+#   --bench     instead of the tests, the start-up benchmark of quendrix.exe
+#               under Wine (needs the Linux build's bench/startup_driver)
 # QUENDRIX_CTEST_ARGS: further ctest arguments for the Wine run, e.g. "-R Sharing".
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 run_tests=1
+run_bench=0
 for arg in "$@"; do
   case $arg in
     --no-test) run_tests=0 ;;
-    *) echo "usage: scripts/windows.sh [--no-test]" >&2; exit 2 ;;
+    --bench) run_bench=1 ;;
+    *) echo "usage: scripts/windows.sh [--no-test | --bench]" >&2; exit 2 ;;
   esac
 done
 
@@ -22,7 +26,7 @@ quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i
   dpkg-dev g++ libjpeg62-turbo-dev
 # locales: the sources of the Japanese locale that a test runs Wine in; Xvfb,
 # xdotool and the X utilities for the window's tests, fonts-wine for its faces.
-[ $run_tests -eq 0 ] || quendrix_install wine wine64 locales xvfb xdotool x11-utils x11-apps fonts-wine
+[ $run_tests -eq 0 ] && [ $run_bench -eq 0 ] || quendrix_install wine wine64 locales xvfb xdotool x11-utils x11-apps fonts-wine
 
 windows_build() {
   local folder=$1 toolchain=$2 arch=$3
@@ -30,14 +34,14 @@ windows_build() {
   cmake -S "$QUENDRIX_ROOT" -B "$QUENDRIX_ROOT/$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$QUENDRIX_ROOT/cmake/$toolchain" \
     -DJPEG_INCLUDE_DIR="$QUENDRIX_ROOT/build-libjpeg/$arch/include" \
-    -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" -DQUENDRIX_BENCH=OFF >/dev/null
+    -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" >/dev/null
   cmake --build "$QUENDRIX_ROOT/$folder" --parallel "$(nproc)"
 }
 
 windows_build build-win64 mingw-w64-x86_64.cmake x86_64
 windows_build build-win32 mingw-w64-i686.cmake i686
 echo "Windows programs: build-win64/ (x86_64), build-win32/ (i686)"
-[ $run_tests -eq 1 ] || exit 0
+[ $run_tests -eq 1 ] || [ $run_bench -eq 1 ] || exit 0
 
 # A Wine of our own: prefix, home and working folder in one temporary folder.
 # Run by root, the programs run as nobody (see cmake/wine-run.sh), who owns it.
@@ -96,6 +100,19 @@ export QUENDRIX_TEST_DRIVE=Q:
 # quendrix-cli.exe is compared with the Linux build where there is one.
 if [ -x "$QUENDRIX_BUILD/cli/quendrix-cli" ] && [ -x "$QUENDRIX_BUILD/demo/make_demo_game" ]; then
   export QUENDRIX_LINUX_BUILD=$QUENDRIX_BUILD
+fi
+
+if [ $run_bench -eq 1 ]; then
+  driver=$QUENDRIX_BUILD/bench/startup_driver
+  [ -x "$driver" ] || { echo "windows.sh: $driver is missing; build the Linux benchmarks first" >&2; exit 1; }
+  run=$QUENDRIX_ROOT/cmake/wine-run.sh
+  bench=$QUENDRIX_ROOT/build-win64/bench
+  game=$QUENDRIX_WINE_DIR/work/bench-game
+  "$run" "$QUENDRIX_ROOT/build-win64/demo/make_demo_game.exe" "Z:${game//\//\\}" >/dev/null
+  echo "Start-up of quendrix.exe under Wine until its first paint, against a bare 502 x 307 Win32 window:"
+  "$driver" 15 "demo game (6 cars)" "$run $bench/startup_window.exe Z:${game//\//\\}\\Porsche.exe" \
+    "$run $bench/bare_window.exe"
+  exit 0
 fi
 
 cd "$QUENDRIX_ROOT/build-win64"
