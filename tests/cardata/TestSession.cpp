@@ -156,19 +156,28 @@ TEST(CarSession, UpdateAndRestoreWorkOnTheCarOfTheRow)
 TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
 {
     GameFolderFixture game;
-    for (const char* name : {"Turbo.ais", "TURBO.ais", "gt1.ais", "boxster.ais"}) game.AddCar(name, CarBytes(name));
+    for (const char* name : {"Turbo.ais", "gt1.ais", "boxster.ais"}) game.AddCar(name, CarBytes(name));
+#ifndef _WIN32
+    // Two names that differ in letter case only: a POSIX file system keeps both.
+    game.AddCar("TURBO.ais", CarBytes("TURBO"));
+#endif
     CarSession session;
     session.Scan(game.Game());
-    ASSERT_EQ(session.CarCount, 4);
     struct Case {
         const char* asked;
         const char* found;  // nullptr: no row
         int row;
     };
-    const Case cases[] = {
-        {"gt1.ais", "gt1.ais", 0}, {"GT1.AIS", "gt1.ais", 0}, {"TURBO.ais", "TURBO.ais", 0},
-        {"turbo.AIS", nullptr, -2}, {"gt2.ais", nullptr, -1}, {"gt1.ai", nullptr, -1},
+    std::vector<Case> cases = {
+        {"gt1.ais", "gt1.ais", 0}, {"GT1.AIS", "gt1.ais", 0}, {"Turbo.ais", "Turbo.ais", 0},
+        {"gt2.ais", nullptr, -1}, {"gt1.ai", nullptr, -1},
     };
+#ifdef _WIN32
+    cases.push_back({"turbo.AIS", "Turbo.ais", 0});
+#else
+    cases.push_back({"TURBO.ais", "TURBO.ais", 0});
+    cases.push_back({"turbo.AIS", nullptr, -2});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         const int row = session.RowOfCarFile(c.asked);
