@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "Placement.h"
@@ -76,7 +77,15 @@ bool TOpenDialog::Execute()
     dialog.lpstrTitle = title.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_ENABLEHOOK;
     dialog.lpfnHook = PlaceDialog;
-    if (!GetOpenFileNameW(&dialog)) return false;
+    // The common dialogs library (and the shell it pulls in) is loaded only
+    // when the dialog is shown.
+    using OpenFileName = BOOL(WINAPI*)(OPENFILENAMEW*);
+    static HMODULE library = LoadLibraryW(L"comdlg32.dll");
+    const auto open = library ? reinterpret_cast<OpenFileName>(
+                                    reinterpret_cast<void*>(GetProcAddress(library, "GetOpenFileNameW")))
+                              : nullptr;
+    if (!open) throw std::runtime_error("The open dialog is not available on this system");
+    if (!open(&dialog)) return false;
     FileName = FileSystemText(file.data());
     return true;
 }
