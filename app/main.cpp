@@ -1,9 +1,6 @@
 // quendrix: asks for the game's Porsche.exe, lists its opponent cars and
 // patches or restores the one the user picks.
 
-#include <QIcon>
-#include <QPixmap>
-
 #include "Application.h"
 #include "QuendrixIcon.h"
 #include "Unit1.h"
@@ -11,8 +8,8 @@
 int main(int argc, char** argv)
 {
     platform::TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("NFS:PU - Quendrix"));
-    application.SetIcon(QIcon(QPixmap(QuendrixIconXpm)));
+    application.SetTitle("NFS:PU - Quendrix");
+    application.SetIcon(QuendrixIconXpm);
     application.CreateForm(Form1);
     return application.Run();
 }

@@ -3,8 +3,6 @@
 // startup_window PATH-OF-PORSCHE.EXE
 
 #include <QEvent>
-#include <QIcon>
-#include <QPixmap>
 #include <QTimer>
 
 #include "Application.h"
@@ -34,12 +32,12 @@ private:
 int main(int argc, char** argv)
 {
     if (argc != 2) return 2;
-    const QString answer = QString::fromLocal8Bit(argv[1]);
-    platform::TOpenDialog::SetAnswerer([answer](const platform::TOpenDialog&) { return std::optional<QString>(answer); });
+    const std::string answer = argv[1];
+    platform::TOpenDialog::SetAnswerer([answer](const platform::TOpenDialog&) { return std::optional<std::string>(answer); });
 
     platform::TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("NFS:PU - Quendrix"));
-    application.SetIcon(QIcon(QPixmap(QuendrixIconXpm)));
+    application.SetTitle("NFS:PU - Quendrix");
+    application.SetIcon(QuendrixIconXpm);
     application.CreateForm(Form1);
     QuitOnFirstPaint quitter;
     Form1->installEventFilter(&quitter);

@@ -1,9 +1,5 @@
 #include "ErrorBox.h"
 
-#include "IoError.h"
-
-#include <QApplication>
-#include <QMessageBox>
 #include <exception>
 
 namespace platform {
@@ -16,7 +12,18 @@ ErrorBoxPresenter& Presenter()
     return presenter;
 }
 
+MessageRule& Rule()
+{
+    static MessageRule rule;
+    return rule;
+}
+
 }  // namespace
+
+void SetMessageRule(MessageRule rule)
+{
+    Rule() = std::move(rule);
+}
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter)
 {
@@ -25,25 +32,15 @@ ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter)
     return previous;
 }
 
-std::unique_ptr<QMessageBox> CreateErrorBox(const QString& caption, const QString& text)
-{
-    // No parent: the box belongs to the application, and while it is open the
-    // program's other windows take no input.
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setTextFormat(Qt::PlainText);
-    return box;
-}
-
 void ShowErrorBox(const std::string& message)
 {
-    const QString caption = QGuiApplication::applicationDisplayName();
-    const QString text = QString::fromStdString(ShownErrorText(message));
+    const std::string caption = ApplicationTitle();
+    const std::string text = Rule() ? Rule()(message) : message;
     if (Presenter()) {
         Presenter()(caption, text);
         return;
     }
-    CreateErrorBox(caption, text)->exec();
+    ShowSystemErrorBox(caption, text);
 }
 
 void RunGuarded(const std::function<void()>& handler)

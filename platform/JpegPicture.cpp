@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include <jpeglib.h>
@@ -59,7 +60,7 @@ void Open(Decoding& decoding, const unsigned char* data, std::size_t size)
 }
 
 // Returns false with the message in decoding.error when libjpeg failed.
-bool DecodeInto(Decoding& decoding, const unsigned char* data, std::size_t size, QImage& picture)
+bool DecodeInto(Decoding& decoding, const unsigned char* data, std::size_t size, Picture& picture)
 {
     if (setjmp(decoding.error.escape)) return false;
     Open(decoding, data, size);
@@ -71,14 +72,17 @@ bool DecodeInto(Decoding& decoding, const unsigned char* data, std::size_t size,
                       "The picture has %d colour components, 3 expected", decoding.info.output_components);
         return false;
     }
-    picture = QImage(static_cast<int>(decoding.info.output_width), static_cast<int>(decoding.info.output_height),
-                     QImage::Format_RGB888);
-    if (picture.isNull()) {
+    picture.width = static_cast<int>(decoding.info.output_width);
+    picture.height = static_cast<int>(decoding.info.output_height);
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 3;
+    try {
+        picture.rgb.resize(rowBytes * static_cast<std::size_t>(picture.height));
+    } catch (const std::bad_alloc&) {
         std::snprintf(decoding.error.message, sizeof decoding.error.message, "Not enough memory for the picture");
         return false;
     }
     while (decoding.info.output_scanline < decoding.info.output_height) {
-        JSAMPROW row = picture.scanLine(static_cast<int>(decoding.info.output_scanline));
+        JSAMPROW row = picture.rgb.data() + rowBytes * decoding.info.output_scanline;
         jpeg_read_scanlines(&decoding.info, &row, 1);
     }
     jpeg_finish_decompress(&decoding.info);
@@ -103,11 +107,11 @@ bool ReadHeaderInto(Decoding& decoding, const unsigned char* data, std::size_t s
 
 }  // namespace
 
-QImage DecodeJpeg(const unsigned char* data, std::size_t size)
+Picture DecodeJpeg(const unsigned char* data, std::size_t size)
 {
     Decoding decoding{};
     Prepare(decoding);
-    QImage picture;
+    Picture picture;
     const bool decoded = DecodeInto(decoding, data, size, picture);
     jpeg_destroy_decompress(&decoding.info);
     if (!decoded) throw JpegError(std::string("The picture could not be decoded: ") + decoding.error.message);

@@ -1,38 +1,41 @@
 #include "Placement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 
 namespace platform {
 
-QPoint DesktopCentrePosition(const QList<QRect>& monitors, QSize window)
+TPoint DesktopCentrePosition(const std::vector<TRect>& monitors, int width, int height)
 {
-    QRect desktop;
-    for (const QRect& monitor : monitors) desktop = desktop.united(monitor);
+    if (monitors.empty()) return {};
+    int left = monitors.front().left;
+    int top = monitors.front().top;
+    int right = left + monitors.front().width;
+    int bottom = top + monitors.front().height;
+    for (const TRect& monitor : monitors) {
+        left = std::min(left, monitor.left);
+        top = std::min(top, monitor.top);
+        right = std::max(right, monitor.left + monitor.width);
+        bottom = std::max(bottom, monitor.top + monitor.height);
+    }
     // C++ division truncates towards zero as div does; negatives go to 0 anyway.
-    const int left = (desktop.width() - window.width()) / 2;
-    const int top = (desktop.height() - window.height()) / 2;
-    return QPoint(std::max(left, 0), std::max(top, 0));
+    return {std::max((right - left - width) / 2, 0), std::max((bottom - top - height) / 2, 0)};
 }
 
-QPoint DialogPosition(const QRect& firstMonitor, QSize dialog)
+TPoint DialogPosition(const TRect& firstMonitor, int width, int height)
 {
-    return QPoint(firstMonitor.left() + (firstMonitor.width() - dialog.width()) / 2,
-                  firstMonitor.top() + (firstMonitor.height() - dialog.height()) / 3);
+    return {firstMonitor.left + (firstMonitor.width - width) / 2,
+            firstMonitor.top + (firstMonitor.height - height) / 3};
 }
 
-QPoint DesktopCentrePosition(QSize window)
+TPoint DesktopCentrePosition(int width, int height)
 {
-    QList<QRect> monitors;
-    for (const QScreen* screen : QGuiApplication::screens()) monitors.append(screen->geometry());
-    return DesktopCentrePosition(monitors, window);
+    return DesktopCentrePosition(Monitors(), width, height);
 }
 
-QPoint DialogPosition(QSize dialog)
+TPoint DialogPosition(int width, int height)
 {
-    const QScreen* first = QGuiApplication::primaryScreen();
-    return DialogPosition(first ? first->geometry() : QRect(), dialog);
+    const std::vector<TRect> monitors = Monitors();
+    return DialogPosition(monitors.empty() ? TRect() : monitors.front(), width, height);
 }
 
 }  // namespace platform

@@ -1,24 +1,39 @@
 #pragma once
-// Where windows go when they are first shown.
+// Where windows go when they are first shown. The rules are the same on every
+// system; only the list of monitors comes from the toolkit.
 
-#include <QList>
-#include <QPoint>
-#include <QRect>
-#include <QSize>
+#include <vector>
 
 namespace platform {
+
+struct TPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+struct TRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const TRect&) const = default;
+};
 
 // A form at the centre of the desktop, the rectangle spanning every monitor
 // with its origin taken as (0, 0): each coordinate is (desktop - window) div 2,
 // raised to 0 when negative.
-QPoint DesktopCentrePosition(const QList<QRect>& monitors, QSize window);
+TPoint DesktopCentrePosition(const std::vector<TRect>& monitors, int width, int height);
 
 // A dialog on the first monitor: centred across, one third of the free
 // height down.
-QPoint DialogPosition(const QRect& firstMonitor, QSize dialog);
+TPoint DialogPosition(const TRect& firstMonitor, int width, int height);
 
-// The same rules on the screens Qt knows of.
-QPoint DesktopCentrePosition(QSize window);
-QPoint DialogPosition(QSize dialog);
+// The monitors the toolkit knows of, the first one first.
+std::vector<TRect> Monitors();
+
+// The same rules on those monitors.
+TPoint DesktopCentrePosition(int width, int height);
+TPoint DialogPosition(int width, int height);
 
 }  // namespace platform

@@ -3,41 +3,52 @@
 # 32-bit into build-win32/, then runs the 64-bit tests under Wine in a Wine
 # prefix of their own (a temporary folder, removed afterwards).
 #   --no-test   only build
+#   --bench     instead of the tests, the start-up benchmark of quendrix.exe
+#               under Wine (needs the Linux build's bench/startup_driver)
 # QUENDRIX_CTEST_ARGS: further ctest arguments for the Wine run, e.g. "-R Sharing".
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 run_tests=1
+run_bench=0
 for arg in "$@"; do
   case $arg in
     --no-test) run_tests=0 ;;
-    *) echo "usage: scripts/windows.sh [--no-test]" >&2; exit 2 ;;
+    --bench) run_bench=1 ;;
+    *) echo "usage: scripts/windows.sh [--no-test | --bench]" >&2; exit 2 ;;
   esac
 done
 
 # The 64-bit Wine alone runs the 64-bit programs; no 32-bit architecture is needed.
-quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
-# locales: the sources of the Japanese locale that a test runs Wine in.
+# dpkg-dev unpacks the libjpeg-turbo source package; g++ and libjpeg build the
+# artwork generator, which runs on this machine.
+quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
+  dpkg-dev g++ libjpeg62-turbo-dev
+# locales: the sources of the Japanese locale that a test runs Wine in; Xvfb,
+# xdotool and the X utilities for the window's tests, fonts-wine for its faces;
 # icoutils, unzip: the checks of the Windows zip.
-[ $run_tests -eq 0 ] || quendrix_install wine wine64 locales icoutils unzip
+[ $run_tests -eq 0 ] && [ $run_bench -eq 0 ] ||
+  quendrix_install wine wine64 locales xvfb xdotool x11-utils x11-apps fonts-wine icoutils unzip
 
 windows_build() {
-  local folder=$1 toolchain=$2
+  local folder=$1 toolchain=$2 arch=$3
+  bash "$QUENDRIX_ROOT/scripts/libjpeg-mingw.sh" "$QUENDRIX_ROOT/cmake/$toolchain" "$QUENDRIX_ROOT/build-libjpeg/$arch"
   cmake -S "$QUENDRIX_ROOT" -B "$QUENDRIX_ROOT/$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$QUENDRIX_ROOT/cmake/$toolchain" \
-    -DQUENDRIX_WINDOW=OFF -DQUENDRIX_BENCH=OFF >/dev/null
+    -DJPEG_INCLUDE_DIR="$QUENDRIX_ROOT/build-libjpeg/$arch/include" \
+    -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" -DQUENDRIX_BENCH=ON >/dev/null
   cmake --build "$QUENDRIX_ROOT/$folder" --parallel "$(nproc)"
 }
 
-windows_build build-win64 mingw-w64-x86_64.cmake
-windows_build build-win32 mingw-w64-i686.cmake
+windows_build build-win64 mingw-w64-x86_64.cmake x86_64
+windows_build build-win32 mingw-w64-i686.cmake i686
 # The zips for players, made by CPack from the install rules.
 for folder in build-win64 build-win32; do
   (cd "$QUENDRIX_ROOT/$folder" && cpack -G ZIP --config CPackConfig.cmake >/dev/null)
 done
 echo "Windows programs: build-win64/ (x86_64), build-win32/ (i686)"
 echo "Windows zips: $(ls "$QUENDRIX_ROOT"/build-win64/packages/*.zip "$QUENDRIX_ROOT"/build-win32/packages/*.zip | tr '\n' ' ')"
-[ $run_tests -eq 1 ] || exit 0
+[ $run_tests -eq 1 ] || [ $run_bench -eq 1 ] || exit 0
 
 # A Wine of our own: prefix, home and working folder in one temporary folder.
 # Run by root, the programs run as nobody (see cmake/wine-run.sh), who owns it.
@@ -58,20 +69,37 @@ fi
 wine_env=(env WINEPREFIX="$QUENDRIX_WINE_DIR/prefix" HOME="$QUENDRIX_WINE_DIR/home"
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8)
 wineserver=/usr/lib/wine/wineserver64
+xvfb_pid=
 wine_done() {
   (cd "$QUENDRIX_WINE_DIR" && "${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -k) >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$QUENDRIX_WINE_DIR"
 }
 trap wine_done EXIT
+
+# A private X display for the window's tests, on a display number Xvfb picks.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$QUENDRIX_WINE_DIR/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 150); do
+  [ -s "$QUENDRIX_WINE_DIR/display" ] && break
+  sleep 0.2
+done
+[ -s "$QUENDRIX_WINE_DIR/display" ] || { echo "windows.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -n 1 "$QUENDRIX_WINE_DIR/display")
 
 echo "Setting up a Wine prefix in $QUENDRIX_WINE_DIR"
 cd "$QUENDRIX_WINE_DIR"
 # One server for the whole run, rather than one per test program.
 "${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -p ||
   { echo "windows.sh: the Wine server did not start" >&2; exit 1; }
-# No display is needed; the Mono and Gecko installers are skipped.
+# The Mono and Gecko installers are skipped.
 "${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 ||
   { echo "windows.sh: Wine could not set up its prefix" >&2; exit 1; }
+# Without a window manager Wine waits about 2 s at every window close unless
+# it manages the windows itself.
+"${as_wine_user[@]}" "${wine_env[@]}" /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' \
+  /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 ||
+  { echo "windows.sh: the Wine prefix took no X11 settings" >&2; exit 1; }
 # A spare drive Q: for a game at the root of a drive.
 ln -s "$QUENDRIX_WINE_DIR/drive-q" "$QUENDRIX_WINE_DIR/prefix/dosdevices/q:"
 # Wine lists the drives it found when its server started: a new server makes
@@ -88,6 +116,19 @@ export QUENDRIX_TEST_DRIVE=Q:
 # quendrix-cli.exe is compared with the Linux build where there is one.
 if [ -x "$QUENDRIX_BUILD/cli/quendrix-cli" ] && [ -x "$QUENDRIX_BUILD/demo/make_demo_game" ]; then
   export QUENDRIX_LINUX_BUILD=$QUENDRIX_BUILD
+fi
+
+if [ $run_bench -eq 1 ]; then
+  driver=$QUENDRIX_BUILD/bench/startup_driver
+  [ -x "$driver" ] || { echo "windows.sh: $driver is missing; build the Linux benchmarks first" >&2; exit 1; }
+  run=$QUENDRIX_ROOT/cmake/wine-run.sh
+  bench=$QUENDRIX_ROOT/build-win64/bench
+  game=$QUENDRIX_WINE_DIR/work/bench-game
+  "$run" "$QUENDRIX_ROOT/build-win64/demo/make_demo_game.exe" "Z:${game//\//\\}" >/dev/null
+  echo "Start-up of quendrix.exe under Wine until its first paint, against a bare 502 x 307 Win32 window:"
+  "$driver" 15 "demo game (6 cars)" "$run $bench/startup_window.exe Z:${game//\//\\}\\Porsche.exe" \
+    "$run $bench/bare_window.exe"
+  exit 0
 fi
 
 cd "$QUENDRIX_ROOT/build-win64"

@@ -1,120 +1,155 @@
 #include "Unit1.h"
 
-#include <QFile>
-
 #include "BackgroundPicture.h"
 #include "CarDataFiles.h"
-#include "CarPatcher.h"
-#include "CarRestore.h"
-#include "CarState.h"
 #include "ErrorBox.h"
+#include "IoError.h"
 #include "JpegPicture.h"
 #include "QuendrixVersion.h"
 
 TForm1* Form1 = nullptr;
-CarFileTable CarFiles;
-int CarCount = 0;
 
 namespace {
 
-// The hint for a button pressed while no car is selected (or none is listed).
-const char* const NoCarSelected = "Select a car in the list first";
+// The faces of the form description; each platform picks what it has for them.
+constexpr platform::TFontSpec ButtonFont{"System", -13, true};
+constexpr platform::TFontSpec LabelFont{"System", -11, false};
+constexpr platform::TFontSpec ListFont{"Terminal", -16, true};
+constexpr platform::TFontSpec BoxFont{"MS Sans Serif", -11, false};
 
-std::string DialogFileName(const platform::TOpenDialog& dialog)
+constexpr TColor ListColor = 1358577;  // RGB(241, 186, 20)
+constexpr TColor BoxColor = 155;       // RGB(155, 0, 0)
+
+platform::TSpeedButton* MakeButton(TForm1* form, const char* name, int top, const char* caption,
+                                   void (TForm1::*click)(platform::TObject*))
 {
-    return QFile::encodeName(dialog.FileName).toStdString();
+    auto* button = new platform::TSpeedButton(form);
+    button->SetName(name);
+    button->SetBounds(286, top, 196, 33);
+    button->SetCaption(caption);
+    button->SetFont(ButtonFont);
+    button->SetFontColor(clWhite);
+    button->OnClick = [form, click](platform::TObject* sender) { (form->*click)(sender); };
+    return button;
 }
 
-// The file name the selected row stands for; nothing is touched without one.
-const std::string& SelectedCarFile(const THyperListBox& list)
+platform::TLabel* MakeLabel(TForm1* form, const char* name, int left, int top, const char* caption)
 {
-    const int row = list.ItemIndex();
-    if (row < 0 || row >= CarCount) throw CarDataError(NoCarSelected);
-    return CarFiles[row + 1];
+    auto* label = new platform::TLabel(form);
+    label->SetName(name);
+    label->SetBounds(left, top, 0, 0);
+    label->SetFont(LabelFont);
+    label->SetFontColor(clWhite);
+    label->SetCaption(caption);
+    return label;
+}
+
+using MouseDownHandler = void (TForm1::*)(platform::TObject*, platform::TMouseButton, platform::TShiftState, int, int);
+
+THyperCheckBox* MakeModeBox(TForm1* form, const char* name, int top, const char* caption, int tabOrder,
+                            MouseDownHandler down)
+{
+    auto* box = new THyperCheckBox(form);
+    box->SetName(name);
+    box->SetBounds(272, top, 217, 25);
+    box->SetCaption(caption);
+    box->SetColor(BoxColor);
+    box->SetFont(BoxFont);
+    box->SetColorLeave(clWhite);
+    box->SetColorEnter(clYellow);
+    box->TabOrder = tabOrder;
+    box->OnMouseDown = [form, down](platform::TObject* s, platform::TMouseButton b, platform::TShiftState m, int x,
+                                    int y) { (form->*down)(s, b, m, x, y); };
+    return box;
 }
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : platform::TForm(parent)
+// The form description: the controls in the order they are created, the
+// later ones lying over the earlier.
+TForm1::TForm1()
 {
-    setupUi(this);
-    Label2->setText(QStringLiteral("Quendrix " QUENDRIX_VERSION " - opponent car tuning for NFS: Porsche Unleashed"));
-    // No title bar and no frame: nothing to move, resize or close it with.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setFixedSize(502, 307);
+    // The error box words the car data's messages with their full stop.
+    platform::SetMessageRule(ShownErrorText);
+    SetClientSize(502, 307);
 
-    platform::RunGuarded([this] {
-        Image1->SetPicture(platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize));
-    });
+    Image1 = new platform::TImage(this);
+    Image1->SetName("Image1");
+    Image1->SetBounds(0, 0, 502, 307);
+    platform::RunGuarded([this] { Image1->SetPicture(platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize)); });
 
-    OpenDialog1 = new platform::TOpenDialog(this);
-    OpenDialog1->Title = QStringLiteral("Select the directory where NFS Porsche is located");
-    OpenDialog1->Filter = QStringLiteral("Porsche.exe|porsche.exe");
-    OpenDialog1->FilterIndex = 1;
+    ExitB = MakeButton(this, "ExitB", 224, "EXIT", &TForm1::ExitBClick);
+    Update = MakeButton(this, "Update", 152, "UPDATE THIS CAR", &TForm1::UpdateClick);
+    Restore = MakeButton(this, "Restore", 188, "RESTORE ORIG. SETTINGS", &TForm1::RestoreClick);
+    Label1 = MakeLabel(this, "Label1", 13, 3, "Quendrix");
+    Label2 = MakeLabel(this, "Label2", 38, 287, "Quendrix " QUENDRIX_VERSION " - opponent car tuning for NFS: Porsche Unleashed");
 
-    OnCreate = [this](QObject* sender) { FormCreate(sender); };
-    LowSpeed->OnMouseDown = [this](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        LowSpeedMouseDown(s, b, m, x, y);
-    };
-    MedSpeed->OnMouseDown = [this](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        MedSpeedMouseDown(s, b, m, x, y);
-    };
-    Sabotage->OnMouseDown = [this](QObject* s, Qt::MouseButton b, Qt::KeyboardModifiers m, int x, int y) {
-        SabotageMouseDown(s, b, m, x, y);
-    };
-    ExitB->OnClick = [this](QObject* sender) { ExitBClick(sender); };
-    Update->OnClick = [this](QObject* sender) { UpdateClick(sender); };
-    Restore->OnClick = [this](QObject* sender) { RestoreClick(sender); };
+    List1 = new THyperListBox(this);
+    List1->SetName("List1");
+    List1->SetBounds(32, 56, 177, 193);
+    List1->SetColor(ListColor);
+    List1->SetFont(ListFont);
+    List1->SetColorLeave(clGray);
+    List1->SetColorEnter(clBlack);
+    List1->TabOrder = 0;
     List1->OnRowTip = [this](int row) { return List1RowTip(row); };
 
+    LowSpeed = MakeModeBox(this, "LowSpeed", 48, " Low Speed Driving - max. 100Km/h* ", 1, &TForm1::LowSpeedMouseDown);
+    MedSpeed = MakeModeBox(this, "MedSpeed", 72, " Medium Speed Driving - max. 150Km/h*", 2, &TForm1::MedSpeedMouseDown);
+    Sabotage = MakeModeBox(this, "Sabotage", 96, " Engine sabotage - The car won't start", 3, &TForm1::SabotageMouseDown);
+
+    OpenDialog1 = new platform::TOpenDialog(this);
+    OpenDialog1->Title = "Select the directory where NFS Porsche is located";
+    OpenDialog1->Filter = "Porsche.exe|porsche.exe";
+    OpenDialog1->FilterIndex = 1;
+
+    ApplyTabOrder();
+    OnCreate = [this](platform::TObject* sender) { FormCreate(sender); };
     // The first control in tab order has the focus once the window is active.
-    List1->setFocus();
+    List1->SetFocus();
 }
 
-void TForm1::FormCreate(QObject*)
+void TForm1::FormCreate(platform::TObject*)
 {
-    if (OpenDialog1->Execute()) ScanCarFiles(DialogFileName(*OpenDialog1), *List1, CarFiles, CarCount);
+    if (OpenDialog1->Execute()) Session.Scan(GameFolder(OpenDialog1->FileName), List1);
 }
 
-void TForm1::LowSpeedMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TForm1::LowSpeedMouseDown(platform::TObject*, platform::TMouseButton, platform::TShiftState, int, int)
 {
-    MedSpeed->setChecked(false);
-    Sabotage->setChecked(false);
+    MedSpeed->SetChecked(false);
+    Sabotage->SetChecked(false);
 }
 
-void TForm1::MedSpeedMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TForm1::MedSpeedMouseDown(platform::TObject*, platform::TMouseButton, platform::TShiftState, int, int)
 {
-    LowSpeed->setChecked(false);
-    Sabotage->setChecked(false);
+    LowSpeed->SetChecked(false);
+    Sabotage->SetChecked(false);
 }
 
-void TForm1::SabotageMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
+void TForm1::SabotageMouseDown(platform::TObject*, platform::TMouseButton, platform::TShiftState, int, int)
 {
-    LowSpeed->setChecked(false);
-    MedSpeed->setChecked(false);
+    LowSpeed->SetChecked(false);
+    MedSpeed->SetChecked(false);
 }
 
-void TForm1::ExitBClick(QObject*)
+void TForm1::ExitBClick(platform::TObject*)
 {
-    close();
+    Close();
 }
 
-void TForm1::UpdateClick(QObject*)
+void TForm1::UpdateClick(platform::TObject*)
 {
-    const std::string& carFile = SelectedCarFile(*List1);
-    PatchCarFile(GameFolder(DialogFileName(*OpenDialog1)), carFile,
-                 PatchModeFromTicks(LowSpeed->isChecked(), MedSpeed->isChecked(), Sabotage->isChecked()));
+    Session.Update(List1->ItemIndex(),
+                   PatchModeFromTicks(LowSpeed->Checked(), MedSpeed->Checked(), Sabotage->Checked()));
 }
 
-void TForm1::RestoreClick(QObject*)
+void TForm1::RestoreClick(platform::TObject*)
 {
-    const std::string& carFile = SelectedCarFile(*List1);
-    RestoreCarFile(GameFolder(DialogFileName(*OpenDialog1)), carFile);
+    Session.Restore(List1->ItemIndex());
 }
 
 std::string TForm1::List1RowTip(int Row)
 {
     // Read when asked for, so the scan and the start-up cost nothing more.
-    if (Row < 0 || Row >= CarCount) return {};
-    return CarTipText(GameFolder(DialogFileName(*OpenDialog1)), CarFiles[Row + 1]);
+    return Session.TipOfRow(Row);
 }

@@ -1,37 +1,52 @@
 #pragma once
 // The main window: the car list on its yellow panel, the three mode check
-// boxes and the three flat buttons, on the background picture. Its controls
-// come from Unit1.ui; the handlers below are its whole behaviour.
+// boxes and the three flat buttons, on the background picture. The same code
+// on every system; the platform layer gives it its controls.
 
-#include "CarCatalogue.h"
+#include "CarSession.h"
 #include "Controls.h"
+#include "HyperCheckBox.h"
+#include "HyperListBox.h"
 #include "OpenDialog.h"
-#include "ui_Unit1.h"
+#include "SpeedButton.h"
 
-class TForm1 : public platform::TForm, public Ui_TForm1 {
-    Q_OBJECT
+class TForm1 : public platform::TForm {
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Builds the window and its controls as the form description lays them out.
+    TForm1();
 
+    platform::TImage* Image1;
+    THyperListBox* List1;
     platform::TOpenDialog* OpenDialog1;
+    THyperCheckBox* LowSpeed;
+    platform::TSpeedButton* ExitB;
+    platform::TSpeedButton* Update;
+    platform::TSpeedButton* Restore;
+    THyperCheckBox* MedSpeed;
+    THyperCheckBox* Sabotage;
+    platform::TLabel* Label1;
+    platform::TLabel* Label2;
 
     // Asks for Porsche.exe and lists the game's cars; a cancel lists none.
-    void FormCreate(QObject* Sender);
+    void FormCreate(platform::TObject* Sender);
     // A press of any button on one mode box unticks the other two.
-    void LowSpeedMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void MedSpeedMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void SabotageMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void ExitBClick(QObject* Sender);
+    void LowSpeedMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                           int X, int Y);
+    void MedSpeedMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                           int X, int Y);
+    void SabotageMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
+                           int X, int Y);
+    void ExitBClick(platform::TObject* Sender);
     // Patches the selected car in the first ticked mode, after its backup.
-    void UpdateClick(QObject* Sender);
+    void UpdateClick(platform::TObject* Sender);
     // Puts the selected car's backup back and removes the backup.
-    void RestoreClick(QObject* Sender);
+    void RestoreClick(platform::TObject* Sender);
     // The tip of a row of the car list: its car file and the car's state.
     std::string List1RowTip(int Row);
+
+    // The cars of the run: the rows of List1 and their car files (CarFiles,
+    // CarCount), filled once by FormCreate.
+    CarSession Session;
 };
 
 extern TForm1* Form1;
-
-// Filled by the scan in FormCreate; row r of List1 is slot r + 1.
-extern CarFileTable CarFiles;
-extern int CarCount;

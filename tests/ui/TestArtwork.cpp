@@ -12,6 +12,7 @@
 
 #include "BackgroundPicture.h"
 #include "JpegPicture.h"
+#include "QtColors.h"
 #include "QuendrixIcon.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(Background, IsABaselineJpegOf502By307WithThreeComponentsAt420)
 
 TEST(Background, DecodesToTheLayoutTheControlsAreOn)
 {
-    const QImage picture = platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize);
+    const QImage picture = platform::ToQImage(platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize));
     ASSERT_EQ(picture.size(), QSize(502, 307));
 
     struct Spot {
@@ -100,7 +101,7 @@ TEST(Background, BrokenDataIsAFailureNotTheEndOfTheProgram)
         }
     }
     // And the decoder still works afterwards.
-    EXPECT_EQ(platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize).width(), 502);
+    EXPECT_EQ(platform::DecodeJpeg(BackgroundJpeg, BackgroundJpegSize).width, 502);
 }
 
 TEST(Icon, Is32By32In16Colours)

@@ -22,8 +22,6 @@ class CarTips : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CarFiles = CarFileTable();
-        CarCount = 0;
         game.AddCar("boxster.ais", CarBytes("Boxster"));
         game.AddCar("carrera.ais", CarBytes("Carrera 2.7 RS"));
         game.AddCar("turbo.ais", CarBytes("911 Turbo 3.3"));

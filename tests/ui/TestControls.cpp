@@ -148,8 +148,8 @@ protected:
         button->setGeometry(50, 40, 196, 33);
         button->setText("UPDATE THIS CAR");
         button->SetFontColor(clWhite);
-        button->OnClick = [this](QObject* sender) {
-            EXPECT_EQ(sender, button);
+        button->OnClick = [this](platform::TObject* sender) {
+            EXPECT_EQ(sender, static_cast<platform::TObject*>(button));
             ++clicks;
         };
         Show(window.get());

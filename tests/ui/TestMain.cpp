@@ -29,7 +29,7 @@ std::string MakeRuntimeFolder()
 int RunTests(int argc, char** argv)
 {
     platform::TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("NFS:PU - Quendrix"));
+    application.SetTitle("NFS:PU - Quendrix");
     return RUN_ALL_TESTS();
 }
 

@@ -16,36 +16,43 @@ namespace {
 
 TEST(Placement, FormGoesToTheCentreOfTheWholeDesktop)
 {
+    using platform::TPoint;
+    using platform::TRect;
     struct Case {
-        QList<QRect> monitors;
-        QPoint expected;
+        std::vector<TRect> monitors;
+        TPoint expected;
     };
-    const QSize window(502, 307);
     const Case cases[] = {
-        {{QRect(0, 0, 1024, 768)}, QPoint(261, 230)},
-        {{QRect(0, 0, 1920, 1080)}, QPoint(709, 386)},
+        {{TRect{0, 0, 1024, 768}}, TPoint{261, 230}},
+        {{TRect{0, 0, 1920, 1080}}, TPoint{709, 386}},
         // Two monitors side by side: the window straddles them.
-        {{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)}, QPoint(1669, 386)},
+        {{TRect{0, 0, 1920, 1080}, TRect{1920, 0, 1920, 1080}}, TPoint{1669, 386}},
         // A monitor above the first: the spanning rectangle counts from (0, 0).
-        {{QRect(0, 0, 1920, 1080), QRect(0, -1080, 1920, 1080)}, QPoint(709, 926)},
+        {{TRect{0, 0, 1920, 1080}, TRect{0, -1080, 1920, 1080}}, TPoint{709, 926}},
         // Odd sizes round down, as div does.
-        {{QRect(0, 0, 1025, 769)}, QPoint(261, 231)},
+        {{TRect{0, 0, 1025, 769}}, TPoint{261, 231}},
         // A desktop smaller than the window: never off the top or the left.
-        {{QRect(0, 0, 400, 300)}, QPoint(0, 0)},
+        {{TRect{0, 0, 400, 300}}, TPoint{0, 0}},
+        // No monitor known: the top-left corner.
+        {{}, TPoint{0, 0}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(platform::DesktopCentrePosition(c.monitors, window), c.expected) << c.monitors.size() << " monitors";
+    for (const Case& c : cases) {
+        const TPoint at = platform::DesktopCentrePosition(c.monitors, 502, 307);
+        EXPECT_EQ(at, c.expected) << c.monitors.size() << " monitors: " << at.x << ", " << at.y;
+    }
 }
 
 TEST(Placement, DialogIsCentredAcrossAndAThirdDown)
 {
-    EXPECT_EQ(platform::DialogPosition(QRect(0, 0, 1024, 768), QSize(600, 400)), QPoint(212, 122));
-    EXPECT_EQ(platform::DialogPosition(QRect(1920, 0, 1280, 1024), QSize(625, 412)), QPoint(2247, 204));
+    EXPECT_EQ(platform::DialogPosition(platform::TRect{0, 0, 1024, 768}, 600, 400), (platform::TPoint{212, 122}));
+    EXPECT_EQ(platform::DialogPosition(platform::TRect{1920, 0, 1280, 1024}, 625, 412), (platform::TPoint{2247, 204}));
 }
 
 TEST(ErrorBox, WhatAHandlerThrowsIsShownUnderTheTitleAndTheProgramGoesOn)
 {
     uitest::ErrorRecorder errors;
+    // The rule the window gives the box: the car data's full stop.
+    platform::SetMessageRule(ShownErrorText);
     int ranAfter = 0;
     platform::RunGuarded([] { throw EInOutError(IoCode::FileNotFound); });
     platform::RunGuarded([] { throw CarDataError("No backup could be made (Disk full), so the car was not changed"); });

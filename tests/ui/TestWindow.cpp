@@ -34,13 +34,6 @@ std::map<std::string, Bytes> Snapshot(const testsupport::fs::path& folder)
 
 class WindowTest : public ::testing::Test {
 protected:
-    // Each test is a fresh start of the program.
-    void SetUp() override
-    {
-        CarFiles = CarFileTable();
-        CarCount = 0;
-    }
-
     // Starts the window as the program does, the dialog answered with answer.
     void Start(std::optional<QString> answer)
     {
@@ -82,8 +75,9 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
     EXPECT_EQ(form.size(), QSize(502, 307));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
-    EXPECT_EQ(form.Caption(), "NFS: Porsche Unleashed - Quendrix");
     EXPECT_EQ(platform::TApplication::Instance()->Title(), "NFS:PU - Quendrix");
+    // The taskbar's text, in WM_NAME as in _NET_WM_NAME.
+    EXPECT_EQ(form.windowTitle(), "NFS:PU - Quendrix");
 
     struct Expected {
         QWidget* control;
@@ -105,7 +99,13 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
     };
     for (const Expected& c : controls) {
         SCOPED_TRACE(c.control->objectName().toStdString());
-        EXPECT_STREQ(c.control->metaObject()->className(), c.className);
+        const std::string className = c.control->metaObject()->className();
+        if (std::string(c.className) == "THyperListBox")
+            EXPECT_NE(dynamic_cast<THyperListBox*>(c.control), nullptr);
+        else if (std::string(c.className) == "THyperCheckBox")
+            EXPECT_NE(dynamic_cast<THyperCheckBox*>(c.control), nullptr);
+        else
+            EXPECT_EQ(className, c.className);
         EXPECT_EQ(c.control->geometry(), c.geometry);
         if (c.caption) {
             EXPECT_EQ(c.control->property("text").toString(), c.caption);
@@ -125,7 +125,7 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
         EXPECT_EQ(label->size(), label->sizeHint());
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     }
-    EXPECT_EQ(form.Image1->Picture().size(), QSize(502, 307));
+    EXPECT_EQ(form.Image1->PictureImage().size(), QSize(502, 307));
 
     // Colours of the hover controls.
     EXPECT_EQ(form.List1->Color(), 1358577u);
@@ -173,13 +173,38 @@ TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
     EXPECT_TRUE(errors.shown.empty());
     EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", QString::fromUtf8("Boxster \u00C9dition"),
                                             "ABCDEFGHIJKLMNOPQRST          "}));
-    EXPECT_EQ(CarCount, 3);
-    EXPECT_EQ(CarFiles[1], "a1.ais");
-    EXPECT_EQ(CarFiles[3], "c3.ais");
+    EXPECT_EQ(Form1->Session.CarCount, 3);
+    EXPECT_EQ(Form1->Session.CarFiles[1], "a1.ais");
+    EXPECT_EQ(Form1->Session.CarFiles[3], "c3.ais");
     EXPECT_EQ(Form1->List1->ItemIndex(), -1);
     EXPECT_EQ(QApplication::focusWidget(), Form1->List1);
-    EXPECT_EQ(Form1->pos(), platform::DesktopCentrePosition(QSize(502, 307)));
+    const platform::TPoint centre = platform::DesktopCentrePosition(502, 307);
+    EXPECT_EQ(Form1->pos(), QPoint(centre.x, centre.y));
     EXPECT_EQ(Form1->List1->height(), 193);
+}
+
+TEST_F(WindowTest, FocusOnTheListWithoutASelectionIsAPlainDottedFrame)
+{
+    GameFolderFixture game;
+    game.AddCar("a1.ais", CarBytes("Carrera"));
+    game.AddCar("b2.ais", CarBytes("Boxster"));
+    StartIn(game);
+    THyperListBox* list = Form1->List1;
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(list->ItemIndex(), -1);
+    ASSERT_TRUE(list->hasFocus());
+    const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect row = list->visualItemRect(list->item(0));
+    const QColor base(241, 186, 20);
+    // Right of the text the row keeps the list's own colour: no fill.
+    for (int y = row.top() + 1; y < row.bottom(); ++y)
+        for (int x = row.right() - 30; x < row.right(); ++x)
+            ASSERT_EQ(shot.pixelColor(x, y), base) << x << ", " << y;
+    // Its top edge is dotted: every other pixel.
+    int dots = 0;
+    for (int x = row.right() - 30; x < row.right(); ++x) dots += shot.pixelColor(x, row.top()) != base;
+    EXPECT_GE(dots, 12);
+    EXPECT_LE(dots, 18);
 }
 
 TEST_F(WindowTest, ListShowsAScrollBarOnlyWhenTheRowsDoNotFit)
@@ -209,7 +234,7 @@ TEST_F(WindowTest, CancelledDialogOpensAnEmptyWindowWithoutAWord)
     Start(std::nullopt);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(Form1->List1->count(), 0);
-    EXPECT_EQ(CarCount, 0);
+    EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
 }
 
@@ -218,7 +243,7 @@ TEST_F(WindowTest, GameWithoutCarFolderOpensAnEmptyWindowWithoutAWord)
     testsupport::TempFolder folder;
     Start(QString::fromStdString((folder.Path() / "Porsche.exe").string()));
     EXPECT_EQ(Form1->List1->count(), 0);
-    EXPECT_EQ(CarCount, 0);
+    EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
 }
 
@@ -236,7 +261,7 @@ TEST_F(WindowTest, ShortCarFileShowsTheErrorBeforeTheWindowWithTheCarsBeforeIt)
     EXPECT_FALSE(errors.shown[0].windowVisible);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(Rows(), std::vector<QString>{"Carrera 2.7 RS"});
-    EXPECT_EQ(CarCount, 1);
+    EXPECT_EQ(Form1->Session.CarCount, 1);
 }
 
 TEST_F(WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouseOnly)

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFile>
 #include <ostream>
 #include <QString>
 #include <optional>
 #include <vector>
 
+#include "Application.h"
 #include "ErrorBox.h"
 #include "OpenDialog.h"
 #include "Unit1.h"
@@ -36,8 +38,8 @@ class ErrorRecorder {
 public:
     ErrorRecorder()
     {
-        previous_ = platform::SetErrorBoxPresenter([this](const QString& caption, const QString& text) {
-            shown.push_back({caption, text, Form1 && Form1->isVisible()});
+        previous_ = platform::SetErrorBoxPresenter([this](const std::string& caption, const std::string& text) {
+            shown.push_back({QString::fromStdString(caption), QString::fromStdString(text), Form1 && Form1->isVisible()});
         });
     }
     ~ErrorRecorder() { platform::SetErrorBoxPresenter(std::move(previous_)); }
@@ -62,9 +64,11 @@ class DialogAnswer {
 public:
     explicit DialogAnswer(std::optional<QString> answer)
     {
-        previous_ = platform::TOpenDialog::SetAnswerer([this, answer](const platform::TOpenDialog& dialog) {
-            asked.push_back(dialog.Title);
-            return answer;
+        std::optional<std::string> path;
+        if (answer) path = QFile::encodeName(*answer).toStdString();
+        previous_ = platform::TOpenDialog::SetAnswerer([this, path](const platform::TOpenDialog& dialog) {
+            asked.push_back(QString::fromStdString(dialog.Title));
+            return path;
         });
     }
     ~DialogAnswer() { platform::TOpenDialog::SetAnswerer(std::move(previous_)); }

@@ -1,13 +1,16 @@
 #pragma once
 // The application object: its title (the taskbar's text and the error box's
-// caption), the forms it creates, the main window and the message loop.
+// caption), its icon, the forms it creates and the message loop.
 
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
 #include <memory>
+#include <string>
 
 #include "Controls.h"
+
+class QMessageBox;
 
 namespace platform {
 
@@ -20,9 +23,10 @@ public:
 
     static TApplication* Instance();
 
-    void SetTitle(const QString& title);
-    QString Title() const;
-    void SetIcon(const QIcon& icon);
+    void SetTitle(const std::string& title);
+    const std::string& Title() const { return title_; }
+    // The icon as XPM lines, as the artwork generator writes it.
+    void SetIcon(const char* const* xpm);
 
     // Creates a form, sets reference to it, then runs its OnCreate step. The
     // first form created becomes the main window.
@@ -34,8 +38,6 @@ public:
         reference->DoCreate();
     }
 
-    TForm* MainForm() const { return mainForm_; }
-
     // Shows the main window at the centre of the desktop and activates it.
     void ShowMainForm();
     // ShowMainForm, then the message loop until the main window closes.
@@ -46,6 +48,11 @@ private:
 
     std::unique_ptr<QApplication> application_;
     QPointer<TForm> mainForm_;
+    std::string title_;
 };
+
+// The system's box that ShowSystemErrorBox shows, not yet shown: stop icon,
+// one OK button, application modal.
+std::unique_ptr<QMessageBox> CreateErrorBox(const std::string& caption, const std::string& text);
 
 }  // namespace platform

@@ -1,18 +1,9 @@
 #pragma once
-// Tells controls when the mouse pointer comes over them and when it leaves.
-//
-// Whenever the pointer may have moved (each mouse event of our windows, and
-// each time the event queue runs empty) the tracker looks up the control under
-// the pointer. If it is not the one recorded before:
-//   1. the recorded control gets the leave notification, unless another
-//      control holds the mouse capture;
-//   2. the new control (or none) is recorded;
-//   3. the new control gets the enter notification, unless another control
-//      holds the capture.
-// So the old control always hears of the leave before the new one of the
-// enter, and while a button is held on a control only that control hears
-// anything. A control that does not take a notification (accept it) hands it
-// on to its parent.
+// Tells our controls when the mouse pointer comes over them and when it
+// leaves, by the rule of PointerTracking.h: each mouse event of our windows,
+// and each time the event queue runs empty, the pointer may have moved. A
+// control that does not take a notification (accept it) hands it on to its
+// parent.
 
 #include <QEvent>
 #include <QObject>
@@ -37,10 +28,9 @@ public:
     // The one tracker, watching the application from its first use on.
     static MouseTracker& Instance();
 
-    // The pointer lookup and the notifications described above.
+    // The pointer lookup and the notifications.
     void Check();
 
-    QWidget* RecordedControl() const { return recorded_; }
     // The control a mouse button was pressed on, while one is held.
     QWidget* CaptureControl() const { return capture_; }
 

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "PointerTracking.h"
+
 namespace platform {
 
 namespace {
@@ -68,12 +70,10 @@ QWidget* MouseTracker::ControlUnderPointer() const
 
 void MouseTracker::Check()
 {
-    QWidget* found = ControlUnderPointer();
-    if (found == recorded_) return;
-    QWidget* previous = recorded_;
-    if (previous && (!capture_ || previous == capture_)) SendNotification(previous, MouseLeaveNotification());
-    recorded_ = found;
-    if (found && (!capture_ || found == capture_)) SendNotification(found, MouseEnterNotification());
+    CheckPointer(recorded_, ControlUnderPointer(), capture_.data(), [](QWidget* control, Notification notification) {
+        SendNotification(control, notification == Notification::MouseEnter ? MouseEnterNotification()
+                                                                             : MouseLeaveNotification());
+    });
 }
 
 bool MouseTracker::eventFilter(QObject* watched, QEvent* event)

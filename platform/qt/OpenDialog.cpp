@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileDialog>
 
 #include "Placement.h"
@@ -42,7 +43,8 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             auto* dialog = static_cast<QWidget*>(watched);
-            dialog->move(DialogPosition(dialog->frameGeometry().size()));
+            const TPoint at = DialogPosition(dialog->frameGeometry().width(), dialog->frameGeometry().height());
+            dialog->move(at.x, at.y);
         }
         return false;
     }
@@ -59,9 +61,9 @@ TOpenDialog::Answerer TOpenDialog::SetAnswerer(Answerer answerer)
     return previous;
 }
 
-QStringList TOpenDialog::NameFilters(const QString& filter)
+QStringList TOpenDialog::NameFilters(const std::string& filter)
 {
-    const QStringList parts = filter.split(QLatin1Char('|'));
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
@@ -75,7 +77,8 @@ QStringList TOpenDialog::NameFilters(const QString& filter)
 std::unique_ptr<QFileDialog> TOpenDialog::CreateDialog() const
 {
     // No parent: the dialog belongs to the application, the window is not shown yet.
-    auto dialog = std::make_unique<QFileDialog>(nullptr, Title, InitialDir.isEmpty() ? QDir::currentPath() : InitialDir);
+    auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(Title),
+                                                InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(InitialDir.c_str()));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);
     // Only the description shows, as in "Porsche.exe", not the spelt-out pattern.
@@ -90,14 +93,14 @@ std::unique_ptr<QFileDialog> TOpenDialog::CreateDialog() const
 bool TOpenDialog::Execute()
 {
     if (CurrentAnswerer()) {
-        std::optional<QString> answer = CurrentAnswerer()(*this);
+        std::optional<std::string> answer = CurrentAnswerer()(*this);
         if (!answer) return false;
         FileName = *answer;
         return true;
     }
     std::unique_ptr<QFileDialog> dialog = CreateDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
-    FileName = QDir::toNativeSeparators(dialog->selectedFiles().first());
+    FileName = QFile::encodeName(QDir::toNativeSeparators(dialog->selectedFiles().first())).toStdString();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QFileDialog;
 
@@ -19,12 +20,13 @@ class TOpenDialog : public QObject {
 public:
     explicit TOpenDialog(QObject* owner = nullptr);
 
-    QString Title;
-    QString Filter;      // "Porsche.exe|porsche.exe": description, then patterns split by ";"
+    std::string Title;        // UTF-8
+    std::string Filter;       // "Porsche.exe|porsche.exe": description, then patterns split by ";"
     int FilterIndex = 1;
-    QString InitialDir;  // empty: the working directory
-    // The full path of the chosen file once Execute has answered true.
-    QString FileName;
+    std::string InitialDir;   // empty: the working directory
+    // The full path of the chosen file once Execute has answered true, as
+    // the file system spells it.
+    std::string FileName;
 
     // Shows the dialog, modal; true when the user confirmed a file.
     bool Execute();
@@ -32,7 +34,7 @@ public:
     // Stands in for the user: given the dialog, answers the chosen path, or
     // nothing for a cancel. Gives back the one replaced; an empty one puts the
     // real dialog back.
-    using Answerer = std::function<std::optional<QString>(const TOpenDialog& dialog)>;
+    using Answerer = std::function<std::optional<std::string>(const TOpenDialog& dialog)>;
     static Answerer SetAnswerer(Answerer answerer);
 
     // The Qt dialog Execute shows, set up from the settings above.
@@ -40,7 +42,7 @@ public:
 
     // The filter as Qt's name filters. Windows matches names without regard
     // to case, so elsewhere the patterns are spelt to match either case.
-    static QStringList NameFilters(const QString& filter);
+    static QStringList NameFilters(const std::string& filter);
 };
 
 }  // namespace platform

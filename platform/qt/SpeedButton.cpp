@@ -2,13 +2,12 @@
 
 #include <QPainter>
 
-#include "Controls.h"
 #include "ErrorBox.h"
 #include "MouseTracker.h"
 
 namespace platform {
 
-TSpeedButton::TSpeedButton(QWidget* owner) : QAbstractButton(owner)
+TSpeedButton::TSpeedButton(QWidget* owner) : QAbstractButton(owner), TControlBase(this)
 {
     MarkAsControl(this);
     setFocusPolicy(Qt::NoFocus);
@@ -22,10 +21,9 @@ void TSpeedButton::SetFontColor(TColor color)
     update();
 }
 
-void TSpeedButton::SetFontHeight(int height)
+void TSpeedButton::SetCaption(const std::string& caption)
 {
-    fontHeight_ = height;
-    ApplyFontHeight(this, height);
+    setText(QString::fromStdString(caption));
 }
 
 TSpeedButton::Edge TSpeedButton::CurrentEdge() const

@@ -1,10 +1,11 @@
-#include "Colors.h"
+#include "QtColors.h"
 
 #include <QApplication>
+#include <QPalette>
 
 namespace {
 
-QPalette::ColorRole SystemRole(unsigned index)
+QPalette::ColorRole SystemRole(int index)
 {
     switch (index) {
     case 5: return QPalette::Base;               // window background
@@ -23,7 +24,16 @@ QPalette::ColorRole SystemRole(unsigned index)
 
 QColor ToQColor(TColor color)
 {
-    if ((color >> 24) == 0x80) return QApplication::palette().color(SystemRole(color & 0xFF));
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
+    if (IsSystemColor(color)) return QApplication::palette().color(SystemRole(SystemColorIndex(color)));
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
 }
+
+namespace platform {
+
+QImage ToQImage(const Picture& picture)
+{
+    if (picture.IsNull()) return QImage();
+    return QImage(picture.rgb.data(), picture.width, picture.height, picture.width * 3, QImage::Format_RGB888).copy();
+}
+
+}  // namespace platform

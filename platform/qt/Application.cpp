@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <QPixmap>
+
 #include "MouseTracker.h"
 #include "Placement.h"
 
@@ -28,31 +30,33 @@ TApplication* TApplication::Instance()
     return instance;
 }
 
-void TApplication::SetTitle(const QString& title)
+void TApplication::SetTitle(const std::string& title)
 {
-    // A window without a title of its own is listed under this name.
-    QGuiApplication::setApplicationDisplayName(title);
+    // Not Qt's application display name: Qt would append that to the title of
+    // every other window, the open dialog's too.
+    title_ = title;
+    if (mainForm_) mainForm_->setWindowTitle(QString::fromStdString(title_));
 }
 
-QString TApplication::Title() const
+void TApplication::SetIcon(const char* const* xpm)
 {
-    return QGuiApplication::applicationDisplayName();
-}
-
-void TApplication::SetIcon(const QIcon& icon)
-{
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(QIcon(QPixmap(xpm)));
 }
 
 void TApplication::Adopt(TForm* form)
 {
-    if (!mainForm_) mainForm_ = form;
+    if (mainForm_) return;
+    mainForm_ = form;
+    // The taskbar lists the main window under the application title; a title
+    // of its own also puts it in WM_NAME, where older taskbars look.
+    mainForm_->setWindowTitle(QString::fromStdString(title_));
 }
 
 void TApplication::ShowMainForm()
 {
     if (!mainForm_) return;
-    mainForm_->move(DesktopCentrePosition(mainForm_->size()));
+    const TPoint at = DesktopCentrePosition(mainForm_->width(), mainForm_->height());
+    mainForm_->move(at.x, at.y);
     mainForm_->show();
     mainForm_->activateWindow();
 }

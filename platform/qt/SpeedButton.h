@@ -5,26 +5,23 @@
 // OnClick runs on a left release over the button. It takes no keyboard focus.
 
 #include <QAbstractButton>
-#include <functional>
+#include <string>
 
-#include "Colors.h"
+#include "Controls.h"
 
 namespace platform {
 
-class TSpeedButton : public QAbstractButton {
+class TSpeedButton : public QAbstractButton, public TControlBase {
     Q_OBJECT
-    Q_PROPERTY(quint32 FontColor READ FontColor WRITE SetFontColor)
-    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
 public:
     explicit TSpeedButton(QWidget* owner = nullptr);
 
+    void SetCaption(const std::string& caption);
     TColor FontColor() const { return fontColor_; }
     void SetFontColor(TColor color);
-    int FontHeight() const { return fontHeight_; }
-    void SetFontHeight(int height);
 
     // What failed in it is shown in the error box.
-    std::function<void(QObject* sender)> OnClick;
+    TNotifyEvent OnClick;
 
     enum class Edge { None, Raised, Sunken };
     Edge CurrentEdge() const;
@@ -40,7 +37,6 @@ private:
     void Clicked();
 
     TColor fontColor_ = clWindowText;
-    int fontHeight_ = 0;
     bool mouseInControl_ = false;
 };
 

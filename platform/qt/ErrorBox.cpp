@@ -1,0 +1,32 @@
+#include "ErrorBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "Application.h"
+
+namespace platform {
+
+std::unique_ptr<QMessageBox> CreateErrorBox(const std::string& caption, const std::string& text)
+{
+    // No parent: the box belongs to the application, and while it is open the
+    // program's other windows take no input.
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(caption),
+                                             QString::fromStdString(text), QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+void ShowSystemErrorBox(const std::string& caption, const std::string& text)
+{
+    CreateErrorBox(caption, text)->exec();
+}
+
+std::string ApplicationTitle()
+{
+    const TApplication* application = TApplication::Instance();
+    return application ? application->Title() : std::string();
+}
+
+}  // namespace platform

@@ -1,0 +1,585 @@
+#include "Controls.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <new>
+
+#include "ErrorBox.h"
+#include "MouseTracker.h"
+#include "Application.h"
+
+namespace platform {
+
+namespace {
+
+const wchar_t* const FormClass = L"QuendrixForm";
+const wchar_t* const ControlProperty = L"QuendrixControl";
+
+// The class of our forms, registered at the first form; its icon is the
+// application's.
+void RegisterFormClass()
+{
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = FormClass;
+    windowClass.hIcon = ApplicationIcon();
+    windowClass.hIconSm = ApplicationIcon();
+    registered = RegisterClassExW(&windowClass) != 0;
+}
+
+TMouseButton ButtonOf(UINT message)
+{
+    switch (message) {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: return TMouseButton::mbRight;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: return TMouseButton::mbMiddle;
+    default: return TMouseButton::mbLeft;
+    }
+}
+
+TShiftState ShiftOf(WPARAM keys)
+{
+    TShiftState shift = 0;
+    if (keys & MK_SHIFT) shift |= ssShift;
+    if (keys & MK_CONTROL) shift |= ssCtrl;
+    if (keys & MK_LBUTTON) shift |= ssLeft;
+    if (keys & MK_RBUTTON) shift |= ssRight;
+    if (keys & MK_MBUTTON) shift |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+    return shift;
+}
+
+}  // namespace
+
+// TControlBase
+
+TControlBase::TControlBase(TForm* owner) : owner_(owner)
+{
+    if (owner_) owner_->Insert(this);
+}
+
+TControlBase::~TControlBase()
+{
+    MouseTracker::Instance().Forget(this);
+    if (owner_) owner_->Remove(this);
+    if (handle_) {
+        RemovePropW(handle_, ControlProperty);
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inherited_));
+        DestroyWindow(handle_);
+    }
+    if (font_) DeleteObject(font_);
+}
+
+void TControlBase::CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle)
+{
+    handle_ = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                              owner_ ? owner_->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!handle_) throw std::bad_alloc();
+    SetPropW(handle_, ControlProperty, this);
+    inherited_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlBase::SubclassProc)));
+}
+
+TControlBase* TControlBase::FromHandle(HWND window)
+{
+    return window ? static_cast<TControlBase*>(GetPropW(window, ControlProperty)) : nullptr;
+}
+
+LRESULT CALLBACK TControlBase::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TControlBase* control = FromHandle(window);
+    if (!control) return DefWindowProcW(window, message, wParam, lParam);
+    return control->Message(message, wParam, lParam);
+}
+
+LRESULT TControlBase::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETCURSOR && cursor_ == TCursor::crHandPoint && LOWORD(lParam) == HTCLIENT) {
+        ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    return Inherited(message, wParam, lParam);
+}
+
+LRESULT TControlBase::Inherited(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(inherited_, handle_, message, wParam, lParam);
+}
+
+void TControlBase::SetBounds(int left, int top, int width, int height)
+{
+    Invalidate();
+    bounds_ = {left, top, left + width, top + height};
+    if (handle_) MoveWindow(handle_, left, top, width, height, TRUE);
+    BoundsChanged();
+    Invalidate();
+}
+
+void TControlBase::SetFont(const TFontSpec& spec)
+{
+    HFONT font = CreateFontW(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, Wide(spec.face).c_str());
+    if (!font) return;
+    if (handle_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (font_) DeleteObject(font_);
+    font_ = font;
+    Invalidate();
+}
+
+void TControlBase::SetFocus()
+{
+    if (handle_) ::SetFocus(handle_);
+}
+
+void TControlBase::SetFontColor(TColor color)
+{
+    if (color == fontColor_) return;
+    fontColor_ = color;
+    Invalidate();
+}
+
+void TControlBase::Invalidate()
+{
+    if (handle_) {
+        InvalidateRect(handle_, nullptr, TRUE);
+    } else if (owner_ && owner_->Handle()) {
+        InvalidateRect(owner_->Handle(), &bounds_, FALSE);
+    }
+}
+
+// TForm
+
+TForm::TForm()
+{
+    RegisterFormClass();
+    // A window without owner and with WS_EX_APPWINDOW has a taskbar button;
+    // WS_EX_CONTROLPARENT lets Tab walk through the controls.
+    handle_ = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, FormClass, Wide(ApplicationTitle()).c_str(),
+                              WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
+                              nullptr);
+    if (!handle_) throw std::bad_alloc();
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
+}
+
+TForm::~TForm()
+{
+    if (OnFreed) OnFreed();
+    // The controls go first, each leaving the list as it goes.
+    while (!controls_.empty()) delete controls_.back();
+    if (handle_) {
+        SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        DestroyWindow(handle_);
+    }
+}
+
+TForm* TForm::FromHandle(HWND window)
+{
+    wchar_t name[32];
+    if (!window || !GetClassNameW(window, name, 32) || wcscmp(name, FormClass) != 0) return nullptr;
+    return reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    width_ = width;
+    height_ = height;
+    SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::ApplyTabOrder()
+{
+    std::map<int, HWND> chain;
+    for (TControlBase* control : controls_)
+        if (control->Handle() && control->TabOrder >= 0) chain[control->TabOrder] = control->Handle();
+    // Tab walks the child windows in their z-order.
+    for (const auto& [order, window] : chain)
+        SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::Close()
+{
+    PostMessageW(handle_, WM_CLOSE, 0, 0);
+}
+
+void TForm::DoCreate()
+{
+    if (OnCreate) RunGuarded([this] { OnCreate(this); });
+}
+
+void TForm::Insert(TControlBase* control)
+{
+    controls_.push_back(control);
+}
+
+void TForm::Remove(TControlBase* control)
+{
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    if (capture_ == control) capture_ = nullptr;
+}
+
+TControlBase* TForm::ControlAt(int x, int y) const
+{
+    const POINT at{x, y};
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        const RECT bounds = (*it)->Bounds();
+        if (PtInRect(&bounds, at)) return *it;
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    return form->Message(message, wParam, lParam);
+}
+
+void TForm::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(handle_, &paint);
+    // Drawn into a bitmap first, so that nothing flickers.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, width_, height_);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    FillRect(memory, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+    for (TControlBase* control : controls_)
+        if (!control->Handle()) control->Paint(memory);
+    BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+           paint.rcPaint.bottom - paint.rcPaint.top, memory, paint.rcPaint.left, paint.rcPaint.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(handle_, &paint);
+}
+
+LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        TControlBase* control = ControlAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (control && !control->Handle()) {
+            capture_ = control;
+            SetCapture(handle_);
+            control->MouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (capture_) capture_->MouseMove(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        if (capture_) {
+            TControlBase* control = capture_;
+            capture_ = nullptr;
+            ReleaseCapture();
+            control->MouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (capture_ && reinterpret_cast<HWND>(lParam) != handle_) {
+            TControlBase* control = capture_;
+            capture_ = nullptr;
+            control->MouseUp(-1, -1);
+        }
+        return 0;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (auto* list = dynamic_cast<TListBox*>(TControlBase::FromHandle(item->hwndItem))) {
+            list->DrawItem(*item);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_MEASUREITEM: {
+        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (item->CtlType == ODT_LISTBOX) {
+            // Measured before the list has its font: the row height is set
+            // again with the font (TListBox::ItemHeight).
+            item->itemHeight = 13;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_CTLCOLORLISTBOX:
+        if (auto* list = dynamic_cast<TListBox*>(TControlBase::FromHandle(reinterpret_cast<HWND>(lParam))))
+            return reinterpret_cast<LRESULT>(list->Background(reinterpret_cast<HDC>(wParam)));
+        break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        if (auto* box = dynamic_cast<TCheckBox*>(TControlBase::FromHandle(reinterpret_cast<HWND>(lParam))))
+            return reinterpret_cast<LRESULT>(box->Background(reinterpret_cast<HDC>(wParam)));
+        break;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == handle_ && LOWORD(lParam) == HTCLIENT) {
+            ::SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        DestroyWindow(handle_);
+        return 0;
+    case WM_DESTROY:
+        handle_ = nullptr;
+        if (OnDestroyed) OnDestroyed();
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+// TImage
+
+void TImage::SetPicture(const Picture& picture)
+{
+    picture_ = picture;
+    // A device-independent bitmap holds blue, green, red and a spare byte.
+    bgra_.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 0);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(picture.width) * picture.height; i < n; ++i) {
+        bgra_[i * 4] = picture.rgb[i * 3 + 2];
+        bgra_[i * 4 + 1] = picture.rgb[i * 3 + 1];
+        bgra_[i * 4 + 2] = picture.rgb[i * 3];
+    }
+    Invalidate();
+}
+
+void TImage::Paint(HDC dc)
+{
+    if (picture_.IsNull()) return;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture_.width;
+    info.bmiHeader.biHeight = -picture_.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const RECT at = Bounds();
+    SetDIBitsToDevice(dc, at.left, at.top, static_cast<DWORD>(picture_.width), static_cast<DWORD>(picture_.height),
+                      0, 0, 0, static_cast<UINT>(picture_.height), bgra_.data(), &info, DIB_RGB_COLORS);
+}
+
+// TLabel
+
+void TLabel::SetCaption(const std::string& caption)
+{
+    caption_ = Wide(caption);
+    SizeToCaption();
+}
+
+void TLabel::SetFont(const TFontSpec& spec)
+{
+    TControlBase::SetFont(spec);
+    SizeToCaption();
+}
+
+void TLabel::SizeToCaption()
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
+    RECT text{0, 0, 0, 0};
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const RECT bounds = Bounds();
+    SetBounds(bounds.left, bounds.top, text.right, text.bottom);
+}
+
+void TLabel::Paint(HDC dc)
+{
+    RECT bounds = Bounds();
+    HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ToColorRef(FontColor()));
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &bounds, DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+// TListBox
+
+TListBox::TListBox(TForm* owner) : TControlBase(owner)
+{
+    CreateWindowed(L"LISTBOX",
+                   WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                   0);
+}
+
+void TListBox::SetColor(TColor color)
+{
+    color_ = color;
+    if (brush_) DeleteObject(brush_);
+    brush_ = CreateSolidBrush(ToColorRef(color));
+    Invalidate();
+}
+
+void TListBox::AddItem(const std::string& text)
+{
+    const LRESULT added = SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+    if (added == LB_ERR || added == LB_ERRSPACE) throw std::bad_alloc();
+}
+
+int TListBox::Count() const
+{
+    return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0));
+}
+
+std::string TListBox::Item(int row) const
+{
+    const LRESULT length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length == LB_ERR) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(length));
+    return Utf8(text);
+}
+
+int TListBox::ItemIndex() const
+{
+    const LRESULT row = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
+    return row == LB_ERR ? -1 : static_cast<int>(row);
+}
+
+void TListBox::SetItemIndex(int row)
+{
+    SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(row < 0 || row >= Count() ? -1 : row), 0);
+}
+
+int TListBox::ItemHeight() const
+{
+    return static_cast<int>(SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0));
+}
+
+LRESULT TListBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFONT) {
+        // The row height follows the font.
+        const LRESULT result = TControlBase::Message(message, wParam, lParam);
+        HDC dc = GetDC(Handle());
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(wParam));
+        TEXTMETRICW metrics;
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(Handle(), dc);
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, metrics.tmHeight);
+        return result;
+    }
+    return TControlBase::Message(message, wParam, lParam);
+}
+
+HBRUSH TListBox::Background(HDC dc)
+{
+    SetBkColor(dc, ToColorRef(color_));
+    return brush_ ? brush_ : GetSysColorBrush(COLOR_WINDOW);
+}
+
+void TListBox::DrawItem(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    if (item.itemID != static_cast<UINT>(-1)) {
+        FillRect(dc, &item.rcItem, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : Background(dc));
+        const std::string text = Item(static_cast<int>(item.itemID));
+        const std::wstring wide = Wide(text);
+        HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ToColorRef(FontColor()));
+        RECT textArea = item.rcItem;
+        textArea.left += 2;
+        DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textArea,
+                  DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+        SelectObject(dc, old);
+    }
+    // The plain dotted focus frame, with no fill.
+    if (item.itemState & ODS_FOCUS) {
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkColor(dc, RGB(255, 255, 255));
+        DrawFocusRect(dc, &item.rcItem);
+    }
+}
+
+// TCheckBox
+
+TCheckBox::TCheckBox(TForm* owner) : TControlBase(owner)
+{
+    CreateWindowed(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0);
+}
+
+TCheckBox::~TCheckBox()
+{
+    if (brush_) DeleteObject(brush_);
+}
+
+void TCheckBox::SetCaption(const std::string& caption)
+{
+    SetWindowTextW(Handle(), Wide(caption).c_str());
+}
+
+void TCheckBox::SetColor(TColor color)
+{
+    color_ = color;
+    if (brush_) DeleteObject(brush_);
+    brush_ = CreateSolidBrush(ToColorRef(color));
+    Invalidate();
+}
+
+bool TCheckBox::Checked() const
+{
+    return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+HBRUSH TCheckBox::Background(HDC dc)
+{
+    SetTextColor(dc, ToColorRef(FontColor()));
+    SetBkColor(dc, ToColorRef(color_));
+    return brush_ ? brush_ : GetSysColorBrush(COLOR_BTNFACE);
+}
+
+LRESULT TCheckBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        if (OnMouseDown) {
+            const TMouseButton button = ButtonOf(message);
+            const TShiftState shift = ShiftOf(wParam);
+            const int x = GET_X_LPARAM(lParam);
+            const int y = GET_Y_LPARAM(lParam);
+            RunGuarded([&] { OnMouseDown(this, button, shift, x, y); });
+        }
+        break;
+    default:
+        break;
+    }
+    // The box's own ticking follows: only the left button counts.
+    return TControlBase::Message(message, wParam, lParam);
+}
+
+}  // namespace platform

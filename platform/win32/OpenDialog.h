@@ -1,0 +1,41 @@
+#pragma once
+// The file-open dialog, the system's own: a title, a filter in the
+// "Description|pattern" form, no initial folder, a file name that need not
+// exist, one file at a time.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Controls.h"
+
+namespace platform {
+
+// Belongs to its owner form, which deletes it with itself.
+class TOpenDialog : public TObject {
+public:
+    explicit TOpenDialog(TForm* owner = nullptr);
+
+    std::string Title;        // UTF-8
+    std::string Filter;       // "Porsche.exe|porsche.exe": description, then patterns split by ";"
+    int FilterIndex = 1;
+    std::string InitialDir;   // empty: the working directory
+    // The full path of the chosen file once Execute has answered true, as
+    // the file services spell it.
+    std::string FileName;
+
+    // Shows the dialog, modal; true when the user confirmed a file.
+    bool Execute();
+
+    // Stands in for the user: given the dialog, answers the chosen path, or
+    // nothing for a cancel. Gives back the one replaced; an empty one puts the
+    // real dialog back.
+    using Answerer = std::function<std::optional<std::string>(const TOpenDialog& dialog)>;
+    static Answerer SetAnswerer(Answerer answerer);
+
+    // The filter as the system's dialog takes it: pairs of texts, each ended
+    // by a zero, the list ended by another.
+    static std::wstring SystemFilter(const std::string& filter);
+};
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+// The car session that the window and the command line share: rows and their
+// car files, the selection rule, the shown names, the letter-case rule.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <new>
+
+#include "CarDataFiles.h"
+#include "CarSession.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace testsupport;
+using Names = std::vector<std::string>;
+
+// A list control that takes rows until a given one, then fails as asked.
+struct ListControl : ShownRows {
+    Names rows;
+    int refuseFrom = -1;
+    bool outOfMemory = false;
+    void AppendRow(const std::string& utf8Name) override
+    {
+        if (refuseFrom >= 0 && static_cast<int>(rows.size()) >= refuseFrom) {
+            if (outOfMemory) throw std::bad_alloc();
+            throw CarDataError("the control is full");
+        }
+        rows.push_back(utf8Name);
+    }
+};
+
+std::map<std::string, Bytes> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path());
+    return files;
+}
+
+std::string ErrorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const CarDataError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
+{
+    GameFolderFixture game;
+    Bytes boxster = CarBytes("Boxster \xC9" "dition");  // É in the game's code page
+    game.AddCar("boxster.ais", boxster);
+    Bytes full = CarBytes("");
+    for (int i = 0; i < 30; ++i) full[i] = i < 26 ? 'A' + i : ' ';
+    game.AddCar("full.ais", full);
+    game.AddCar("GT1.AIS", CarBytes("GT1 Stra\xDF" "e \x80"));  // ß, €
+
+    CarSession session;
+    ListControl control;
+    session.Scan(GameFolder(game.DialogFileName()), &control);
+
+    const Names shown{"Boxster \xC3\x89" "dition", "ABCDEFGHIJKLMNOPQRSTUVWXYZ    ",
+                      "GT1 Stra\xC3\x9F" "e \xE2\x82\xAC"};
+    EXPECT_EQ(session.Rows(), shown);
+    EXPECT_EQ(control.rows, shown);
+    EXPECT_EQ(session.CarCount, 3);
+    EXPECT_EQ(session.CarFiles[1], "boxster.ais");
+    EXPECT_EQ(session.CarFiles[2], "full.ais");
+    EXPECT_EQ(session.CarFiles[3], "GT1.AIS");
+    EXPECT_EQ(session.FailedCarFile(), "");
+    EXPECT_EQ(session.GameFolder(), game.Game());
+}
+
+TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
+{
+    for (bool outOfMemory : {false, true}) {
+        SCOPED_TRACE(outOfMemory ? "out of memory" : "refused");
+        GameFolderFixture game;
+        game.AddCar("a.ais", CarBytes("First"));
+        game.AddCar("b.ais", CarBytes("Second"));
+        game.AddCar("c.ais", CarBytes("Third"));
+        CarSession session;
+        ListControl control;
+        control.refuseFrom = 1;
+        control.outOfMemory = outOfMemory;
+        EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game(), &control); }), "Unable to insert a line");
+        // The row that was not taken is neither counted nor stored.
+        EXPECT_EQ(session.Rows(), Names{"First"});
+        EXPECT_EQ(session.CarCount, 1);
+        EXPECT_EQ(session.CarFiles[2], "");
+        EXPECT_EQ(session.FailedCarFile(), "b.ais");
+    }
+}
+
+TEST(CarSession, AShortCarEndsTheScanThereAndIsNamed)
+{
+    GameFolderFixture game;
+    game.AddCar("a.ais", CarBytes("First"));
+    game.AddCar("b.ais", CarBytes("Short", 20));
+    game.AddCar("c.ais", CarBytes("Third"));
+    CarSession session;
+    EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game()); }), "Read beyond end of file");
+    EXPECT_EQ(session.Rows(), Names{"First"});
+    EXPECT_EQ(session.CarCount, 1);
+    EXPECT_EQ(session.FailedCarFile(), "b.ais");
+}
+
+TEST(CarSession, ARowOfNoCarTouchesNoFileAndSaysSo)
+{
+    GameFolderFixture game;
+    game.AddCar("a.ais", CarBytes("First"));
+    game.AddCar("b.ais", CarBytes("Second"));
+    CarSession session;
+    session.Scan(game.Game());
+    const auto before = Snapshot(game.root.Path());
+    for (int row : {-1, 2, 3, 1000}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(ErrorOf([&] { session.CarFileOfRow(row); }), "Select a car in the list first");
+        EXPECT_EQ(ErrorOf([&] { session.Update(row, PatchMode::LowSpeed); }), "Select a car in the list first");
+        EXPECT_EQ(ErrorOf([&] { session.Restore(row); }), "Select a car in the list first");
+    }
+    // Nor on a session that never scanned (a cancelled dialog).
+    CarSession cancelled;
+    EXPECT_EQ(ErrorOf([&] { cancelled.Update(0, PatchMode::LowSpeed); }), "Select a car in the list first");
+    EXPECT_EQ(Snapshot(game.root.Path()), before);
+}
+
+TEST(CarSession, UpdateAndRestoreWorkOnTheCarOfTheRow)
+{
+    GameFolderFixture game;
+    const Bytes first = CarBytes("First");
+    const Bytes second = CarBytes("Second", 300, 9);
+    game.AddCar("a.ais", first);
+    game.AddCar("b.ais", second);
+    CarSession session;
+    session.Scan(game.Game());
+
+    session.Update(1, PatchMode::EngineSabotage);
+    EXPECT_TRUE(session.HasBackup(1));
+    EXPECT_FALSE(session.HasBackup(0));
+    EXPECT_EQ(ReadBytes(game.Car("a.ais")), first);
+    const Bytes patched = ReadBytes(game.Car("b.ais"));
+    for (std::size_t p = 35; p <= 283; p += 4) EXPECT_EQ(patched[p], 122) << p;
+    EXPECT_EQ(ReadBytes(game.Car("b.OLD")), second);
+
+    session.Restore(1);
+    EXPECT_EQ(ReadBytes(game.Car("b.ais")), second);
+    EXPECT_FALSE(fs::exists(game.Car("b.OLD")));
+    EXPECT_EQ(ErrorOf([&] { session.Restore(1); }), "File not found");
+}
+
+TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
+{
+    GameFolderFixture game;
+    for (const char* name : {"Turbo.ais", "gt1.ais", "boxster.ais"}) game.AddCar(name, CarBytes(name));
+#ifndef _WIN32
+    // Two names that differ in letter case only: a POSIX file system keeps both.
+    game.AddCar("TURBO.ais", CarBytes("TURBO"));
+#endif
+    CarSession session;
+    session.Scan(game.Game());
+    struct Case {
+        const char* asked;
+        const char* found;  // nullptr: no row
+        int row;
+    };
+    std::vector<Case> cases = {
+        {"gt1.ais", "gt1.ais", 0}, {"GT1.AIS", "gt1.ais", 0}, {"Turbo.ais", "Turbo.ais", 0},
+        {"gt2.ais", nullptr, -1}, {"gt1.ai", nullptr, -1},
+    };
+#ifdef _WIN32
+    cases.push_back({"turbo.AIS", "Turbo.ais", 0});
+#else
+    cases.push_back({"TURBO.ais", "TURBO.ais", 0});
+    cases.push_back({"turbo.AIS", nullptr, -2});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const int row = session.RowOfCarFile(c.asked);
+        if (c.found) {
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(session.CarFileOfRow(row), c.found);
+        } else {
+            EXPECT_EQ(row, c.row);
+        }
+    }
+}
+
+TEST(LetterCase, OnlyTheAsciiLettersFold)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Porsche.exe", "PORSCHE.EXE", true},
+        {"car1.ais", "CAR1.AIS", true},
+        {"[@`{", "[@`{", true},
+        // The bytes beside the letters in the ASCII table are no letters.
+        {"@", "`", false}, {"[", "{", false}, {"Z", "z", true},
+        // Bytes of the game's code page stay as they are: É is not é.
+        {"\xC9", "\xE9", false},
+        {"car1.ais", "car1.ais ", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+TEST(CarSession, CarFolderTextHasThisSystemsSeparatorsAndNoneAtItsEnds)
+{
+    const std::string text = CarFolderText();
+    const std::string sep(1, FileServices::Separator);
+    EXPECT_EQ(text, "GAMEDATA" + sep + "Simulation" + sep + "AICarData");
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// The Win32 window in its own process under Wine, started the way the program
+// starts it: placement and sizes, colours read back from the drawn window,
+// hover, the mode boxes' exclusion, the dialog and the error box through
+// their seams, an update and restore round trip.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Application.h"
+#include "CarDataFiles.h"
+#include "ErrorBox.h"
+#include "IoError.h"
+#include "MouseTracker.h"
+#include "Placement.h"
+#include "QuendrixIcon.h"
+#include "TestSupport.h"
+#include "Unit1.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::CarBytes;
+using testsupport::GameFolderFixture;
+
+class Win32WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousPresenter_ = platform::SetErrorBoxPresenter(
+            [this](const std::string& caption, const std::string& text) { shown.push_back({caption, text}); });
+    }
+    void TearDown() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+        platform::TOpenDialog::SetAnswerer(nullptr);
+        platform::SetErrorBoxPresenter(std::move(previousPresenter_));
+    }
+
+    void Start(std::optional<std::string> answer)
+    {
+        platform::TOpenDialog::SetAnswerer([this, answer](const platform::TOpenDialog& dialog) {
+            asked.push_back(dialog.Title);
+            return answer;
+        });
+        platform::TApplication::Instance()->CreateForm(Form1);
+        platform::TApplication::Instance()->ShowMainForm();
+        Settle();
+        // Wine now and then keeps a window off the display: say so first.
+        ASSERT_TRUE(IsWindowVisible(Form1->Handle()));
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            platform::TApplication::Instance()->ProcessMessages();
+            Sleep(20);
+        }
+    }
+
+    // The colour drawn at a point of the form, read back from the screen.
+    static COLORREF PixelAt(int x, int y)
+    {
+        RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Settle();
+        HDC dc = GetDC(nullptr);
+        RECT form;
+        GetWindowRect(Form1->Handle(), &form);
+        const COLORREF colour = GetPixel(dc, form.left + x, form.top + y);
+        ReleaseDC(nullptr, dc);
+        return colour;
+    }
+
+    static void PointerTo(int x, int y)
+    {
+        RECT form;
+        GetWindowRect(Form1->Handle(), &form);
+        SetCursorPos(form.left + x, form.top + y);
+        Settle();
+    }
+
+    // A press and release of a mouse button on a control's own window.
+    static void Click(HWND window, UINT down, UINT up, int x = 5, int y = 5)
+    {
+        SendMessageW(window, down, 0, MAKELPARAM(x, y));
+        SendMessageW(window, up, 0, MAKELPARAM(x, y));
+        Settle();
+    }
+
+    // A left click on a control the form draws.
+    static void ClickForm(int x, int y)
+    {
+        SendMessageW(Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        Settle();
+    }
+
+    static RECT ChildRect(HWND child)
+    {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, Form1->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    std::vector<std::pair<std::string, std::string>> shown;
+    std::vector<std::string> asked;
+
+private:
+    platform::ErrorBoxPresenter previousPresenter_;
+};
+
+bool SameRect(RECT r, int left, int top, int width, int height)
+{
+    return r.left == left && r.top == top && r.right - r.left == width && r.bottom - r.top == height;
+}
+
+TEST_F(Win32WindowTest, PlacementSizesTitleAndTabOrder)
+{
+    Start(std::nullopt);
+    RECT form;
+    GetWindowRect(Form1->Handle(), &form);
+    const platform::TPoint centre = platform::DesktopCentrePosition(502, 307);
+    EXPECT_TRUE(SameRect(form, centre.x, centre.y, 502, 307));
+    // No frame, no caption, a taskbar button with the application title.
+    const LONG_PTR style = GetWindowLongPtrW(Form1->Handle(), GWL_STYLE);
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+    EXPECT_TRUE(GetWindowLongPtrW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    wchar_t title[64];
+    GetWindowTextW(Form1->Handle(), title, 64);
+    EXPECT_EQ(std::wstring(title), L"NFS:PU - Quendrix");
+    EXPECT_EQ(asked, std::vector<std::string>{"Select the directory where NFS Porsche is located"});
+
+    EXPECT_TRUE(SameRect(ChildRect(Form1->List1->Handle()), 32, 56, 177, 193));
+    EXPECT_TRUE(SameRect(ChildRect(Form1->LowSpeed->Handle()), 272, 48, 217, 25));
+    EXPECT_TRUE(SameRect(ChildRect(Form1->MedSpeed->Handle()), 272, 72, 217, 25));
+    EXPECT_TRUE(SameRect(ChildRect(Form1->Sabotage->Handle()), 272, 96, 217, 25));
+    EXPECT_TRUE(SameRect(Form1->Update->Bounds(), 286, 152, 196, 33));
+    EXPECT_TRUE(SameRect(Form1->Restore->Bounds(), 286, 188, 196, 33));
+    EXPECT_TRUE(SameRect(Form1->ExitB->Bounds(), 286, 224, 196, 33));
+    wchar_t caption[64];
+    GetWindowTextW(Form1->LowSpeed->Handle(), caption, 64);
+    EXPECT_EQ(std::wstring(caption), L" Low Speed Driving - max. 100Km/h* ");
+
+    // The focus on the list; Tab walks the list and the three boxes, no button.
+    EXPECT_EQ(GetFocus(), Form1->List1->Handle());
+    std::vector<HWND> chain;
+    HWND at = Form1->List1->Handle();
+    for (int i = 0; i < 4; ++i) {
+        chain.push_back(at);
+        at = GetNextDlgTabItem(Form1->Handle(), at, FALSE);
+    }
+    EXPECT_EQ(chain, (std::vector<HWND>{Form1->List1->Handle(), Form1->LowSpeed->Handle(),
+                                        Form1->MedSpeed->Handle(), Form1->Sabotage->Handle()}));
+    EXPECT_EQ(at, Form1->List1->Handle());
+}
+
+TEST_F(Win32WindowTest, ColoursReadBackFromTheDrawnWindow)
+{
+    GameFolderFixture game;
+    game.AddCar("a.ais", CarBytes("Alpha"));
+    Start(game.DialogFileName());
+    PointerTo(5, 150);  // away from every control
+    struct Spot {
+        const char* where;
+        int x, y;
+        COLORREF colour;
+    };
+    const Spot spots[] = {
+        {"list background", 150, 200, RGB(241, 186, 20)},
+        {"mode box background", 480, 60, RGB(155, 0, 0)},
+    };
+    for (const Spot& spot : spots) EXPECT_EQ(PixelAt(spot.x, spot.y), spot.colour) << spot.where;
+    // The background picture shows where no control lies: its grey bar at the top.
+    const COLORREF top = PixelAt(200, 1);
+    EXPECT_NEAR(GetRValue(top), 118, 20);
+    EXPECT_NEAR(GetGValue(top), 118, 20);
+}
+
+TEST_F(Win32WindowTest, HoverColoursFollowThePointer)
+{
+    GameFolderFixture game;
+    game.AddCar("a.ais", CarBytes("Alpha"));
+    Start(game.DialogFileName());
+    PointerTo(5, 150);
+    EXPECT_EQ(Form1->List1->FontColor(), clGray);
+    EXPECT_EQ(Form1->LowSpeed->FontColor(), clWhite);
+    PointerTo(100, 150);
+    EXPECT_EQ(Form1->List1->FontColor(), clBlack);
+    // Straight from the list onto a mode box: the list lets go first.
+    PointerTo(400, 60);
+    EXPECT_EQ(Form1->List1->FontColor(), clGray);
+    EXPECT_EQ(Form1->LowSpeed->FontColor(), clYellow);
+    PointerTo(400, 110);
+    EXPECT_EQ(Form1->LowSpeed->FontColor(), clWhite);
+    EXPECT_EQ(Form1->Sabotage->FontColor(), clYellow);
+    // Over a flat button: its raised edge.
+    PointerTo(380, 170);
+    EXPECT_EQ(Form1->Sabotage->FontColor(), clWhite);
+    EXPECT_EQ(Form1->Update->CurrentEdge(), platform::TSpeedButton::Edge::Raised);
+    PointerTo(5, 150);
+    EXPECT_EQ(Form1->Update->CurrentEdge(), platform::TSpeedButton::Edge::None);
+}
+
+TEST_F(Win32WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouse)
+{
+    Start(std::nullopt);
+    HWND low = Form1->LowSpeed->Handle();
+    HWND med = Form1->MedSpeed->Handle();
+    HWND sab = Form1->Sabotage->Handle();
+    auto ticks = [&] {
+        return std::vector<bool>{Form1->LowSpeed->Checked(), Form1->MedSpeed->Checked(), Form1->Sabotage->Checked()};
+    };
+    Click(low, WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, false, false}));
+    Click(med, WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, true, false}));
+    Click(med, WM_LBUTTONDOWN, WM_LBUTTONUP);
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, false}));
+    // A right click unticks the others and leaves the box as it was.
+    Click(low, WM_LBUTTONDOWN, WM_LBUTTONUP);
+    Click(sab, WM_RBUTTONDOWN, WM_RBUTTONUP);
+    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, false}));
+    // The space bar runs no mouse-down handler: two boxes ticked.
+    Click(low, WM_LBUTTONDOWN, WM_LBUTTONUP);
+    SetFocus(med);
+    SendMessageW(med, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(med, WM_KEYUP, VK_SPACE, 0);
+    Settle();
+    EXPECT_EQ(ticks(), (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
+{
+    GameFolderFixture game;
+    const Bytes original = CarBytes("Alpha");
+    game.AddCar("a.ais", original);
+    game.AddCar("b.ais", CarBytes("Bravo"));
+    Start(game.DialogFileName());
+    ASSERT_EQ(Form1->List1->Count(), 2);
+    EXPECT_EQ(Form1->List1->Item(0), "Alpha");
+
+    // Without a row: the hint, and nothing touched.
+    ClickForm(380, 168);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, "NFS:PU - Quendrix");
+    EXPECT_EQ(shown[0].second, "Select a car in the list first.");
+
+    Form1->List1->SetItemIndex(0);
+    Click(Form1->Sabotage->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    ClickForm(380, 168);
+    const Bytes patched = testsupport::ReadBytes(game.Car("a.ais"));
+    for (std::size_t p = 35; p <= 283; p += 4) EXPECT_EQ(patched[p], 122) << p;
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("a.OLD")), original);
+
+    ClickForm(380, 204);
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("a.ais")), original);
+    EXPECT_FALSE(testsupport::fs::exists(game.Car("a.OLD")));
+    ClickForm(380, 204);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].second, "File not found.");
+    EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+
+    // A left press released off the button fires nothing.
+    SendMessageW(Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(380, 240));
+    EXPECT_EQ(Form1->ExitB->CurrentEdge(), platform::TSpeedButton::Edge::Sunken);
+    SendMessageW(Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    Settle();
+    EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+    ClickForm(380, 240);
+    EXPECT_FALSE(IsWindow(Form1->Handle()) && IsWindowVisible(Form1->Handle()));
+}
+
+TEST_F(Win32WindowTest, AShortCarShowsTheErrorBeforeTheWindow)
+{
+    GameFolderFixture game;
+    game.AddCar("a.ais", CarBytes("Alpha"));
+    game.AddCar("b.ais", CarBytes("Short", 20));
+    game.AddCar("c.ais", CarBytes("Charlie"));
+    Start(game.DialogFileName());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, "Read beyond end of file.");
+    EXPECT_EQ(Form1->List1->Count(), 1);
+    EXPECT_EQ(Form1->Session.CarCount, 1);
+}
+
+TEST(Win32Icon, IsMadeFromTheArtworksPicture)
+{
+    HICON icon = platform::IconFromXpm(QuendrixIconXpm);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 32);
+    EXPECT_EQ(colour.bmHeight, 32);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    EXPECT_EQ(platform::IconFromXpm(nullptr), nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::TApplication application(argc, argv);
+    application.SetTitle("NFS:PU - Quendrix");
+    application.SetIcon(QuendrixIconXpm);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# quendrix.exe end to end under Wine, driven by real input on the X display
+# in DISPLAY (scripts/windows.sh starts a private Xvfb): the path typed into
+# the open dialog, a row clicked, a mode ticked, UPDATE, the bytes checked,
+# RESTORE, the error box of a second RESTORE, and EXIT ending the program.
+# Windows are found with xwininfo, which sees the ones xdotool's name search
+# misses. QUENDRIX_WINDOW_SHOT, where set, receives an xwd picture of the window.
+# Arguments: the Wine starter, quendrix.exe, make_demo_game.exe.
+set -euo pipefail
+
+run_windows=$1
+window_exe=$2
+demo_exe=$3
+[ -n "${DISPLAY:-}" ] || { echo "no X display in DISPLAY" >&2; exit 1; }
+for tool in xdotool xwininfo xwd; do
+  command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
+done
+
+if [ -n "${QUENDRIX_WINE_DIR:-}" ] && [ "$(id -u)" -eq 0 ]; then
+  base=$(mktemp -d "$QUENDRIX_WINE_DIR/work/window.XXXXXX")
+  chown "${QUENDRIX_WINE_USER:-nobody}" "$base"
+else
+  base=$(mktemp -d)
+fi
+chmod 755 "$base"
+program=
+cleanup() {
+  [ -z "$program" ] || kill "$program" 2>/dev/null || true
+  rm -rf "$base"
+}
+trap cleanup EXIT
+
+winpath() { local path=$1; printf 'Z:%s' "${path//\//\\}"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$run_windows" "$demo_exe" "$(winpath "$base/game")" >/dev/null
+cars=$base/game/GAMEDATA/Simulation/AICarData
+[ -f "$cars/carrera.ais" ] || fail "the demo game was not made"
+mkdir "$base/before"
+cp -p "$cars"/*.ais "$base/before/"
+
+# The top-level window with this exact title and, where given, size: "ID X Y W H".
+find_window() {
+  local title=$1 size=${2:-}
+  xwininfo -root -children | while read -r id rest; do
+    case $rest in
+      "\"$title\":"*) ;;
+      *) continue ;;
+    esac
+    local geometry
+    geometry=$(sed -n 's/.*) *\([0-9]*x[0-9]*+[-0-9]*+[-0-9]*\) .*/\1/p' <<<"$rest")
+    [ -z "$size" ] || [ "${geometry%%+*}" = "$size" ] || continue
+    xwininfo -id "$id" | grep -q "IsViewable" || continue
+    local w=${geometry%%x*} rest2=${geometry#*x}
+    local h=${rest2%%+*} xy=${rest2#*+}
+    echo "$id ${xy%%+*} ${xy#*+} $w $h"
+    return
+  done
+}
+wait_window() {
+  local title=$1 size=${2:-} found= i
+  for i in $(seq 1 150); do
+    found=$(find_window "$title" "$size")
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+wait_gone() {
+  local id=$1 i
+  for i in $(seq 1 50); do
+    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" || return 0
+    sleep 0.2
+  done
+  return 1
+}
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
+
+DISPLAY=$DISPLAY "$run_windows" "$window_exe" >/dev/null 2>&1 &
+program=$!
+
+dialog=$(wait_window "Select the directory where NFS Porsche is located") || fail "the open dialog did not show"
+read -r dialog_id dx dy dw dh <<<"$dialog"
+# The file name box lies 58 pixels above the dialog's bottom, left of its middle.
+click $((dx + 243)) $((dy + dh - 58))
+xdotool type --delay 20 "$(winpath "$base/game/Porsche.exe")"
+xdotool key Return
+wait_gone "$dialog_id" || fail "the dialog did not close"
+
+form=$(wait_window "NFS:PU - Quendrix" 502x307) || fail "the main window did not show"
+read -r form_id fx fy fw fh <<<"$form"
+echo "main window at $fx,$fy"
+
+# The second row, then the low speed box, then UPDATE THIS CAR.
+click $((fx + 80)) $((fy + 56 + 25))
+click $((fx + 278)) $((fy + 60))
+click $((fx + 384)) $((fy + 168))
+sleep 0.5
+changed=()
+for car in "$base"/before/*.ais; do
+  name=$(basename "$car")
+  cmp -s "$car" "$cars/$name" || changed+=("$name")
+done
+[ ${#changed[@]} -eq 1 ] || fail "UPDATE changed ${#changed[@]} car files, 1 expected"
+car=${changed[0]}
+backup=${car%???}OLD
+cmp -s "$base/before/$car" "$cars/$backup" || fail "$backup does not hold $car as it was"
+for ((p = 34; p <= 282; p += 4)); do
+  byte=$(od -An -tu1 -j $p -N1 "$cars/$car" | tr -d ' ')
+  [ "$byte" = 16 ] || fail "$car: byte $p is $byte, 16 expected"
+done
+echo "UPDATE patched $car in low speed"
+[ -z "${QUENDRIX_WINDOW_SHOT:-}" ] || xwd -id "$form_id" -silent >"$QUENDRIX_WINDOW_SHOT"
+
+# RESTORE ORIG. SETTINGS puts it back byte for byte.
+click $((fx + 384)) $((fy + 204))
+sleep 0.5
+cmp -s "$base/before/$car" "$cars/$car" || fail "RESTORE did not put $car back"
+[ ! -e "$cars/$backup" ] || fail "RESTORE left $backup"
+echo "RESTORE put $car back"
+
+# A second RESTORE finds no backup: the error box, and the program goes on.
+click $((fx + 384)) $((fy + 204))
+box=$(wait_window "NFS:PU - Quendrix" "" | grep -v "^$form_id " || true)
+for i in $(seq 1 50); do
+  box=$(xwininfo -root -children | grep '"NFS:PU - Quendrix":' | grep -v "502x307" | awk '{print $1}' |
+    while read -r id; do xwininfo -id "$id" | grep -q IsViewable && echo "$id"; done | head -n 1)
+  [ -n "$box" ] && break
+  sleep 0.2
+done
+[ -n "$box" ] || fail "the second RESTORE showed no error box"
+echo "error box shown"
+xdotool key Return
+wait_gone "$box" || fail "the error box did not close on Return"
+kill -0 "$program" 2>/dev/null || fail "the program ended with the error box"
+
+# EXIT ends the program at once.
+click $((fx + 384)) $((fy + 240))
+for i in $(seq 1 50); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$program" 2>/dev/null; then fail "EXIT did not end the program"; fi
+program=
+echo "EXIT ended the program"
