@@ -190,13 +190,6 @@ bool CopyFileWithDate(const std::string& source, const std::string& destination)
     return CopyFileWithDateOutcome(source, destination).Succeeded();
 }
 
-std::string FoldedName(const std::string& name)
-{
-    std::string folded = name;
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
-}
-
 bool IsCarFileName(const std::string& name)
 {
     return name.size() >= 4 && FoldedName(name.substr(name.size() - 4)) == ".ais";

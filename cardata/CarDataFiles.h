@@ -10,6 +10,7 @@
 
 #include "FileServices.h"
 #include "IoError.h"
+#include "LetterCase.h"
 
 // Length of a car file's name field, from which its display name is made.
 constexpr std::size_t NameFieldLength = 30;
@@ -139,8 +140,6 @@ private:
 
 // True for a name that CreateTemporary gives, in this run or any other.
 bool IsPrivateTemporaryName(const std::string& name);
-// The name in one letter case, for comparing names as Windows does.
-std::string FoldedName(const std::string& name);
 // True when the search mask matches the name.
 bool IsCarFileName(const std::string& name);
 

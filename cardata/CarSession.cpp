@@ -43,6 +43,13 @@ void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
     ScanCarFiles(gameFolder, rows, CarFiles, CarCount, &failedCarFile_);
 }
 
+void CarSession::Scan(const CarFolderSession& folder, ShownRows* shown)
+{
+    gameFolder_ = folder.GameFolder();
+    SessionRows rows(rows_, shown);
+    ScanCarFiles(folder, rows, CarFiles, CarCount, &failedCarFile_);
+}
+
 const std::string& CarSession::CarFileOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) throw CarDataError(NoCarSelected);
@@ -100,15 +107,3 @@ std::string CarFolderText()
     return tail.size() > 2 ? tail.substr(1, tail.size() - 2) : tail;
 }
 
-char FoldedLetter(char c) noexcept
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) noexcept
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldedLetter(a[i]) != FoldedLetter(b[i])) return false;
-    return true;
-}

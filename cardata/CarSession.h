@@ -9,6 +9,7 @@
 
 #include "CarCatalogue.h"
 #include "CarPatcher.h"
+#include "LetterCase.h"
 
 // What a car list control offers the scan: one more row at the end, its text
 // in UTF-8. A control that cannot take the row throws std::bad_alloc or a
@@ -29,6 +30,8 @@ public:
     // the scan at the failing car and passes on; the rows before it stay, and
     // FailedCarFile names the car it stopped at. A session scans once.
     void Scan(const std::string& gameFolder, ShownRows* shown = nullptr);
+    // The same within a run that already holds the car folder.
+    void Scan(const CarFolderSession& folder, ShownRows* shown = nullptr);
 
     const std::string& GameFolder() const noexcept { return gameFolder_; }
     // The shown names in UTF-8; row r (from 0) belongs to slot r + 1 of CarFiles.
@@ -69,8 +72,3 @@ std::string ShownNameUtf8(const std::string& displayName);
 // The car folder below a game folder, as a user reads it: with this system's
 // separators, without leading or trailing ones ("GAMEDATA/Simulation/AICarData").
 std::string CarFolderText();
-
-// The letter-case rule of car and executable names: the ASCII letters A to Z
-// match a to z; every other byte matches itself only.
-char FoldedLetter(char c) noexcept;
-bool SameIgnoringCase(const std::string& a, const std::string& b) noexcept;

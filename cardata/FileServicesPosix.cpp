@@ -4,6 +4,7 @@
 // Windows error numbers.
 
 #include "FileServices.h"
+#include "LetterCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,12 +81,10 @@ int FromErrno(int e)
 
 int LastError() { return FromErrno(errno); }
 
-bool SameIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
-
 // Order of names as a Windows folder lists them: letter case does not count.
 bool ListedBefore(const std::string& a, const std::string& b)
 {
-    int c = strcasecmp(a.c_str(), b.c_str());
+    int c = CompareIgnoringCase(a, b);
     return c != 0 ? c < 0 : a < b;
 }
 
@@ -99,8 +98,7 @@ bool WildcardMatch(const char* pattern, const char* name)
             starPattern = ++pattern;
             starName = name;
         } else if (*pattern == '?' ||
-                   (*pattern && std::tolower(static_cast<unsigned char>(*pattern)) ==
-                                    std::tolower(static_cast<unsigned char>(*name)))) {
+                   (*pattern && FoldedLetter(*pattern) == FoldedLetter(*name))) {
             ++pattern;
             ++name;
         } else if (starPattern) {
@@ -122,7 +120,7 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
     if (!dir) return false;
     bool any = false;
     while (dirent* entry = readdir(dir)) {
-        if (SameIgnoringCase(entry->d_name, name.c_str()) &&
+        if (SameIgnoringCase(entry->d_name, name) &&
             (!any || ListedBefore(entry->d_name, found))) {
             found = entry->d_name;
             any = true;

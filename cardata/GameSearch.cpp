@@ -1,28 +1,14 @@
 #include "GameSearch.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
+
+#include "LetterCase.h"
 
 namespace {
 
 namespace sys = GameSearchSystem;
 using Clock = std::chrono::steady_clock;
-
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool StartsIgnoringCase(const std::string& text, const std::string& start)
-{
-    if (text.size() < start.size()) return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (Lower(text[i]) != Lower(start[i])) return false;
-    return true;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && StartsIgnoringCase(a, b);
-}
 
 std::string WithoutEndSeparator(std::string path)
 {

@@ -1,6 +1,7 @@
 // The game search on Linux: the drive_c folders of the Wine prefixes.
 
 #include "GameSearch.h"
+#include "LetterCase.h"
 
 #include <cctype>
 #include <climits>
@@ -133,7 +134,7 @@ std::string DriveC(const std::string& prefix)
     if (!sys::ListFolder(prefix, entries)) return {};
     std::string found;
     for (const sys::Entry& entry : entries) {
-        if (!entry.folder || strcasecmp(entry.name.c_str(), "drive_c") != 0) continue;
+        if (!entry.folder || !SameIgnoringCase(entry.name, "drive_c")) continue;
         if (found.empty() || entry.name < found) found = entry.name;
     }
     return found.empty() ? std::string() : sys::Join(prefix, found);

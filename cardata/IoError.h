@@ -28,7 +28,6 @@ constexpr int AccessDenied = 5;
 constexpr int ReadBeyondEnd = 100;
 constexpr int DiskFull = 101;
 constexpr int InvalidNumeric = 106;
-constexpr int DiskFullSystem = 112;
 }  // namespace IoCode
 
 // "File not found" for 2 and so on; "I/O error N" for a code without a text.

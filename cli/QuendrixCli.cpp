@@ -2,7 +2,6 @@
 // Results go to standard output, one line per car; every failure goes to
 // standard error as one line, and the exit status tells the rest.
 
-#include <cctype>
 #include <cstddef>
 #include <exception>
 #include <iostream>
@@ -14,12 +13,12 @@
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
+#include "CarSession.h"
 #include "CarState.h"
 #include "CommandLine.h"
 #include "GamesCommand.h"
 #include "IoError.h"
 #include "QuendrixVersion.h"
-#include "Windows1252.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -55,20 +54,16 @@ constexpr int ExitDone = 0;
 constexpr int ExitCarFailed = 1;
 constexpr int ExitWrongCall = 2;
 
-// The rows the scan appends, in order; row r (from 1) is slot r of the table.
-class CollectedRows : public CarList {
-public:
-    void Append(const std::string& displayName) override { names.push_back(displayName); }
-    std::vector<std::string> names;
-};
-
+// The cars of the run: the rows as the window lists them, row r (from 1)
+// being slot r of CarFiles.
 struct Catalogue {
     std::string gameFolder;
-    CollectedRows rows;
-    CarFileTable carFiles;
-    int carCount = 0;
-    std::string failedCar;  // the car the scan stopped at, if it stopped
-    const std::string& FileOf(int row) const { return carFiles[row]; }
+    CarSession session;
+    int Count() const { return session.CarCount; }
+    const std::string& FileOf(int row) const { return session.CarFiles[row]; }
+    const std::string& NameOf(int row) const { return session.Rows()[static_cast<std::size_t>(row - 1)]; }
+    // The car the scan stopped at, if it stopped.
+    const std::string& FailedCar() const { return session.FailedCarFile(); }
 };
 
 // Control characters would break the one-line-per-car format.
@@ -83,9 +78,8 @@ std::string FieldText(const std::string& text)
     return out;
 }
 
-void PrintLine(const std::string& row, const std::string& file, const std::string& nameField, bool backup)
+void PrintLine(const std::string& row, const std::string& file, const std::string& name, bool backup)
 {
-    const std::string name = Windows1252ToUtf8(ShownName(nameField));
     std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t' << (backup ? "yes" : "no")
               << '\n';
 }
@@ -93,8 +87,7 @@ void PrintLine(const std::string& row, const std::string& file, const std::strin
 void PrintRow(const Catalogue& catalogue, const CarFolderSession& folder, int row)
 {
     const std::string& file = catalogue.FileOf(row);
-    PrintLine(std::to_string(row), file, catalogue.rows.names[static_cast<std::size_t>(row - 1)],
-              HasBackup(folder, file));
+    PrintLine(std::to_string(row), file, catalogue.NameOf(row), HasBackup(folder, file));
 }
 
 // A car that is in no row, as a restore brought it back: "-" for its row.
@@ -111,15 +104,14 @@ void PrintUnlisted(const CarFolderSession& folder, const std::string& file)
     } catch (const std::exception&) {
         // The restore is done; a name that cannot be read shows empty.
     }
-    PrintLine("-", file, nameField, HasBackup(folder, file));
+    PrintLine("-", file, ShownNameUtf8(nameField), HasBackup(folder, file));
 }
 
 // A status line: the list's first three fields, then the car's state.
 void PrintStatusRow(const Catalogue& catalogue, int row, const CarState& state)
 {
     const std::string& file = catalogue.FileOf(row);
-    const std::string name = Windows1252ToUtf8(ShownName(catalogue.rows.names[static_cast<std::size_t>(row - 1)]));
-    std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t'
+    std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(catalogue.NameOf(row)) << '\t'
               << FieldText(CarStateText(state)) << '\n';
 }
 
@@ -138,23 +130,13 @@ void ReportWrongCall(const Call& call)
 bool Scan(Catalogue& catalogue, const CarFolderSession& folder)
 {
     try {
-        ScanCarFiles(folder, catalogue.rows, catalogue.carFiles, catalogue.carCount, &catalogue.failedCar);
+        catalogue.session.Scan(folder);
         return true;
     } catch (const std::exception& error) {
         // The scan names the car it stopped at whatever stopped it.
-        ReportFailure(catalogue.failedCar, error.what());
+        ReportFailure(catalogue.FailedCar(), error.what());
         return false;
     }
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 // The row a CAR argument names, 0 when none does. A car file name never
@@ -166,21 +148,17 @@ int RowOf(const Catalogue& catalogue, const std::string& car, std::string& why)
         std::size_t digits = car.find_first_not_of('0');
         if (digits != std::string::npos && car.size() - digits <= 9) {
             int row = std::stoi(car);
-            if (row >= 1 && row <= catalogue.carCount) return row;
+            if (row >= 1 && row <= catalogue.Count()) return row;
         }
-        why = catalogue.failedCar.empty() ? "No row of that number in the list"
-                                          : "No row of that number in the list, which stopped at " + catalogue.failedCar;
+        why = catalogue.FailedCar().empty() ? "No row of that number in the list"
+                                            : "No row of that number in the list, which stopped at " + catalogue.FailedCar();
         return 0;
     }
-    std::vector<int> matches;
-    for (int row = 1; row <= catalogue.carCount; ++row) {
-        if (catalogue.FileOf(row) == car) return row;
-        if (SameIgnoringCase(catalogue.FileOf(row), car)) matches.push_back(row);
-    }
-    if (matches.size() == 1) return matches.front();
-    if (!matches.empty()) why = "Several cars have that file name but for letter case; choose one by its row number";
-    else if (catalogue.failedCar == car) why = "Not in the list, which stopped at this car";
-    else if (!catalogue.failedCar.empty()) why = "Not in the list, which stopped at " + catalogue.failedCar;
+    const int found = catalogue.session.RowOfCarFile(car);
+    if (found >= 0) return found + 1;
+    if (found == -2) why = "Several cars have that file name but for letter case; choose one by its row number";
+    else if (catalogue.FailedCar() == car) why = "Not in the list, which stopped at this car";
+    else if (!catalogue.FailedCar().empty()) why = "Not in the list, which stopped at " + catalogue.FailedCar();
     else why = "No car of that file name in the list";
     return 0;
 }
@@ -228,7 +206,7 @@ std::vector<Chosen> ChosenRows(const Call& call, const Catalogue& catalogue, con
 {
     std::vector<Chosen> rows;
     if (call.all) {
-        for (int row = 1; row <= catalogue.carCount; ++row) {
+        for (int row = 1; row <= catalogue.Count(); ++row) {
             if (call.command == Command::Restore && !HasBackup(folder, catalogue.FileOf(row))) continue;
             rows.push_back({row, catalogue.FileOf(row)});
         }
@@ -280,11 +258,7 @@ int Run(const Call& call)
         return ExitCarFailed;
     }
     if (folder->FolderCode() != 0) {
-        // The car folder's own path with the game folder left out, so that it
-        // shows with this system's separators.
-        std::string carFolder = CarFolder("");
-        carFolder = carFolder.substr(1, carFolder.size() - 2);
-        std::cerr << "quendrix-cli: \"" << call.game << "\" is no game folder: it has no " << carFolder
+        std::cerr << "quendrix-cli: \"" << call.game << "\" is no game folder: it has no " << CarFolderText()
                   << " folder\n";
         return ExitWrongCall;
     }
@@ -292,7 +266,7 @@ int Run(const Call& call)
     bool failed = !Scan(catalogue, *folder);
 
     if (call.command == Command::List) {
-        for (int row = 1; row <= catalogue.carCount; ++row) PrintRow(catalogue, *folder, row);
+        for (int row = 1; row <= catalogue.Count(); ++row) PrintRow(catalogue, *folder, row);
     } else if (call.command == Command::Status) {
         for (const Chosen& chosen : ChosenRows(call, catalogue, *folder, failed)) {
             const CarState state = CarStateOf(*folder, chosen.file);

@@ -1,0 +1,39 @@
+#include "LetterCase.h"
+
+#include <algorithm>
+
+char FoldedLetter(char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string FoldedName(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded) c = FoldedLetter(c);
+    return folded;
+}
+
+bool StartsIgnoringCase(const std::string& text, const std::string& start) noexcept
+{
+    if (text.size() < start.size()) return false;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        if (FoldedLetter(text[i]) != FoldedLetter(start[i])) return false;
+    return true;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) noexcept
+{
+    return a.size() == b.size() && StartsIgnoringCase(a, b);
+}
+
+int CompareIgnoringCase(const std::string& a, const std::string& b) noexcept
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(FoldedLetter(a[i]));
+        const auto y = static_cast<unsigned char>(FoldedLetter(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
