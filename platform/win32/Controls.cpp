@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -421,6 +422,80 @@ TListBox::TListBox(TForm* owner) : TControlBase(owner)
     CreateWindowed(L"LISTBOX",
                    WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
                    0);
+    CreateTip();
+}
+
+TListBox::~TListBox()
+{
+    if (tip_) DestroyWindow(tip_);
+    if (brush_) DeleteObject(brush_);
+}
+
+void TListBox::CreateTip()
+{
+    static const bool classesLoaded = [] {
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES};
+        return InitCommonControlsEx(&classes) != FALSE;
+    }();
+    // Owned by the form, so that it stays above it and goes with it.
+    if (classesLoaded)
+        tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Owner() ? Owner()->Handle() : nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!tip_) throw std::bad_alloc();
+    // The version 5 controls, which a program without a manifest gets, take
+    // no larger structure.
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = Handle();
+    tool.lpszText = LPSTR_TEXTCALLBACKW;  // asked for when the tip is about to show
+    if (!SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) throw std::bad_alloc();
+}
+
+int TListBox::RowAt(POINT at) const
+{
+    RECT client;
+    const int height = ItemHeight();
+    if (!GetClientRect(Handle(), &client) || !PtInRect(&client, at) || height <= 0) return -1;
+    const int row = static_cast<int>(SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0)) + at.y / height;
+    return row < Count() ? row : -1;
+}
+
+void TListBox::TrackTipRow(POINT at)
+{
+    const int row = RowAt(at);
+    if (row == tipRow_) return;
+    tipRow_ = row;
+    SendMessageW(tip_, TTM_POP, 0, 0);
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = Handle();
+    if (row >= 0) SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&tool.rect));
+    SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void TListBox::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const DWORD position = GetMessagePos();
+    MSG relayed{};
+    relayed.hwnd = Handle();
+    relayed.message = message;
+    relayed.wParam = wParam;
+    relayed.lParam = lParam;
+    relayed.time = static_cast<DWORD>(GetMessageTime());
+    relayed.pt = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+const wchar_t* TListBox::TipText()
+{
+    std::string text;
+    if (OnRowTip && tipRow_ >= 0 && tipRow_ < Count()) {
+        const int row = tipRow_;
+        RunGuarded([&] { text = OnRowTip(row); });
+    }
+    tipText_ = WideFileSystemText(text);
+    return tipText_.c_str();
 }
 
 void TListBox::SetColor(TColor color)
@@ -470,6 +545,48 @@ int TListBox::ItemHeight() const
 
 LRESULT TListBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    switch (message) {
+    case WM_MOUSEMOVE:
+        TrackTipRow({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        RelayToTip(message, wParam, lParam);
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        // A press puts the tip away, as everywhere.
+        RelayToTip(message, wParam, lParam);
+        break;
+    case WM_MOUSELEAVE:
+    case WM_NCMOUSEMOVE:
+        TrackTipRow({-1, -1});
+        break;
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL: {
+        // The rows move under a pointer that stays.
+        const LRESULT result = TControlBase::Message(message, wParam, lParam);
+        POINT at;
+        if (GetCursorPos(&at) && ScreenToClient(Handle(), &at)) TrackTipRow(at);
+        return result;
+    }
+    case WM_NOTIFYFORMAT:
+        if (reinterpret_cast<HWND>(wParam) == tip_ && lParam == NF_QUERY) return NFR_UNICODE;
+        break;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->hwndFrom != tip_ || header->code != TTN_GETDISPINFOW) break;
+        // An empty text shows no tip.
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        info->hinst = nullptr;
+        info->szText[0] = L'\0';
+        info->lpszText = const_cast<wchar_t*>(TipText());
+        return 0;
+    }
+    default:
+        break;
+    }
     if (message == WM_SETFONT) {
         // The row height follows the font.
         const LRESULT result = TControlBase::Message(message, wParam, lParam);

@@ -158,10 +158,12 @@ private:
 };
 
 // A single-selection list that keeps its rows in the order they came, drawn
-// by us so that the text takes the font colour.
+// by us so that the text takes the font colour. The system's tool tip shows
+// a row's tip while the pointer rests on it.
 class TListBox : public TControlBase {
 public:
     explicit TListBox(TForm* owner);
+    ~TListBox() override;
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
@@ -175,6 +177,11 @@ public:
 
     // The text is in the file system's 8-bit encoding, as file names are.
     TRowTipEvent OnRowTip;
+    // The tool tip window; none while the list has no window.
+    HWND TipHandle() const { return tip_; }
+    // The row, counted from 0, at a point of the list's client area; -1
+    // where there is none (below the last row, outside).
+    int RowAt(POINT at) const;
 
     // The form hands on its WM_DRAWITEM and WM_CTLCOLORLISTBOX for the list.
     void DrawItem(const DRAWITEMSTRUCT& item);
@@ -184,8 +191,18 @@ protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void CreateTip();
+    // The tip's one tool covers the row under the pointer, nothing when
+    // there is none; on another row the tip goes and asks afresh.
+    void TrackTipRow(POINT at);
+    void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam);
+    const wchar_t* TipText();
+
     TColor color_ = clWindow;
     HBRUSH brush_ = nullptr;
+    HWND tip_ = nullptr;
+    int tipRow_ = -1;
+    std::wstring tipText_;
 };
 
 // A check box whose whole area is filled with its colour. OnMouseDown runs on

@@ -23,6 +23,8 @@ std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
 // A path as the file services take it (the ANSI code page).
 std::string FileSystemText(const std::wstring& wide);
+// 8-bit text of the file services (the ANSI code page) for display.
+std::wstring WideFileSystemText(const std::string& text);
 // Our colour as a COLORREF; system colours from the system's table.
 COLORREF ToColorRef(TColor color);
 
