@@ -21,7 +21,7 @@ namespace platform {
 
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
-// A path as the file services take it (the ANSI code page).
+// A path as the file services take it (UTF-8, turned back into UTF-16 there).
 std::string FileSystemText(const std::wstring& wide);
 // Our colour as a COLORREF; system colours from the system's table.
 COLORREF ToColorRef(TColor color);
