@@ -51,8 +51,9 @@ six_old='boxster.OLD boxster.ais carrera.OLD carrera.ais gt1.OLD gt1.ais speedst
 
 # A game folder named outside the ANSI code page, beside the look-alike that
 # the ANSI calls would turn its name into.
-game "$base/Ωmega"
 game "$base/Omega"
+cp -r "$base/Omega" "$base/Ωmega"
+give "$base/Ωmega"
 cli update "$(winpath "$base/Ωmega")" --mode low --all
 [ $status -eq 0 ] || fail "Ωmega: update exited with $status: $(cat "$base/err")"
 [ "$(files_of "$base/Ωmega")" = "$six_old" ] || fail "Ωmega: its cars have no backups: $(files_of "$base/Ωmega")"
@@ -99,7 +100,7 @@ deep=$base/d
 while [ ${#deep} -lt 195 ]; do deep=$deep/0123456789; done
 deep=$deep/$(head -c $((211 - ${#deep})) /dev/zero | tr '\0' x)
 mkdir -p "$deep"
-cp -r "$base/Omega/GAMEDATA" "$deep/"
+cp -r "$base/Omega/." "$deep/"
 give "$base/d"
 cars=$(cars_of "$deep")
 winlength=$(( $(winpath "$cars" | wc -c) + 1 ))
@@ -117,7 +118,7 @@ rm -rf "$base/d"
 long=$base/l
 while [ ${#long} -lt 240 ]; do long=$long/0123456789; done
 mkdir -p "$long"
-cp -r "$base/Omega/GAMEDATA" "$long/"
+cp -r "$base/Omega/." "$long/"
 give "$base/l"
 for spelled in "$(winpath "$long")" "$(winpath "$long")\\Porsche.exe"; do
   cli list "$spelled"

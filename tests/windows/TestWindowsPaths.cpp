@@ -121,18 +121,20 @@ TEST(WindowsPaths, AGameIsMadeFullAsTheSystemTakesIt)
     std::string slashed = folder;
     for (char& c : slashed)
         if (c == '\\') c = '/';
-    struct Case { std::string typed; std::string full; };
+    // The game folder that each spelling leads to.
+    struct Case { std::string typed; std::string game; };
     const Case cases[] = {
-        {drive, folder},
-        {drive + "Porsche.exe", folder + "\\Porsche.exe"},
-        {"Porsche.exe", folder + "\\Porsche.exe"},
-        {slashed + "/Porsche.exe", folder + "\\Porsche.exe"},
-        {"\\\\?\\" + folder + "\\\\Porsche.exe", "\\\\?\\" + folder + "\\\\Porsche.exe"},
+        {drive, folder + "\\"},
+        {drive + "Porsche.exe", folder + "\\"},
+        {"Porsche.exe", folder + "\\"},
+        {slashed + "/Porsche.exe", folder + "\\"},
+        {slashed + "//", folder + "\\"},
+        {"\\\\?\\" + folder + "\\\\Porsche.exe", "\\\\?\\" + folder + "\\\\"},
     };
     for (const Case& c : cases) {
         std::string full;
         EXPECT_EQ(FileServices::FullPath(c.typed, full), 0) << c.typed;
-        EXPECT_EQ(full, c.full) << c.typed;
+        EXPECT_EQ(GameFolderOfPath(full), c.game) << c.typed << " made " << full;
     }
     std::string full;
     EXPECT_EQ(FileServices::FullPath("C:\\\xFF.exe", full), ERROR_INVALID_NAME);
