@@ -22,6 +22,12 @@ extern const char Separator;
 // separator, 0 when it has none.
 std::size_t FolderPartLength(const std::string& fileName);
 
+// The path made full as the system would take it, on Windows: a path
+// relative to a drive's current folder (D:, D:Porsche.exe) or to the current
+// folder, with forward slashes, becomes the full path with backslashes; the
+// \\?\ form stays. On POSIX the path stays as it is.
+int FullPath(const std::string& path, std::string& full);
+
 // What a folder listing tells of an entry without a further look at it.
 enum class EntryKind { Unknown, Regular, Folder, Link, Other };
 

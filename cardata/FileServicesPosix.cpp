@@ -471,6 +471,12 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries)
     return 0;
 }
 
+int FullPath(const std::string& path, std::string& full)
+{
+    full = path;
+    return 0;
+}
+
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
 {
     struct stat st;

@@ -1,11 +1,13 @@
-// File services on Windows, straight on the Win32 API. Paths are 8-bit text
-// in the ANSI code page, so the "A" functions take them as they are; nothing
-// is cut or normalised, and an over-long path fails with the system's own
-// error. Failures hand on GetLastError() unchanged; the two rules of Windows
+// File services on Windows, straight on the Win32 API. Paths are UTF-8 text,
+// turned into UTF-16 for the wide functions here at the edge, so that every
+// name reaches the system as it is, whatever the ANSI code page; names from
+// the system come back as UTF-8. Nothing is cut, and a path whose folder is
+// over the system's limit fails with the system's own error. Failures hand on GetLastError() unchanged; the two rules of Windows
 // that Wine does not keep (no replacing a read-only file, no year past 2107)
 // are checked here as well, with the codes Windows gives.
 
 #include "FileServices.h"
+#include "WindowsText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -13,6 +15,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 #include <limits>
 
 namespace FileServices {
@@ -32,10 +35,112 @@ int LastError()
 HANDLE ToWin(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 Handle FromWin(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The \\?\ form hands a path to the file system as it is: there a doubled
+// or forward separator is no separator, so they are made single backslashes.
+void NormaliseSeparators(std::wstring& path, std::size_t from)
+{
+    std::wstring out = path.substr(0, from);
+    for (std::size_t i = from; i < path.size(); ++i) {
+        const wchar_t c = IsSeparator(path[i]) ? L'\\' : path[i];
+        if (c == L'\\' && !out.empty() && out.back() == L'\\' && out.size() > from) continue;
+        out += c;
+    }
+    path = out;
+}
+
+bool IsLongForm(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\") == 0; }
+
+// The path as the wide functions take it. A path of MAX_PATH or more whose
+// folder is within the limit of a folder's path (MAX_PATH - 12, room for an
+// 8.3 name) is passed in the \\?\ form, so that any file fits in a folder
+// that fits, a private temporary name as well as the car's; past that, 206.
+// A text that is no UTF-8 names nothing: 123, the invalid name.
+int WidePath(const std::string& path, std::wstring& wide)
+{
+    if (!WindowsText::ToWide(path, wide)) return ERROR_INVALID_NAME;
+    if (IsLongForm(wide)) {
+        NormaliseSeparators(wide, 4);
+        return 0;
+    }
+    if (wide.size() < MAX_PATH) return 0;
+    std::size_t folder = wide.size();
+    while (folder > 0 && !IsSeparator(wide[folder - 1])) --folder;
+    if (folder >= MAX_PATH - 12) return ERROR_FILENAME_EXCED_RANGE;
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return ERROR_FILENAME_EXCED_RANGE;
+    std::wstring full(length, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (got == 0 || got >= length) return ERROR_FILENAME_EXCED_RANGE;
+    full.resize(got);
+    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') wide = L"\\\\?\\" + full;
+    else if (full.compare(0, 2, L"\\\\") == 0) wide = L"\\\\?\\UNC\\" + full.substr(2);
+    else return ERROR_FILENAME_EXCED_RANGE;
+    NormaliseSeparators(wide, 4);
+    return 0;
+}
+
+// GetFileAttributesW on our path; INVALID_FILE_ATTRIBUTES with the error set.
+DWORD AttributesOf(const std::string& path)
+{
+    std::wstring wide;
+    if (int code = WidePath(path, wide)) {
+        SetLastError(static_cast<DWORD>(code));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return GetFileAttributesW(wide.c_str());
+}
+
+// Names that Windows takes for a device in any folder (CON, NUL, COM1 and so
+// on, with any extension) and names ending in a dot or a space, which the
+// system's calls trim and so reach another entry: none of them is the file
+// the listing shows.
+bool IsNoPlainName(const std::wstring& name)
+{
+    if (name.empty() || name.back() == L'.' || name.back() == L' ') return true;
+    std::wstring stem = name.substr(0, name.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    for (wchar_t& c : stem)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
+    for (const wchar_t* device : devices)
+        if (stem == device) return true;
+    if (stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0)) {
+        const wchar_t digit = stem[3];
+        // The superscript digits count as well.
+        return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+    }
+    return false;
+}
+
+// The last name of a path, as the system's calls would see it.
+std::wstring LastName(const std::wstring& path)
+{
+    std::size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1]) && path[start - 1] != L':') --start;
+    return path.substr(start);
+}
+
+// A path whose last name is such a name: never opened, made or moved to.
+bool IsRefused(const std::wstring& path)
+{
+    const std::wstring name = LastName(path);
+    return !name.empty() && IsNoPlainName(name);
+}
+
 int OpenWith(const std::string& path, DWORD access, DWORD share, DWORD disposition, Handle& handle)
 {
-    HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    std::wstring wide;
+    if (int code = WidePath(path, wide)) {
+        handle = InvalidHandle;
+        return code;
+    }
+    if (IsRefused(wide)) {
+        handle = InvalidHandle;
+        return ERROR_ACCESS_DENIED;
+    }
+    HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         handle = InvalidHandle;
         return LastError();
@@ -55,17 +160,12 @@ DWORD Chunk(std::size_t count)
 
 std::size_t FolderPartLength(const std::string& fileName)
 {
-    // A backslash or colon that is the second byte of a double-byte character
-    // is part of that character, so lead bytes take their trail byte along.
+    // UTF-8 never has a separator byte inside a character; a forward slash
+    // is a separator on Windows too.
     std::size_t length = 0;
-    for (std::size_t i = 0; i < fileName.size();) {
-        const auto byte = static_cast<BYTE>(fileName[i]);
-        if (IsDBCSLeadByte(byte) && i + 1 < fileName.size()) {
-            i += 2;
-            continue;
-        }
-        if (byte == '\\' || byte == ':') length = i + 1;
-        ++i;
+    for (std::size_t i = 0; i < fileName.size(); ++i) {
+        const char c = fileName[i];
+        if (c == '\\' || c == '/' || c == ':') length = i + 1;
     }
     return length;
 }
@@ -112,7 +212,7 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 
 int ReadKept(const std::string& path, Kept& kept)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = AttributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
     kept.mode = attributes & KeptAttributes;
@@ -122,12 +222,15 @@ int ReadKept(const std::string& path, Kept& kept)
 
 int CreateNew(const std::string& path, Handle& handle, const Kept* like)
 {
+    handle = InvalidHandle;
+    std::wstring wide;
+    if (int code = WidePath(path, wide)) return code;
+    if (IsRefused(wide)) return ERROR_ACCESS_DENIED;
     DWORD attributes = like && like->known ? (like->mode & KeptAttributes) : 0;
     // CREATE_NEW fails on any entry of the name, a link included.
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        handle = InvalidHandle;
         int code = LastError();
         return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
     }
@@ -204,80 +307,170 @@ int Close(Handle handle)
 
 int Erase(const std::string& path)
 {
-    if (!DeleteFileA(path.c_str())) return LastError();
+    std::wstring wide;
+    if (int code = WidePath(path, wide)) return code;
+    if (IsRefused(wide)) return ERROR_ACCESS_DENIED;
+    if (!DeleteFileW(wide.c_str())) return LastError();
     return 0;
 }
+
+namespace {
+
+int Move(const std::string& from, const std::string& to, DWORD flags)
+{
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    if (int code = WidePath(from, wideFrom)) return code;
+    if (int code = WidePath(to, wideTo)) return code;
+    if (IsRefused(wideFrom) || IsRefused(wideTo)) return ERROR_ACCESS_DENIED;
+    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) return LastError();
+    return 0;
+}
+
+}  // namespace
 
 int Rename(const std::string& from, const std::string& to, bool replace)
 {
     // Windows refuses to replace a read-only file; Wine replaces it all the
     // same, so the rule is kept here too.
     if (replace) {
-        DWORD attributes = GetFileAttributesA(to.c_str());
+        DWORD attributes = AttributesOf(to);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
             return ERROR_ACCESS_DENIED;
     }
-    if (!MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0))
-        return LastError();
-    return 0;
+    return Move(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
 }
 
 int MoveNew(const std::string& from, const std::string& to)
 {
-    if (!MoveFileExA(from.c_str(), to.c_str(), 0)) {
-        int code = LastError();
-        return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
-    }
-    return 0;
+    int code = Move(from, to, 0);
+    return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
 }
 
 int EraseExact(const std::string& path) { return Erase(path); }
 
-int MoveOver(const std::string& from, const std::string& to)
-{
-    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return LastError();
-    return 0;
-}
+int MoveOver(const std::string& from, const std::string& to) { return Move(from, to, MOVEFILE_REPLACE_EXISTING); }
 
 int ResolveFolder(const std::string& path, std::string& resolved)
 {
     // The system finds names whatever their letter case; only the separator
     // at the end is added.
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = AttributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         int code = LastError();
         return code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code;
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
+    // The folder must leave room for the names of its files.
+    std::wstring wide;
+    if (int code = WidePath(path + "\\x", wide)) return code;
     resolved = path;
     if (FolderPartLength(resolved) != resolved.size()) resolved += '\\';
     return 0;
 }
 
+namespace {
+
+// Each entry of a search but "." and ".."; false when the search could not start.
+template <typename Each>
+bool Search(const std::string& mask, int& code, Each each)
+{
+    std::wstring wide;
+    if ((code = WidePath(mask, wide)) != 0) return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(wide.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        code = LastError();
+        return false;
+    }
+    do {
+        if (std::wcscmp(entry.cFileName, L".") == 0 || std::wcscmp(entry.cFileName, L"..") == 0) continue;
+        each(entry);
+    } while (FindNextFileW(search, &entry));
+    // The search ends when it gives no further entry, whatever the reason.
+    FindClose(search);
+    return true;
+}
+
+}  // namespace
+
 int ListFolder(const std::string& folder, std::vector<Entry>& entries)
 {
     entries.clear();
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) {
-        int code = LastError();
-        return code == ERROR_FILE_NOT_FOUND ? 0 : code;
-    }
-    do {
-        if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) continue;
+    int code = 0;
+    const bool searched = Search(folder + "*", code, [&](const WIN32_FIND_DATAW& entry) {
         EntryKind kind = EntryKind::Regular;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) kind = EntryKind::Folder;
         else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) kind = EntryKind::Link;
-        else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) kind = EntryKind::Other;
-        entries.push_back({entry.cFileName, kind});
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
+        else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) || IsNoPlainName(entry.cFileName))
+            kind = EntryKind::Other;
+        entries.push_back({WindowsText::Utf8(entry.cFileName), kind});
+    });
+    if (!searched) return code == ERROR_FILE_NOT_FOUND ? 0 : code;
+    return 0;
+}
+
+namespace {
+
+// The path the system reaches a file by, without the \\?\ that the final
+// path carries; empty when it cannot be had.
+std::wstring FinalPath(HANDLE h)
+{
+    const DWORD length = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (length == 0) return {};
+    std::wstring final(length, L'\0');
+    const DWORD got = GetFinalPathNameByHandleW(h, final.data(), length, FILE_NAME_NORMALIZED);
+    if (got == 0 || got >= length) return {};
+    final.resize(got);
+    if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + final.substr(7);
+    if (IsLongForm(final)) return final.substr(4);
+    return final;
+}
+
+std::wstring FullPath(const std::wstring& path)
+{
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return {};
+    std::wstring full(length, L'\0');
+    const DWORD got = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (got == 0 || got >= length) return {};
+    full.resize(got);
+    if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + full.substr(7);
+    if (IsLongForm(full)) return full.substr(4);
+    return full;
+}
+
+}  // namespace
+
+int FullPath(const std::string& path, std::string& full)
+{
+    std::wstring wide;
+    if (!WindowsText::ToWide(path, wide)) return ERROR_INVALID_NAME;
+    if (IsLongForm(wide) || wide.empty()) {
+        full = path;
+        return 0;
+    }
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return LastError();
+    std::wstring made(length, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), length, made.data(), nullptr);
+    if (got == 0 || got >= length) return got == 0 ? LastError() : ERROR_FILENAME_EXCED_RANGE;
+    made.resize(got);
+    full = WindowsText::Utf8(made);
     return 0;
 }
 
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    std::wstring wide;
+    if (int code = WidePath(path, wide)) return code;
+    // A device's name or one the system trims is never the entry it seems.
+    if (IsRefused(wide)) {
+        if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return LastError();
+        kind = EntryKind::Other;
+        return 0;
+    }
+    DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) kind = EntryKind::Folder;
     else if (attributes & FILE_ATTRIBUTE_DEVICE) kind = EntryKind::Other;
@@ -285,19 +478,14 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     if (kind == EntryKind::Regular && !followLinks && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         // A link the system does not mark (Wine's, to a file of the host)
         // shows as a file whose final path is not its own.
-        HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) return 0;
-        char final[MAX_PATH * 4];
-        char full[MAX_PATH * 4];
-        DWORD finalLength = GetFinalPathNameByHandleA(h, final, sizeof final, FILE_NAME_NORMALIZED);
+        const std::wstring final = FinalPath(h);
         CloseHandle(h);
-        DWORD fullLength = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-        if (finalLength == 0 || finalLength >= sizeof final || fullLength == 0 || fullLength >= sizeof full)
-            return 0;
-        const char* shown = final;
-        if (std::strncmp(shown, "\\\\?\\", 4) == 0) shown += 4;
-        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, shown, -1, full, -1) != CSTR_EQUAL)
+        const std::wstring full = FullPath(wide);
+        if (final.empty() || full.empty()) return 0;
+        if (CompareStringOrdinal(final.c_str(), -1, full.c_str(), -1, TRUE) != CSTR_EQUAL)
             kind = EntryKind::Link;
         return 0;
     }
@@ -307,7 +495,7 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
             return 0;
         }
         // A link: its target decides, and one that leads nowhere stays a link.
-        HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             kind = EntryKind::Link;
@@ -329,20 +517,22 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
     // A named mutex, whose name comes from the folder's full path in one
     // letter case, so that every spelling of the folder meets the same one;
     // the system drops it with the last run that has it open.
-    char full[MAX_PATH * 4];
-    DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return length == 0 ? LastError() : ERROR_FILENAME_EXCED_RANGE;
-    CharUpperBuffA(full, length);
-    while (length > 3 && (full[length - 1] == '\\' || full[length - 1] == '/')) --length;
+    std::wstring wide;
+    if (int code = WidePath(folder, wide)) return code;
+    std::wstring full = FullPath(wide);
+    if (full.empty()) return LastError();
+    CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    std::size_t length = full.size();
+    while (length > 3 && IsSeparator(full[length - 1])) --length;
     std::uint64_t hash = 1469598103934665603ULL;
-    for (DWORD i = 0; i < length; ++i) {
-        char c = full[i] == '/' ? '\\' : full[i];
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    for (std::size_t i = 0; i < length; ++i) {
+        const wchar_t c = full[i] == L'/' ? L'\\' : full[i];
+        hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
     }
-    char name[64];
-    wsprintfA(name, "Local\\Quendrix-car-folder-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+    wchar_t name[64];
+    wsprintfW(name, L"Local\\Quendrix-car-folder-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
               static_cast<unsigned long>(hash & 0xFFFFFFFFu));
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, name);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (!mutex) return LastError();
     DWORD waited = WaitForSingleObject(mutex, waitMilliseconds);
     // An abandoned mutex belonged to a run that died: it is ours now.
@@ -365,29 +555,23 @@ unsigned long ProcessId() { return GetCurrentProcessId(); }
 
 bool FileExists(const std::string& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 int FindEntries(const std::string& mask, std::vector<std::string>& names)
 {
     names.clear();
-    WIN32_FIND_DATAA entry;
+    int code = 0;
     // The search takes every kind of entry: files, folders, hidden and system ones.
-    HANDLE search = FindFirstFileA(mask.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return LastError();
-    do {
-        if (std::strcmp(entry.cFileName, ".") == 0 || std::strcmp(entry.cFileName, "..") == 0) continue;
-        names.emplace_back(entry.cFileName);
-    } while (FindNextFileA(search, &entry));
-    // The search ends when it gives no further entry, whatever the reason.
-    FindClose(search);
+    if (!Search(mask, code, [&](const WIN32_FIND_DATAW& entry) { names.push_back(WindowsText::Utf8(entry.cFileName)); }))
+        return code;
     return names.empty() ? ERROR_FILE_NOT_FOUND : 0;
 }
 
@@ -422,3 +606,45 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
 }
 
 }  // namespace FileServices
+
+namespace WindowsText {
+
+bool ToWide(const std::string& utf8, std::wstring& wide)
+{
+    wide.clear();
+    if (utf8.empty()) return true;
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (length <= 0) return false;
+    wide.resize(static_cast<std::size_t>(length));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
+    return true;
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    std::wstring wide;
+    if (ToWide(utf8, wide)) return wide;
+    // Bytes that are no UTF-8 become U+FFFD, as the system shows them.
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& wide)
+{
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    // A lone surrogate (which NTFS names may hold) becomes U+FFFD.
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+std::string Utf8(const wchar_t* wide) { return Utf8(std::wstring(wide)); }
+
+}  // namespace WindowsText

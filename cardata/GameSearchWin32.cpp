@@ -1,6 +1,7 @@
 // The game search on Windows: the root folders of the fixed drives.
 
 #include "GameSearch.h"
+#include "WindowsText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -8,25 +9,28 @@
 #include <windows.h>
 
 #include <cctype>
-#include <cstring>
+#include <cwchar>
 
 namespace GameSearchSystem {
 
 bool ListFolder(const std::string& folder, std::vector<Entry>& entries)
 {
     entries.clear();
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(Join(folder, "*").c_str(), &found);
+    // Paths are UTF-8, as in the file services.
+    std::wstring mask;
+    if (!WindowsText::ToWide(Join(folder, "*"), mask)) return false;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(mask.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return false;
     do {
-        if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+        if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
         Entry entry;
-        entry.name = found.cFileName;
+        entry.name = WindowsText::Utf8(found.cFileName);
         entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         // Junctions such as "Application Data" lead back up the tree.
         entry.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entries.push_back(std::move(entry));
-    } while (FindNextFileA(search, &found));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return true;
 }

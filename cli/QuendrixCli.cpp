@@ -25,6 +25,10 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// windows.h first: shellapi.h builds on it.
+#include <shellapi.h>
+
+#include "WindowsText.h"
 #endif
 
 namespace {
@@ -238,15 +242,20 @@ std::vector<Chosen> ChosenRows(const Call& call, const Catalogue& catalogue, con
 int Run(const Call& call)
 {
     Catalogue catalogue;
+    // GAME as the system takes it (on Windows relative to the drive's own
+    // current folder, forward slashes for backslashes), so that the folder
+    // named is the folder used.
+    std::string game;
+    int code = FileServices::FullPath(call.game, game);
     // A GAME that names nothing is a typing error, never the current folder.
-    if (!FileServices::FolderExists(call.game) && !FileServices::FileExists(call.game)) {
+    if (code != 0 || (!FileServices::FolderExists(game) && !FileServices::FileExists(game))) {
         FileServices::EntryKind kind;
-        const int code = FileServices::KindOf(call.game, kind);
+        if (code == 0) code = FileServices::KindOf(game, kind);
         std::cerr << "quendrix-cli: \"" << call.game << "\" "
                   << (code == 206 ? "is a path too long for this system" : "does not exist") << '\n';
         return ExitWrongCall;
     }
-    catalogue.gameFolder = GameFolderOfPath(call.game);
+    catalogue.gameFolder = GameFolderOfPath(game);
 
     // The car folder is held for the whole run, so that no other run changes
     // a car between the list and the work on it.
@@ -307,7 +316,19 @@ int main(int argc, char** argv)
     const Utf8Console console;
 #endif
     std::vector<std::string> arguments;
+#ifdef _WIN32
+    // The arguments as typed, in UTF-16: the ANSI argv would turn a name
+    // outside the ANSI code page into look-alikes or question marks.
+    int count = 0;
+    if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) arguments.push_back(WindowsText::Utf8(wide[i]));
+        LocalFree(wide);
+    } else {
+        for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    }
+#else
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+#endif
 
     try {
         const Call call = ReadCall(arguments);

@@ -113,10 +113,8 @@ ln -s "$QUENDRIX_WINE_DIR/drive-q" "$QUENDRIX_WINE_DIR/prefix/dosdevices/q:"
   { echo "windows.sh: Wine runs no program" >&2; exit 1; }
 export QUENDRIX_TEST_DRIVE=Q:
 
-# quendrix-cli.exe is compared with the Linux build where there is one.
-if [ -x "$QUENDRIX_BUILD/cli/quendrix-cli" ] && [ -x "$QUENDRIX_BUILD/demo/make_demo_game" ]; then
-  export QUENDRIX_LINUX_BUILD=$QUENDRIX_BUILD
-fi
+# quendrix-cli.exe is compared with the Linux build; its test fails without one.
+export QUENDRIX_LINUX_BUILD=$QUENDRIX_BUILD
 
 if [ $run_bench -eq 1 ]; then
   driver=$QUENDRIX_BUILD/bench/startup_driver

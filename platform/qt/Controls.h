@@ -113,7 +113,8 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int row);
 
-    // The text is in the file system's 8-bit encoding, as file names are.
+    // The text is in the file services' encoding, as file names are (UTF-8 on
+    // Windows, the bytes of the name elsewhere).
     TRowTipEvent OnRowTip;
 
 protected:

@@ -175,7 +175,8 @@ public:
     void SetItemIndex(int row);
     int ItemHeight() const;
 
-    // The text is in the file system's 8-bit encoding, as file names are.
+    // The text is in the file services' encoding, as file names are (UTF-8 on
+    // Windows, the bytes of the name elsewhere).
     TRowTipEvent OnRowTip;
     // The tool tip window; none while the list has no window.
     HWND TipHandle() const { return tip_; }

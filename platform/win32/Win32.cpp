@@ -28,8 +28,8 @@ std::string FromWide(const std::wstring& wide, UINT codePage)
 
 std::wstring Wide(const std::string& utf8) { return ToWide(utf8, CP_UTF8); }
 std::string Utf8(const std::wstring& wide) { return FromWide(wide, CP_UTF8); }
-std::string FileSystemText(const std::wstring& wide) { return FromWide(wide, CP_ACP); }
-std::wstring WideFileSystemText(const std::string& text) { return ToWide(text, CP_ACP); }
+std::string FileSystemText(const std::wstring& wide) { return FromWide(wide, CP_UTF8); }
+std::wstring WideFileSystemText(const std::string& text) { return ToWide(text, CP_UTF8); }
 
 COLORREF ToColorRef(TColor color)
 {

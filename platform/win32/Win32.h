@@ -21,9 +21,9 @@ namespace platform {
 
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
-// A path as the file services take it (the ANSI code page).
+// A path as the file services take it (UTF-8, turned back into UTF-16 there).
 std::string FileSystemText(const std::wstring& wide);
-// 8-bit text of the file services (the ANSI code page) for display.
+// Text of the file services (UTF-8) for display.
 std::wstring WideFileSystemText(const std::string& text);
 // Our colour as a COLORREF; system colours from the system's table.
 COLORREF ToColorRef(TColor color);

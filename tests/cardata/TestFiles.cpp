@@ -193,12 +193,9 @@ TEST(RecordFiles, LongPathsAreNotCut)
     RecordFile file;
     auto failure = FailureOf([&] { file.Open(longPath, 30); });
     ASSERT_TRUE(failure);
-#ifdef _WIN32
-    // The system's refusal of a name longer than the ANSI functions take.
-    EXPECT_EQ(failure->first, 206);
-#else
+    // On Windows too the whole path is looked for, past MAX_PATH, since its
+    // folder is within the limit.
     EXPECT_EQ(failure->first, 2);
-#endif
     EXPECT_FALSE(FileExists(longPath));
     EXPECT_FALSE(CopyFileWithDate(longPath, dir.Text() + "copy"));
 }

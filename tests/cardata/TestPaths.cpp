@@ -8,7 +8,7 @@ namespace {
 
 #ifdef _WIN32
 
-TEST(Paths, GameFolderIsCutAfterTheLastBackslashOrColon)
+TEST(Paths, GameFolderIsCutAfterTheLastSlashBackslashOrColon)
 {
     struct Case { const char* dialog; const char* game; };
     const Case cases[] = {
@@ -16,7 +16,8 @@ TEST(Paths, GameFolderIsCutAfterTheLastBackslashOrColon)
         {"C:\\Porsche.exe", "C:\\"},
         {"C:Porsche.exe", "C:"},
         {"\\\\server\\games\\Porsche.exe", "\\\\server\\games\\"},
-        {"D:\\nfs5/Porsche.exe", "D:\\"},  // a slash is no separator here
+        {"D:\\nfs5/Porsche.exe", "D:\\nfs5/"},  // a forward slash separates on Windows too
+        {"C:/Games/Porsche/Porsche.exe", "C:/Games/Porsche/"},
         {"Porsche.exe", ""},
         {"", ""},
     };

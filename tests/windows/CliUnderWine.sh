@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # quendrix-cli.exe under Wine on a real demo game folder: list, update and
-# restore leave the bytes of the patch tables and the backups' dates, and,
-# where a Linux build is at hand (QUENDRIX_LINUX_BUILD), give the very output,
-# exit status and files that the Linux quendrix-cli gives for the same calls.
+# restore leave the bytes of the patch tables and the backups' dates, and give
+# the very output, exit status and files that the Linux quendrix-cli of the
+# Linux build (QUENDRIX_LINUX_BUILD, which scripts/windows.sh sets) gives for
+# the same calls. Without a Linux build the test fails: a comparison left out
+# would pass unseen.
 # Line ends aside: a Windows program ends its lines with CR LF.
 # Arguments: the Wine starter, quendrix-cli.exe, make_demo_game.exe.
 set -euo pipefail
@@ -11,10 +13,14 @@ run_windows=$1
 cli_exe=$2
 demo_exe=$3
 linux=${QUENDRIX_LINUX_BUILD:-}
-if [ -n "$linux" ] && [ ! -x "$linux/cli/quendrix-cli" ]; then
-  echo "QUENDRIX_LINUX_BUILD=$linux holds no cli/quendrix-cli" >&2
+if [ -z "$linux" ]; then
+  echo "QUENDRIX_LINUX_BUILD names no Linux build to compare quendrix-cli.exe with;" \
+    "build it first (source scripts/setup.sh; quendrix_configure; quendrix_build)" >&2
   exit 1
 fi
+for program in cli/quendrix-cli demo/make_demo_game; do
+  [ -x "$linux/$program" ] || { echo "QUENDRIX_LINUX_BUILD=$linux holds no $program" >&2; exit 1; }
+done
 
 failures=0
 fail() {
@@ -47,12 +53,10 @@ cp -a "$win_game" "$base/original"
 cars=$win_game/GAMEDATA/Simulation/AICarData
 original=$base/original/GAMEDATA/Simulation/AICarData
 
-if [ -n "$linux" ]; then
-  mkdir "$base/linux"
-  "$linux/demo/make_demo_game" "$linux_game"
-  find "$linux_game" -type f -exec touch -d "$stamp" {} +
-  diff -r "$win_game" "$linux_game" >/dev/null || fail "the two demo generators made different games"
-fi
+mkdir "$base/linux"
+"$linux/demo/make_demo_game" "$linux_game"
+find "$linux_game" -type f -exec touch -d "$stamp" {} +
+diff -r "$win_game" "$linux_game" >/dev/null || fail "the two demo generators made different games"
 
 # Last-write times of the files in a car folder, in seconds.
 times_of() { (cd "$1" && find . -type f -printf '%P %TY-%Tm-%Td %TH:%TM:%TS\n' | sed 's/\.[0-9]*$//' | sort); }
@@ -79,7 +83,6 @@ step() {
   tr -d '\r' <"$base/w.crlf" >"$base/w.out"
   tr -d '\r' <"$base/w.err.crlf" >"$base/w.err"
   [ "$status" -eq "$expected" ] || fail "quendrix-cli.exe $* exited with $status, not $expected"
-  [ -z "$linux" ] && return 0
 
   local linux_status=0
   "$linux/cli/quendrix-cli" "${linux_args[@]}" >"$base/l.out" 2>"$base/l.err" || linux_status=$?
@@ -259,9 +262,5 @@ cli restore "$sg" --all || fail "restore --all of a gone car: $(cli_err)"
 [ -s "$safe/boxster.ais" ] && [ ! -e "$safe/boxster.OLD" ] && [ ! -e "$safe/turbo.OLD" ] ||
   fail "the gone cars are not back from their backups"
 
-if [ -n "$linux" ]; then
-  echo "quendrix-cli.exe under Wine: $steps calls, the same as the Linux build's, $failures failures"
-else
-  echo "quendrix-cli.exe under Wine: $steps calls checked against the patch tables (no Linux build to compare with), $failures failures"
-fi
+echo "quendrix-cli.exe under Wine: $steps calls, the same as the Linux build's, $failures failures"
 [ "$failures" -eq 0 ]

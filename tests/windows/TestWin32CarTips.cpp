@@ -29,7 +29,8 @@ class Win32CarTips : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The car file names are 8-bit text of the ANSI code page: 0xE9 is é in 1252.
+        // A car file named through the ANSI code page (0xE9 is é in 1252) shows
+        // by its real name.
         ASSERT_EQ(GetACP(), 1252u);
         game.AddCar("boxster.ais", CarBytes("Boxster"));
         game.AddCar("carrera.ais", CarBytes("Carrera 2.7 RS"));

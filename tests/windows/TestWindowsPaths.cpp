@@ -1,14 +1,17 @@
-// Windows paths: backslashes and drive letters, the double-byte code pages in
-// which a backslash can be the second byte of a character, and the missing
-// folders that give "Invalid filename".
+// Windows paths: backslashes, forward slashes and drive letters, names outside
+// the ANSI code page in any code page, and the missing folders that give
+// "Invalid filename".
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "CarCatalogue.h"
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "WindowsTestSupport.h"
+#include "WindowsText.h"
 
 namespace {
 
@@ -28,65 +31,114 @@ std::vector<std::string> Scanned(const std::string& dialogFileName)
     return list.shown;
 }
 
-// In code page 932 (Shift JIS) the katakana so is 0x83 0x5C and the kanji
-// hyou 0x95 0x5C: their second byte is a backslash. In code page 1252 every
-// byte is a character of its own.
-struct DoubleByteCase { const char* dialog; const char* in932; const char* in1252; };
-const DoubleByteCase DoubleByteCases[] = {
-    {"C:\\Games\\\x83\x5CPorsche.exe", "C:\\Games\\", "C:\\Games\\\x83\\"},
-    {"C:\\\x95\x5C\x83\x5C", "C:\\", "C:\\\x95\\\x83\\"},
-    {"C:\\\x83\x5C\\Porsche.exe", "C:\\\x83\\\\", "C:\\\x83\\\\"},
-    {"C:\x83:x.exe", "C:", "C:\x83:"},  // a lead byte takes a colon along, too
-    {"C:\\Games\\NFS5\\Porsche.exe", "C:\\Games\\NFS5\\", "C:\\Games\\NFS5\\"},
-    {"\x83", "", ""},                 // a lead byte at the end stands alone
+// Paths are UTF-8 whatever the ANSI code page: no byte of a character is a
+// separator, and forward slashes separate as backslashes do.
+struct FolderCase { const char* dialog; const char* folder; };
+const FolderCase FolderCases[] = {
+    {"C:\\Games\\NFS5\\Porsche.exe", "C:\\Games\\NFS5\\"},
+    {"C:/Games/Porsche/Porsche.exe", "C:/Games/Porsche/"},
+    {"C:\\Games/Porsche\\Porsche.exe", "C:\\Games/Porsche\\"},
+    {"D:Porsche.exe", "D:"},
+    {"C:\\\xCE\xA9mega\\Porsche.exe", "C:\\\xCE\xA9mega\\"},                       // Omega
+    {"C:\\\xE3\x82\xBD\xE8\xA1\xA8\\\xE3\x82\xBD.exe", "C:\\\xE3\x82\xBD\xE8\xA1\xA8\\"},  // katakana so, kanji hyou
+    {"\\\\?\\C:\\Games\\Porsche.exe", "\\\\?\\C:\\Games\\"},
+    {"Porsche.exe", ""},
 };
 
-TEST(DoubleByte, InCodePage1252EveryBackslashCounts)
+void ExpectFolders()
 {
-    if (GetACP() != 1252) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
-    for (const DoubleByteCase& c : DoubleByteCases) {
-        EXPECT_EQ(GameFolder(c.dialog), c.in1252) << c.dialog;
-        EXPECT_EQ(FileServices::FolderPartLength(c.dialog), std::string(c.in1252).size()) << c.dialog;
+    for (const FolderCase& c : FolderCases) {
+        EXPECT_EQ(GameFolder(c.dialog), c.folder) << c.dialog;
+        EXPECT_EQ(FileServices::FolderPartLength(c.dialog), std::string(c.folder).size()) << c.dialog;
     }
 }
+
+TEST(WindowsPaths, FoldersAreCutAtBothSlashesAndNeverInsideACharacter) { ExpectFolders(); }
+
+std::set<std::wstring> WideEntries(const fs::path& folder)
+{
+    std::set<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().wstring());
+    return names;
+}
+
+// A game and a car named outside the ANSI code page, made with the wide calls,
+// beside the look-alike folder that the ANSI calls would reach instead.
+void ExpectTheGameNamedIsTheGameUsed()
+{
+    TempFolder root;
+    const fs::path games = root.Path();
+    const std::wstring names[] = {L"\u03A9mega", L"Omega", L"\u30BD\u8868"};
+    for (const std::wstring& name : names) {
+        const fs::path cars = games / name / "GAMEDATA" / "Simulation" / "AICarData";
+        WriteBytes(cars / "car1.ais", CarBytes("Carrera RS"));
+        WriteBytes(cars / L"\u0416\u0443\u043A.ais", CarBytes("Beetle"));
+    }
+    for (const wchar_t* name : {L"\u03A9mega", L"\u30BD\u8868"}) {
+        const std::string game = WindowsText::Utf8((games / name).wstring()) + "\\";
+        const fs::path cars = games / name / "GAMEDATA" / "Simulation" / "AICarData";
+        std::vector<std::string> shown = Scanned(game + "Porsche.exe");
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, (std::vector<std::string>{"Beetle", "Carrera RS"})) << game;
+        const std::string beetle = "\xD0\x96\xD1\x83\xD0\xBA.ais";
+        ASSERT_EQ(ErrorOf([&] { PatchCarFile(game, beetle, PatchMode::LowSpeed); }), "") << game;
+        ASSERT_EQ(ErrorOf([&] { PatchCarFile(game, "car1.ais", PatchMode::EngineSabotage); }), "") << game;
+        EXPECT_EQ(ReadBytes(cars / L"\u0416\u0443\u043A.OLD"), CarBytes("Beetle"));
+        EXPECT_EQ(ReadBytes(cars / "car1.OLD"), CarBytes("Carrera RS"));
+        ASSERT_EQ(ErrorOf([&] { RestoreCarFile(game, beetle); }), "");
+        ASSERT_EQ(ErrorOf([&] { RestoreCarFile(game, "car1.ais"); }), "");
+        EXPECT_EQ(ReadBytes(cars / L"\u0416\u0443\u043A.ais"), CarBytes("Beetle"));
+        EXPECT_EQ(WideEntries(cars), (std::set<std::wstring>{L"car1.ais", L"\u0416\u0443\u043A.ais"}));
+    }
+    const fs::path omega = games / "Omega" / "GAMEDATA" / "Simulation" / "AICarData";
+    EXPECT_EQ(WideEntries(omega), (std::set<std::wstring>{L"car1.ais", L"\u0416\u0443\u043A.ais"}));
+    EXPECT_EQ(ReadBytes(omega / "car1.ais"), CarBytes("Carrera RS"));
+}
+
+TEST(WindowsPaths, TheGameNamedOutsideTheAnsiCodePageIsTheGameUsed) { ExpectTheGameNamedIsTheGameUsed(); }
 
 // The JapaneseCodePage tests run in a ctest entry of their own, for which
-// Wine is started in a Japanese locale.
-TEST(JapaneseCodePage, ATrailByteBackslashIsNoSeparator)
+// Wine is started in a Japanese locale: code page 932, where the ANSI calls
+// would split the bytes of a name at a trail byte 0x5C.
+TEST(JapaneseCodePage, PathsStayUtf8)
 {
     ASSERT_EQ(GetACP(), 932u);
-    for (const DoubleByteCase& c : DoubleByteCases) {
-        EXPECT_EQ(GameFolder(c.dialog), c.in932) << c.dialog;
-        EXPECT_EQ(FileServices::FolderPartLength(c.dialog), std::string(c.in932).size()) << c.dialog;
-    }
+    ExpectFolders();
+    ExpectTheGameNamedIsTheGameUsed();
 }
 
-TEST(JapaneseCodePage, AGameChosenAsADoubleByteNameIsFoundInItsFolder)
+// A GAME relative to a drive's current folder, to the current folder, or with
+// forward slashes is made the full path the system would use.
+TEST(WindowsPaths, AGameIsMadeFullAsTheSystemTakesIt)
 {
-    ASSERT_EQ(GetACP(), 932u);
-    GameFolderFixture game;
-    game.AddCar("car1.ais", CarBytes("Carrera RS"));
-    // The executable chosen is named with the katakana so: cut at its second
-    // byte, the game would be looked for in a folder of that name.
-    const std::string dialog = game.Game() + "\x83\x5C.exe";
-    EXPECT_EQ(GameFolder(dialog), game.Game());
-    EXPECT_EQ(Scanned(dialog), (std::vector<std::string>{"Carrera RS"}));
-
-    // A game folder with such a name, made and reached through the ANSI calls.
-    const std::string folder = game.Game() + "\x83\x5C\x95\x5C";
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-    std::string path = folder;
-    for (const char* part : {"\\GAMEDATA", "\\Simulation", "\\AICarData"}) {
-        path += part;
-        ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
+    TempFolder root;
+    const std::wstring wide = root.Path().wstring();
+    std::wstring previous(MAX_PATH * 4, L'\0');
+    previous.resize(GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data()));
+    ASSERT_TRUE(SetCurrentDirectoryW(wide.c_str()));
+    const std::string folder = WindowsText::Utf8(wide);
+    const std::string drive = folder.substr(0, 2);
+    std::string slashed = folder;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    // The game folder that each spelling leads to.
+    struct Case { std::string typed; std::string game; };
+    const Case cases[] = {
+        {drive, folder + "\\"},
+        {drive + "Porsche.exe", folder + "\\"},
+        {"Porsche.exe", folder + "\\"},
+        {slashed + "/Porsche.exe", folder + "\\"},
+        {slashed + "//", folder + "\\"},
+        {"\\\\?\\" + folder + "\\\\Porsche.exe", "\\\\?\\" + folder + "\\\\"},
+    };
+    for (const Case& c : cases) {
+        std::string full;
+        EXPECT_EQ(FileServices::FullPath(c.typed, full), 0) << c.typed;
+        EXPECT_EQ(GameFolderOfPath(full), c.game) << c.typed << " made " << full;
     }
-    ASSERT_TRUE(WriteBytesAnsi(path + "\\car1.ais", CarBytes("Carrera RS")));
-    const std::string inner = folder + "\\Porsche.exe";
-    EXPECT_EQ(Scanned(inner), (std::vector<std::string>{"Carrera RS"}));
-    ASSERT_EQ(ErrorOf([&] { PatchCarFile(GameFolder(inner), "car1.ais", PatchMode::LowSpeed); }), "");
-    EXPECT_TRUE(FileExists(path + "\\car1.OLD"));
-    ASSERT_EQ(ErrorOf([&] { RestoreCarFile(GameFolder(inner), "car1.ais"); }), "");
-    EXPECT_FALSE(FileExists(path + "\\car1.OLD"));
+    std::string full;
+    EXPECT_EQ(FileServices::FullPath("C:\\\xFF.exe", full), ERROR_INVALID_NAME);
+    ASSERT_TRUE(SetCurrentDirectoryW(previous.c_str()));
 }
 
 // A drive letter that names no drive.

@@ -37,18 +37,6 @@ private:
     HANDLE handle_;
 };
 
-// Writes a file whose path is 8-bit text of the ANSI code page, as the car
-// data work's own paths are.
-inline bool WriteBytesAnsi(const std::string& path, const Bytes& bytes)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                    written == bytes.size();
-    return CloseHandle(file) && ok;
-}
-
 inline DWORD Attributes(const fs::path& path) { return GetFileAttributesW(path.c_str()); }
 
 inline bool SetAttributes(const fs::path& path, DWORD attributes)
