@@ -37,6 +37,18 @@ private:
     HANDLE handle_;
 };
 
+// A file made through the ANSI code page, as an older tool of the player's
+// would name it.
+inline bool WriteBytesAnsi(const std::string& path, const Bytes& bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                    written == bytes.size();
+    return CloseHandle(file) && ok;
+}
+
 inline DWORD Attributes(const fs::path& path) { return GetFileAttributesW(path.c_str()); }
 
 inline bool SetAttributes(const fs::path& path, DWORD attributes)
