@@ -1,6 +1,7 @@
 #include "CarDataFiles.h"
 
 #include <cctype>
+#include <functional>
 #include <memory>
 
 namespace fsv = FileServices;
@@ -158,6 +159,36 @@ void CloseDestination(fsv::Handle to, CopyOutcome& outcome)
         outcome = {CopyOutcome::Stage::WriteDestination, code};
 }
 
+// The copy between two open files (to invalid where its creation failed with
+// createCode): the blocks, the end cut where asked, the source's date, then
+// the destination's close and the source's. An out-of-memory failure passes
+// on with both closed, after dropped, where given, has removed what the copy
+// had made.
+CopyOutcome CopyBetween(fsv::Handle from, fsv::Handle to, int createCode, bool cutAtEnd,
+                        const std::function<void()>& dropped = {})
+{
+    CopyOutcome outcome;
+    try {
+        outcome = CopyBlocks(from, to, createCode);
+    } catch (...) {
+        if (to != fsv::InvalidHandle) {
+            fsv::Close(to);
+            if (dropped) dropped();
+        }
+        fsv::Close(from);
+        throw;
+    }
+    if (to != fsv::InvalidHandle) {
+        if (cutAtEnd && outcome.Succeeded()) {
+            if (int code = fsv::SetEnd(to)) outcome = {CopyOutcome::Stage::WriteDestination, code};
+        }
+        CopyDate(from, to);
+        CloseDestination(to, outcome);
+    }
+    fsv::Close(from);
+    return outcome;
+}
+
 }  // namespace
 
 CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string& destination)
@@ -168,21 +199,7 @@ CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string
 
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = fsv::Create(destination, to);
-
-    CopyOutcome outcome;
-    try {
-        outcome = CopyBlocks(from, to, createCode);
-    } catch (...) {
-        if (to != fsv::InvalidHandle) fsv::Close(to);
-        fsv::Close(from);
-        throw;
-    }
-    if (to != fsv::InvalidHandle) {
-        CopyDate(from, to);
-        CloseDestination(to, outcome);
-    }
-    fsv::Close(from);
-    return outcome;
+    return CopyBetween(from, to, createCode, false);
 }
 
 bool CopyFileWithDate(const std::string& source, const std::string& destination)
@@ -347,22 +364,8 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
     std::string temporary;
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = folder.CreateTemporary(temporary, to, kept.known ? &kept : nullptr);
-    CopyOutcome outcome;
-    try {
-        outcome = CopyBlocks(from, to, createCode);
-    } catch (...) {
-        if (to != fsv::InvalidHandle) {
-            fsv::Close(to);
-            fsv::EraseExact(folder.PathOf(temporary));
-        }
-        fsv::Close(from);
-        throw;
-    }
-    if (to != fsv::InvalidHandle) {
-        CopyDate(from, to);
-        CloseDestination(to, outcome);
-    }
-    fsv::Close(from);
+    CopyOutcome outcome = CopyBetween(from, to, createCode, false,
+                                      [&] { fsv::EraseExact(folder.PathOf(temporary)); });
     if (to == fsv::InvalidHandle) return outcome;
 
     if (outcome.Succeeded()) {
@@ -398,22 +401,5 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, sourceKind)) return {Stage::OpenSource, code};
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = fsv::OpenExclusive(folder.PathOf(destinationName), to);
-
-    CopyOutcome outcome;
-    try {
-        outcome = CopyBlocks(from, to, createCode);
-    } catch (...) {
-        if (to != fsv::InvalidHandle) fsv::Close(to);
-        fsv::Close(from);
-        throw;
-    }
-    if (to != fsv::InvalidHandle) {
-        if (outcome.Succeeded()) {
-            if (int code = fsv::SetEnd(to)) outcome = {Stage::WriteDestination, code};
-        }
-        CopyDate(from, to);
-        CloseDestination(to, outcome);
-    }
-    fsv::Close(from);
-    return outcome;
+    return CopyBetween(from, to, createCode, true);
 }

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@ struct Options {
     fs::path cwd;                                // empty: the tests' own
     std::map<std::string, std::string> setEnv;   // set, or with an empty value removed
     bool asNobody = false;                       // drop root's rights first
+    rlim_t fileSizeLimit = 0;                    // 0: none
 };
 
 // The user the program runs as with asNobody.
@@ -40,44 +43,111 @@ inline std::string ReadText(const fs::path& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The program started with its output and errors in two files, and SIGXFSZ
+// as the system leaves it, so that the program must see to a size limit.
+class Started {
+public:
+    explicit Started(const std::vector<std::string>& arguments, const Options& options = {})
+    {
+        out_ = capture_.Path() / "out";
+        err_ = capture_.Path() / "err";
+        std::vector<std::string> texts{QUENDRIX_CLI};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+
+        child_ = fork();
+        if (child_ == 0) {
+            for (const auto& [name, value] : options.setEnv) {
+                if (value.empty()) unsetenv(name.c_str());
+                else setenv(name.c_str(), value.c_str(), 1);
+            }
+            int in = open("/dev/null", O_RDONLY);
+            int o = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int e = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || o < 0 || e < 0) _exit(126);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            if (options.asNobody && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(NogroupId) != 0 || setuid(NobodyId) != 0))
+                _exit(125);
+            if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+            signal(SIGXFSZ, SIG_DFL);
+            if (options.fileSizeLimit != 0) {
+                struct rlimit limit {};
+                limit.rlim_cur = limit.rlim_max = options.fileSizeLimit;
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    // Waits at most 20 s: a program that hangs is killed and has status -1.
+    Result Finish()
+    {
+        Result result;
+        int status = 0;
+        bool ended = false;
+        for (int waited = 0; child_ > 0 && waited < 2000; ++waited) {
+            if (waitpid(child_, &status, WNOHANG) == child_) {
+                ended = true;
+                break;
+            }
+            usleep(10000);
+        }
+        if (!ended && child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status, 0);
+        } else if (ended && WIFEXITED(status)) {
+            result.status = WEXITSTATUS(status);
+        }
+        result.out = ReadText(out_);
+        result.err = ReadText(err_);
+        return result;
+    }
+
+private:
+    TempFolder capture_;
+    fs::path out_, err_;
+    pid_t child_ = -1;
+};
+
 inline Result RunCli(const std::vector<std::string>& arguments, const Options& options = {})
 {
-    TempFolder capture;
-    const fs::path out = capture.Path() / "out";
-    const fs::path err = capture.Path() / "err";
-    std::vector<std::string> texts{QUENDRIX_CLI};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
+    return Started(arguments, options).Finish();
+}
 
-    pid_t child = fork();
-    if (child == 0) {
-        for (const auto& [name, value] : options.setEnv) {
-            if (value.empty()) unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
-        }
-        int in = open("/dev/null", O_RDONLY);
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || o < 0 || e < 0) _exit(126);
-        dup2(in, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        if (options.asNobody && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(NogroupId) != 0 || setuid(NobodyId) != 0))
-            _exit(125);
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
+// In folder cwd, as a user who typed the call there.
+inline Result RunCli(const std::vector<std::string>& arguments, const fs::path& cwd)
+{
+    Options options;
+    options.cwd = cwd;
+    return RunCli(arguments, options);
+}
+
+// The bytes a mode ("low", "medium", "sabotage") writes, written down here
+// apart from the program.
+inline Bytes Patched(Bytes bytes, const std::string& mode)
+{
+    std::vector<std::size_t> positions;
+    unsigned char value = 0;
+    if (mode == "low") {
+        value = 16;
+        for (std::size_t p = 34; p <= 282; p += 4) positions.push_back(p);
+    } else if (mode == "medium") {
+        value = 1;
+        positions = {32, 33, 34, 36, 37, 38, 40, 41, 44, 45};
+    } else if (mode == "sabotage") {
+        value = 122;
+        for (std::size_t p = 35; p <= 283; p += 4) positions.push_back(p);
     }
-    Result result;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.out = ReadText(out);
-    result.err = ReadText(err);
-    return result;
+    for (std::size_t p : positions) {
+        if (p >= bytes.size()) bytes.resize(p + 1, 0);
+        bytes[p] = value;
+    }
+    return bytes;
 }
 
 }  // namespace clirun

@@ -18,120 +18,16 @@
 #include <string>
 #include <vector>
 
-#include "../cardata/TestSupport.h"
+#include "CliRun.h"
 #include "CarDataFiles.h"
 
 namespace {
 
-using namespace testsupport;
-
-struct Result {
-    int status = -1;  // the exit status; -1 when the program did not exit by itself
-    std::string out;
-    std::string err;
-};
-
-std::string ReadText(const fs::path& path)
-{
-    Bytes bytes = ReadBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The program started with its output and errors in two files, in folder
-// cwd where one is given, with a file-size limit where one is given (and
-// SIGXFSZ as the system leaves it, so that the program must see to it).
-class Started {
-public:
-    Started(const std::vector<std::string>& arguments, const fs::path& cwd = {}, rlim_t fileSizeLimit = 0)
-    {
-        out_ = capture_.Path() / "out";
-        err_ = capture_.Path() / "err";
-        std::vector<std::string> texts{QUENDRIX_CLI};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        argv.push_back(nullptr);
-
-        child_ = fork();
-        if (child_ == 0) {
-            if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-            int in = open("/dev/null", O_RDONLY);
-            int o = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            int e = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || o < 0 || e < 0) _exit(126);
-            dup2(in, 0);
-            dup2(o, 1);
-            dup2(e, 2);
-            signal(SIGXFSZ, SIG_DFL);
-            if (fileSizeLimit != 0) {
-                struct rlimit limit {};
-                limit.rlim_cur = limit.rlim_max = fileSizeLimit;
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-    // Waits at most 20 s: a program that hangs is killed and has status -1.
-    Result Finish()
-    {
-        Result result;
-        int status = 0;
-        bool ended = false;
-        for (int waited = 0; child_ > 0 && waited < 2000; ++waited) {
-            if (waitpid(child_, &status, WNOHANG) == child_) {
-                ended = true;
-                break;
-            }
-            usleep(10000);
-        }
-        if (!ended && child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, &status, 0);
-        } else if (ended && WIFEXITED(status)) {
-            result.status = WEXITSTATUS(status);
-        }
-        result.out = ReadText(out_);
-        result.err = ReadText(err_);
-        return result;
-    }
-
-private:
-    TempFolder capture_;
-    fs::path out_, err_;
-    pid_t child_ = -1;
-};
-
-Result RunCli(const std::vector<std::string>& arguments, const fs::path& cwd = {})
-{
-    return Started(arguments, cwd).Finish();
-}
+using namespace clirun;
 
 std::string Row(int row, const std::string& file, const std::string& name, bool backup)
 {
     return std::to_string(row) + "\t" + file + "\t" + name + "\t" + (backup ? "yes" : "no") + "\n";
-}
-
-// The bytes a mode writes, written down here apart from the program.
-Bytes Patched(Bytes bytes, const std::string& mode)
-{
-    std::vector<std::size_t> positions;
-    unsigned char value = 0;
-    if (mode == "low") {
-        value = 16;
-        for (std::size_t p = 34; p <= 282; p += 4) positions.push_back(p);
-    } else if (mode == "medium") {
-        value = 1;
-        positions = {32, 33, 34, 36, 37, 38, 40, 41, 44, 45};
-    } else if (mode == "sabotage") {
-        value = 122;
-        for (std::size_t p = 35; p <= 283; p += 4) positions.push_back(p);
-    }
-    for (std::size_t p : positions) {
-        if (p >= bytes.size()) bytes.resize(p + 1, 0);
-        bytes[p] = value;
-    }
-    return bytes;
 }
 
 // A game with three cars, listed as alpha.ais, Beta.AIS, gamma.ais.
@@ -659,7 +555,9 @@ TEST(CliSafety, AFileSizeLimitIsAnErrorAndLeavesNoTemporaryFile)
     OneCar game;
     const Bytes mid = CarBytes("Mid", 100000, 5);
     game.AddCar("mid.ais", mid);
-    Result r = Started({"update", game.Folder(), "--mode", "low", "mid.ais"}, {}, 50000).Finish();
+    Options limited;
+    limited.fileSizeLimit = 50000;
+    Result r = RunCli({"update", game.Folder(), "--mode", "low", "mid.ais"}, limited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quendrix-cli: mid.ais: No backup could be made (I/O error 223), so the car was not changed.\n");
     EXPECT_EQ(ReadBytes(game.Car("mid.ais")), mid);

@@ -26,28 +26,6 @@ const DemoCar DemoCars[] = {
 constexpr std::size_t CarCount = sizeof DemoCars / sizeof DemoCars[0];
 const char* const ModeNames[] = {"low", "medium", "sabotage"};
 
-// The bytes a mode writes, written down here apart from the program.
-Bytes Patched(Bytes bytes, int mode)
-{
-    std::vector<std::size_t> positions;
-    unsigned char value = 0;
-    if (mode == 0) {
-        value = 16;
-        for (std::size_t p = 34; p <= 282; p += 4) positions.push_back(p);
-    } else if (mode == 1) {
-        value = 1;
-        positions = {32, 33, 34, 36, 37, 38, 40, 41, 44, 45};
-    } else {
-        value = 122;
-        for (std::size_t p = 35; p <= 283; p += 4) positions.push_back(p);
-    }
-    for (std::size_t p : positions) {
-        if (p >= bytes.size()) bytes.resize(p + 1, 0);
-        bytes[p] = value;
-    }
-    return bytes;
-}
-
 // What the test knows of one car: its original bytes and the modes written
 // since its last restore. Every mode leaves bytes that no other one writes,
 // so each of them stands in the car, whatever the order.
@@ -101,7 +79,7 @@ TEST_F(Status, TellsEachCarsStateAfterUpdatesAndRestores)
         if (action < 3) {
             ASSERT_EQ(RunCli({"update", Folder(), "--mode", ModeNames[action], row}).status, 0);
             known[car].modes.insert(action);
-            replay[car] = Patched(replay[car], action);
+            replay[car] = Patched(replay[car], ModeNames[action]);
         } else {
             const bool hadBackup = !known[car].modes.empty();
             ASSERT_EQ(RunCli({"restore", Folder(), row}).status, hadBackup ? 0 : 1);
@@ -156,7 +134,7 @@ TEST_F(Status, ABackupThatCannotBeReadIsToldAndTheOtherCarsAreShown)
     EXPECT_EQ(r.err, "quendrix-cli: gt1.ais: backup cannot be read (File access denied)\n");
     // status writes nothing.
     EXPECT_EQ(ReadBytes(CarFile(2)), before);
-    EXPECT_EQ(ReadBytes(CarFile(0)), Patched(known[0].original, 1));
+    EXPECT_EQ(ReadBytes(CarFile(0)), Patched(known[0].original, "medium"));
 }
 
 TEST_F(Status, WrongCallsExitWithTwo)
