@@ -159,13 +159,19 @@ void CloseDestination(fsv::Handle to, CopyOutcome& outcome)
         outcome = {CopyOutcome::Stage::WriteDestination, code};
 }
 
+// Puts a finished copy's data on disk, or hands it to the batch.
+int Settle(fsv::Handle to, Durability durability)
+{
+    return durability == Durability::Now ? fsv::Sync(to) : fsv::JoinBatch(to);
+}
+
 // The copy between two open files (to invalid where its creation failed with
-// createCode): the blocks, the end cut where asked, the source's date, then
-// the destination's close and the source's. An out-of-memory failure passes
-// on with both closed, after dropped, where given, has removed what the copy
-// had made.
+// createCode): the blocks, the end cut where asked, the source's date, the
+// data settled where durability is given, then the destination's close and
+// the source's. An out-of-memory failure passes on with both closed, after
+// dropped, where given, has removed what the copy had made.
 CopyOutcome CopyBetween(fsv::Handle from, fsv::Handle to, int createCode, bool cutAtEnd,
-                        const std::function<void()>& dropped = {})
+                        const std::function<void()>& dropped = {}, const Durability* durability = nullptr)
 {
     CopyOutcome outcome;
     try {
@@ -183,6 +189,9 @@ CopyOutcome CopyBetween(fsv::Handle from, fsv::Handle to, int createCode, bool c
             if (int code = fsv::SetEnd(to)) outcome = {CopyOutcome::Stage::WriteDestination, code};
         }
         CopyDate(from, to);
+        if (durability && outcome.Succeeded()) {
+            if (int code = Settle(to, *durability)) outcome = {CopyOutcome::Stage::WriteDestination, code};
+        }
         CloseDestination(to, outcome);
     }
     fsv::Close(from);
@@ -333,7 +342,8 @@ void CarFolderSession::RemoveLeftovers()
 }
 
 CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
-                              const std::string& destinationName, bool replace, std::uint64_t minimumSize)
+                              const std::string& destinationName, bool replace, std::uint64_t minimumSize,
+                              Durability durability)
 {
     using Stage = CopyOutcome::Stage;
     fsv::EntryKind kind = fsv::EntryKind::Unknown;
@@ -351,21 +361,23 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
         }
     }
 
-    // The file it replaces lends it its permissions, owner and attributes.
+    // The file it replaces lends it its permissions, owner and attributes; a
+    // new copy takes its source's, so that a private car has a private backup.
     fsv::Kept kept;
     fsv::EntryKind existing = fsv::EntryKind::Unknown;
-    if (replace && folder.Exact(destinationName, existing)) {
-        if (int code = fsv::ReadKept(folder.PathOf(destinationName), kept)) {
+    if (!replace || folder.Exact(destinationName, existing)) {
+        const std::string& lender = replace ? destinationName : sourceName;
+        if (int code = fsv::ReadKept(folder.PathOf(lender), kept, !replace)) {
             fsv::Close(from);
-            return {Stage::CreateDestination, code};
+            return {replace ? Stage::CreateDestination : Stage::OpenSource, code};
         }
     }
 
     std::string temporary;
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = folder.CreateTemporary(temporary, to, kept.known ? &kept : nullptr);
-    CopyOutcome outcome = CopyBetween(from, to, createCode, false,
-                                      [&] { fsv::EraseExact(folder.PathOf(temporary)); });
+    CopyOutcome outcome = CopyBetween(
+        from, to, createCode, false, [&] { fsv::EraseExact(folder.PathOf(temporary)); }, &durability);
     if (to == fsv::InvalidHandle) return outcome;
 
     if (outcome.Succeeded()) {
@@ -375,6 +387,9 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
             outcome = {Stage::PlaceDestination, code};
         } else {
             folder.Added(destinationName, fsv::EntryKind::Regular);
+            if (durability == Durability::Now) {
+                if (int code = fsv::SyncFolder(folder.Folder())) outcome = {Stage::PlaceDestination, code};
+            }
             return outcome;
         }
     }
@@ -383,7 +398,7 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
 }
 
 CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
-                         const std::string& destinationName)
+                         const std::string& destinationName, Durability durability)
 {
     using Stage = CopyOutcome::Stage;
     fsv::EntryKind kind = fsv::EntryKind::Unknown;
@@ -391,15 +406,51 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     // The listing may not tell a link (Windows does not always mark one).
     if (exists && kind != fsv::EntryKind::Folder && kind != fsv::EntryKind::Other)
         fsv::KindOf(folder.PathOf(destinationName), kind, false);
-    if (kind != fsv::EntryKind::Link) return CopyFileIntoPlace(folder, sourceName, destinationName, true, 0);
+    std::uint32_t names = 1;
+    if (exists && kind == fsv::EntryKind::Regular) fsv::NameCount(folder.PathOf(destinationName), names);
+    if (kind != fsv::EntryKind::Link && names <= 1)
+        return CopyFileIntoPlace(folder, sourceName, destinationName, true, 0, durability);
 
-    // A link keeps leading where it led: the bytes go into its target, where
-    // the update wrote them.
+    // A link keeps leading where it led, and a file's other names keep naming
+    // it: the bytes go into that file, where the update wrote them.
     fsv::EntryKind sourceKind = fsv::EntryKind::Unknown;
     folder.Exact(sourceName, sourceKind);
     fsv::Handle from;
     if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, sourceKind)) return {Stage::OpenSource, code};
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = fsv::OpenExclusive(folder.PathOf(destinationName), to);
-    return CopyBetween(from, to, createCode, true);
+    return CopyBetween(from, to, createCode, true, {}, &durability);
+}
+
+std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
+                                    const std::function<bool(std::size_t, Durability)>& first,
+                                    const std::function<void(std::size_t)>& second, const std::string& notOnDisk,
+                                    const std::string& tail)
+{
+    std::vector<std::string> failures(count);
+    const Durability durability = count > 1 ? Durability::InBatch : Durability::Now;
+    bool wrote = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            wrote = first(i, durability) || wrote;
+        } catch (const std::exception& error) {
+            failures[i] = FailureText(error);
+        }
+    }
+    if (wrote && durability == Durability::InBatch) {
+        if (int code = fsv::SyncBatch(folder.Folder())) {
+            for (std::string& failure : failures)
+                if (failure.empty()) failure = notOnDisk + " (" + IoErrorText(code) + ")" + tail;
+            return failures;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!failures[i].empty()) continue;
+        try {
+            second(i);
+        } catch (const std::exception& error) {
+            failures[i] = FailureText(error);
+        }
+    }
+    return failures;
 }

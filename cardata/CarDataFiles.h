@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,6 +102,8 @@ public:
     int FolderCode() const noexcept { return folderCode_; }
     // The path of an entry of the car folder.
     std::string PathOf(const std::string& name) const { return folder_ + name; }
+    // The car folder as it lies on disk, with its separator at the end.
+    const std::string& Folder() const noexcept { return folder_; }
 
     // The entries that the search mask matches, in listing order.
     const std::vector<FileServices::Entry>& Cars() const noexcept { return cars_; }
@@ -143,18 +146,39 @@ bool IsPrivateTemporaryName(const std::string& name);
 // True when the search mask matches the name.
 bool IsCarFileName(const std::string& name);
 
+// When a copy that a later step depends on reaches the disk: before the
+// copy answers (the file's data, then the folder's names), or with the batch
+// it joins, which the caller ends with FileServices::SyncBatch before any
+// step that depends on one of its copies.
+enum class Durability { Now, InBatch };
+
+// Work on several cars of a held folder in two steps with one sync between:
+// first(i, durability) for every car, answering true when it wrote something
+// the second step depends on; then, once the batch is on disk, second(i) for
+// each car whose first step went well. One car alone is synced as it goes.
+// The answer holds each car's failure, empty for a car that came through;
+// where the batch cannot be synced, notOnDisk followed by the system's text
+// in brackets and then tail is the failure of every car still standing.
+std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
+                                    const std::function<bool(std::size_t, Durability)>& first,
+                                    const std::function<void(std::size_t)>& second, const std::string& notOnDisk,
+                                    const std::string& tail);
+
 // A copy that is complete or absent: written under a temporary file of the
-// run's own beside the destination, which it takes only once it is whole;
-// without replace only when no entry of that name has appeared, with replace
-// taking over the replaced file's permissions, owner and attributes (a
-// read-only one is refused). A failed copy leaves no temporary file. A source
-// shorter than minimumSize fails at its open with 100. Both names are entries
-// of the session's car folder.
+// run's own beside the destination, which it takes only once it is whole and
+// on disk; without replace only when no entry of that name has appeared, and
+// as private as its source (its permissions, owner and attributes); with
+// replace taking over the replaced file's (a read-only one is refused). A
+// failed copy leaves no temporary file. A source shorter than minimumSize
+// fails at its open with 100. Both names are entries of the session's car
+// folder.
 CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
-                              const std::string& destinationName, bool replace, std::uint64_t minimumSize);
+                              const std::string& destinationName, bool replace, std::uint64_t minimumSize,
+                              Durability durability = Durability::Now);
 
 // Copies source over destination as a whole new file (CopyFileIntoPlace with
-// replace); a destination that is a link keeps its link, and the bytes go
-// into the file it leads to, cut to the source's length.
+// replace). A destination that is a link keeps its link, and one with other
+// names (hard links) keeps them: the bytes go into the file they lead to,
+// cut to the source's length, so every name of it gets them.
 CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
-                         const std::string& destinationName);
+                         const std::string& destinationName, Durability durability = Durability::Now);

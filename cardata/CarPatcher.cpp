@@ -36,6 +36,93 @@ const PatchTable& PatchTableOf(PatchMode mode)
     return none;
 }
 
+namespace {
+
+using Kind = FileServices::EntryKind;
+
+// The look at an entry whose kind is known (Unknown where the listing did
+// not tell): its kind, then its length.
+BackupLook LookAtEntry(const std::string& path, const std::string& name, Kind kind)
+{
+    BackupLook look;
+    look.name = name;
+    if (kind == Kind::Unknown) {
+        if (int code = FileServices::KindOf(path, kind, false)) {
+            // The name may be on disk in another letter case, which the open
+            // below finds.
+            if (code == IoCode::FileNotFound && !FileServices::FileExists(path)) return {};
+            if (code != IoCode::FileNotFound) {
+                look.kind = BackupLook::Kind::Unreadable;
+                look.code = code;
+                return look;
+            }
+            kind = Kind::Unknown;
+        }
+    }
+    switch (kind) {
+    case Kind::Folder: look.kind = BackupLook::Kind::Folder; return look;
+    case Kind::Link: look.kind = BackupLook::Kind::Link; return look;
+    case Kind::Other: look.kind = BackupLook::Kind::NotPlain; return look;
+    case Kind::Regular:
+    case Kind::Unknown: break;
+    }
+    // Every car the list shows has its name field: a shorter file never was a car.
+    FileServices::Handle handle;
+    int code = FileServices::OpenRead(path, handle, kind);
+    std::uint64_t size = 0;
+    if (code == 0) {
+        code = FileServices::GetSize(handle, size);
+        FileServices::Close(handle);
+    }
+    if (code != 0) {
+        look.kind = BackupLook::Kind::Unreadable;
+        look.code = code;
+    } else {
+        look.kind = size < NameFieldLength ? BackupLook::Kind::TooShort : BackupLook::Kind::Backup;
+    }
+    return look;
+}
+
+}  // namespace
+
+BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName)
+{
+    const std::string backup = folder.Find(BackupFileName(carFileName));
+    if (backup.empty()) return {};
+    const std::vector<std::string> twins = folder.Twins(backup);
+    if (!twins.empty()) {
+        BackupLook look;
+        look.kind = BackupLook::Kind::Twins;
+        look.name = backup;
+        look.other = twins.front();
+        return look;
+    }
+    Kind kind = Kind::Unknown;
+    folder.Exact(backup, kind);
+    return LookAtEntry(folder.PathOf(backup), backup, kind);
+}
+
+BackupLook LookAtBackupPath(const std::string& backupPath)
+{
+    const std::size_t folder = FileServices::FolderPartLength(backupPath);
+    return LookAtEntry(backupPath, backupPath.substr(folder), Kind::Unknown);
+}
+
+std::string BackupLookWords(const BackupLook& look)
+{
+    switch (look.kind) {
+    case BackupLook::Kind::None:
+    case BackupLook::Kind::Backup: return {};
+    case BackupLook::Kind::Folder:
+    case BackupLook::Kind::Link:
+    case BackupLook::Kind::NotPlain: return "backup is not a plain file";
+    case BackupLook::Kind::TooShort: return "backup too short";
+    case BackupLook::Kind::Twins: return "two backups differ in letter case only";
+    case BackupLook::Kind::Unreadable: return "backup unreadable (" + IoErrorText(look.code) + ")";
+    }
+    return {};
+}
+
 bool HasBackup(const std::string& gameFolder, const std::string& carFileName)
 {
     return FileExists(BackupFilePath(gameFolder, carFileName));
@@ -52,7 +139,6 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
 
 std::string CheckedBackup(const CarFolderSession& folder, const std::string& carFileName)
 {
-    using Kind = FileServices::EntryKind;
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
     const std::string backupName = BackupFileName(carFileName);
     for (const std::string& twin : folder.Twins(carFileName)) {
@@ -60,60 +146,55 @@ std::string CheckedBackup(const CarFolderSession& folder, const std::string& car
             throw CarDataError("Its backup file name " + backupName + " is also that of the car " + twin +
                                " but for letter case; rename one of the two cars first");
     }
-    const std::string backup = folder.Find(backupName);
-    if (backup.empty()) return backup;
+    const BackupLook look = LookAtBackup(folder, carFileName);
+    const std::string& backup = look.name;
     const std::string kept = " " + backup + " was left as it is and nothing was changed";
-    Kind kind = Kind::Unknown;
-    folder.Exact(backup, kind);
-    if (kind == Kind::Unknown) FileServices::KindOf(folder.PathOf(backup), kind, false);
-    switch (kind) {
-    case Kind::Folder: throw CarDataError(backup + " is a folder, not a backup of the car;" + kept);
-    case Kind::Link: throw CarDataError(backup + " is a link, not a backup of the car;" + kept);
-    case Kind::Other: throw CarDataError(backup + " is no plain file, so not a backup of the car;" + kept);
-    case Kind::Regular:
-    case Kind::Unknown: break;
-    }
-    // Every car the list shows has its name field: a shorter file never was a car.
-    FileServices::Handle handle;
-    if (int code = FileServices::OpenRead(folder.PathOf(backup), handle)) throw EInOutError(code);
-    std::uint64_t size = 0;
-    const int code = FileServices::GetSize(handle, size);
-    FileServices::Close(handle);
-    if (code != 0) throw EInOutError(code);
-    if (size < NameFieldLength)
+    switch (look.kind) {
+    case BackupLook::Kind::None:
+    case BackupLook::Kind::Backup: return backup;
+    case BackupLook::Kind::Folder: throw CarDataError(backup + " is a folder, not a backup of the car;" + kept);
+    case BackupLook::Kind::Link: throw CarDataError(backup + " is a link, not a backup of the car;" + kept);
+    case BackupLook::Kind::NotPlain:
+        throw CarDataError(backup + " is no plain file, so not a backup of the car;" + kept);
+    case BackupLook::Kind::TooShort:
         throw CarDataError(backup + " is shorter than a car file's " + std::to_string(NameFieldLength) +
                            "-byte name, so not a backup of the car;" + kept);
+    case BackupLook::Kind::Twins:
+        throw CarDataError(backup + " and " + look.other +
+                           " could both be the car's backup but for letter case; both were left as they are "
+                           "and nothing was changed");
+    case BackupLook::Kind::Unreadable: throw EInOutError(look.code);
+    }
     return backup;
 }
 
-void PatchCarFile(const std::string& gameFolder, const std::string& carFileName, PatchMode mode)
-{
-    CarFolderSession folder(gameFolder);
-    PatchCarFile(folder, carFileName, mode);
-}
+namespace {
 
-void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, PatchMode mode)
+// The backup once, before anything of the car is written: true when one was
+// made now. kind receives the car's kind as the listing gave it.
+bool BackUp(CarFolderSession& folder, const std::string& carFileName, Durability durability, Kind& kind)
 {
-    using Kind = FileServices::EntryKind;
     const std::string backup = CheckedBackup(folder, carFileName);
     folder.RemoveLeftovers();
 
-    Kind kind = Kind::Unknown;
+    kind = Kind::Unknown;
     if (folder.Exact(carFileName, kind) && (kind == Kind::Folder || kind == Kind::Other))
         throw EInOutError(IoCode::AccessDenied);
-    if (backup.empty()) {
-        // A car shorter than its name field would leave a backup that is none.
-        CopyOutcome outcome =
-            CopyFileIntoPlace(folder, carFileName, BackupFileName(carFileName), false, NameFieldLength);
-        if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-        if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == 183)
-            throw CarDataError("No backup could be made (something appeared at " + BackupFileName(carFileName) +
-                               "), so the car was not changed");
-        if (!outcome.Succeeded())
-            throw CarDataError("No backup could be made (" + IoErrorText(outcome.code) +
-                               "), so the car was not changed");
-    }
+    if (!backup.empty()) return false;
+    // A car shorter than its name field would leave a backup that is none.
+    CopyOutcome outcome =
+        CopyFileIntoPlace(folder, carFileName, BackupFileName(carFileName), false, NameFieldLength, durability);
+    if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
+    if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == 183)
+        throw CarDataError("No backup could be made (something appeared at " + BackupFileName(carFileName) +
+                           "), so the car was not changed");
+    if (!outcome.Succeeded())
+        throw CarDataError("No backup could be made (" + IoErrorText(outcome.code) + "), so the car was not changed");
+    return true;
+}
 
+void WritePatch(const CarFolderSession& folder, const std::string& carFileName, Kind kind, PatchMode mode)
+{
     RecordFile file;
     file.Open(folder.PathOf(carFileName), 1, kind);
     const PatchTable& table = PatchTableOf(mode);
@@ -126,4 +207,30 @@ void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, Patc
         position = target + 1;
     }
     file.Close();
+}
+
+}  // namespace
+
+void PatchCarFile(const std::string& gameFolder, const std::string& carFileName, PatchMode mode)
+{
+    CarFolderSession folder(gameFolder);
+    PatchCarFile(folder, carFileName, mode);
+}
+
+void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, PatchMode mode)
+{
+    Kind kind = Kind::Unknown;
+    BackUp(folder, carFileName, Durability::Now, kind);
+    WritePatch(folder, carFileName, kind, mode);
+}
+
+std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                       PatchMode mode)
+{
+    std::vector<Kind> kinds(carFileNames.size(), Kind::Unknown);
+    return InTwoSteps(
+        folder, carFileNames.size(),
+        [&](std::size_t i, Durability durability) { return BackUp(folder, carFileNames[i], durability, kinds[i]); },
+        [&](std::size_t i) { WritePatch(folder, carFileNames[i], kinds[i], mode); },
+        "The backups could not be put on disk", ", so the car was not changed");
 }

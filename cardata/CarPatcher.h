@@ -29,6 +29,39 @@ void PatchCarFile(const std::string& gameFolder, const std::string& carFileName,
 class CarFolderSession;
 void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, PatchMode mode);
 
+// Updates several cars in a folder the caller holds, at the cost of one sync
+// for all their backups: every backup first, then one sync of the batch,
+// then the patches, so that no car is changed before its backup is on disk.
+// The answer holds each car's failure in the order given, empty for a car
+// that was updated.
+std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                       PatchMode mode);
+
+// What stands at a car's backup name, judged by one rule for the update, the
+// restore and the state of a car.
+struct BackupLook {
+    enum class Kind {
+        None,      // nothing, so the car has no backup
+        Backup,    // a regular file of at least the name field's length
+        Folder,    // a folder
+        Link,      // a symbolic link, whatever it leads to
+        NotPlain,  // a pipe, a device, a socket
+        TooShort,  // shorter than a car's name field
+        Twins,     // two backups whose names differ in letter case only
+        Unreadable,
+    };
+    Kind kind = Kind::None;
+    std::string name;   // the entry as on disk
+    std::string other;  // Twins: the other backup
+    int code = 0;       // Unreadable: the system's code
+};
+BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName);
+// The same at a backup path, without a folder listing: no twins are seen.
+BackupLook LookAtBackupPath(const std::string& backupPath);
+// A few words for a look that finds no backup where a file stands ("backup is
+// not a plain file", "backup too short"); empty for None and Backup.
+std::string BackupLookWords(const BackupLook& look);
+
 // True when the car has a backup, that is, it was changed since its last restore.
 bool HasBackup(const std::string& gameFolder, const std::string& carFileName);
 bool HasBackup(const CarFolderSession& folder, const std::string& carFileName);

@@ -2,6 +2,7 @@
 // Putting a car's backup back over its car file.
 
 #include <string>
+#include <vector>
 
 // Copies the backup over the car file, then erases the backup. A backup that
 // could not be copied back in full is kept.
@@ -14,3 +15,10 @@ void RestoreCarFile(const std::string& gameFolder, const std::string& carFileNam
 // update refuses it.
 class CarFolderSession;
 void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName);
+
+// Restores several cars in a folder the caller holds, at the cost of one sync
+// for all: every car copied back first, then one sync of the batch, then the
+// backups erased, so that no backup goes before its car is on disk. The
+// answer holds each car's failure in the order given, empty for a car that
+// was restored.
+std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames);

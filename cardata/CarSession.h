@@ -69,6 +69,11 @@ private:
 // A display name as a list shows it: up to its first zero byte, in UTF-8.
 std::string ShownNameUtf8(const std::string& displayName);
 
+// A text fit for one line of output: its UTF-8 characters as they are, but
+// every control character (C0, DEL, C1) and every byte that is no part of a
+// UTF-8 character shown as U+FFFD.
+std::string PrintableText(const std::string& text);
+
 // The car folder below a game folder, as a user reads it: with this system's
 // separators, without leading or trailing ones ("GAMEDATA/Simulation/AICarData").
 std::string CarFolderText();

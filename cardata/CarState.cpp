@@ -183,17 +183,36 @@ CarState StateOfFiles(const std::string& carPath, const std::string& backupPath)
 
 }  // namespace
 
+namespace {
+
+// The state as the look at the backup name allows it to be told.
+CarState StateWithBackup(const std::string& carPath, const BackupLook& look, const std::string& backupPath)
+{
+    switch (look.kind) {
+    case BackupLook::Kind::None: return StateOfFiles(carPath, {});
+    case BackupLook::Kind::Backup: return StateOfFiles(carPath, backupPath);
+    case BackupLook::Kind::Unreadable: return Unreadable(CarState::Kind::BackupUnreadable, IoErrorText(look.code));
+    default: break;
+    }
+    CarState state = StateOfFiles(carPath, {});
+    if (state.kind != CarState::Kind::Original) return state;
+    return Unreadable(CarState::Kind::NoBackupThere, BackupLookWords(look));
+}
+
+}  // namespace
+
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
 {
-    return StateOfFiles(CarFilePath(gameFolder, carFileName), BackupFilePath(gameFolder, carFileName));
+    const std::string backupPath = BackupFilePath(gameFolder, carFileName);
+    return StateWithBackup(CarFilePath(gameFolder, carFileName), LookAtBackupPath(backupPath), backupPath);
 }
 
 CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileName)
 {
     // The run's listing answers where the backup is, so no car costs a
     // search of the folder.
-    const std::string backup = folder.Find(BackupFileName(carFileName));
-    return StateOfFiles(folder.PathOf(carFileName), backup.empty() ? backup : folder.PathOf(backup));
+    const BackupLook look = LookAtBackup(folder, carFileName);
+    return StateWithBackup(folder.PathOf(carFileName), look, folder.PathOf(look.name));
 }
 
 std::string CarStateText(const CarState& state)
@@ -203,6 +222,7 @@ std::string CarStateText(const CarState& state)
     case CarState::Kind::Unchanged: return "unchanged";
     case CarState::Kind::BackupUnreadable: return "backup unreadable (" + state.reason + ")";
     case CarState::Kind::CarUnreadable: return "car unreadable (" + state.reason + ")";
+    case CarState::Kind::NoBackupThere: return state.reason;
     case CarState::Kind::Changed: break;
     }
     std::string text;
@@ -221,6 +241,7 @@ std::string CarStateWords(const CarState& state)
     case CarState::Kind::Unchanged: return "not changed since its backup";
     case CarState::Kind::BackupUnreadable: return "backup cannot be read (" + state.reason + ")";
     case CarState::Kind::CarUnreadable: return "car file cannot be read (" + state.reason + ")";
+    case CarState::Kind::NoBackupThere: return state.reason;
     case CarState::Kind::Changed: break;
     }
     std::string words;

@@ -16,6 +16,7 @@ struct CarState {
         Changed,           // modes and other changes below
         BackupUnreadable,  // reason tells why
         CarUnreadable,     // reason tells why
+        NoBackupThere,     // what stands at the backup name is none: reason says what is wrong
     };
     Kind kind = Kind::Original;
     // The modes whose bytes stand in the car, in the order low, medium, sabotage.

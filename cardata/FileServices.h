@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,10 @@ struct Kept {
     bool known = false;
 };
 // Reads them from an existing file; a read-only file is refused with 5, as
-// a file that cannot be replaced.
-int ReadKept(const std::string& path, Kept& kept);
+// a file that cannot be replaced. With ofCopy, for a copy that is to be as
+// private as its source, a read-only file is read too, and the copy keeps
+// its owner's right to write (so that it can be removed as a backup is).
+int ReadKept(const std::string& path, Kept& kept, bool ofCopy = false);
 
 // A file that did not exist, made for reading and writing and shared with
 // nobody; an entry of any kind at the name (a link too, also one that leads
@@ -71,6 +74,16 @@ int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& wri
 int Seek(Handle handle, std::uint64_t position);
 // Cuts the file at the current position.
 int SetEnd(Handle handle);
+// The file's data and length are on disk when it answers 0.
+int Sync(Handle handle);
+// The folder's names (a file made, moved or deleted in it) are on disk.
+int SyncFolder(const std::string& folder);
+// Many files at the cost of one: each file written for the batch is handed to
+// JoinBatch before it is closed; after the last, SyncBatch puts the data of
+// all of them and the names of the folder on disk (on Linux with one sync of
+// the file system, on Windows with each file flushed as it joins).
+int JoinBatch(Handle handle);
+int SyncBatch(const std::string& folder);
 // The file's length in bytes.
 int GetSize(Handle handle, std::uint64_t& size);
 int Close(Handle handle);
@@ -116,6 +129,9 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries);
 // 2 when there is no entry.
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
 
+// How many names (hard links) the file of exactly that entry has.
+int NameCount(const std::string& path, std::uint32_t& names);
+
 // Holds off every other process from the same folder, in this program and
 // any other run of it, until Unlock; waits at most waitMilliseconds for a
 // run that holds it, then fails with 33 (the lock violation).
@@ -131,5 +147,17 @@ unsigned long ProcessId();
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime);
 // Sets the last-write time from the MS-DOS format; other times stay.
 int SetDosDateTime(Handle handle, std::uint32_t dosDateTime);
+
+// A test's view of the file services: the steps that change what is on disk
+// or make it durable are told to the tap first, with the path or handle they
+// work on; an answer other than 0 fails the step with that code before it
+// runs. Opened steps come after a successful open for writing, to tell which
+// path a handle stands for; their answer is not used. No tap is set in the
+// programs.
+enum class Step { Opened, Write, SetEnd, Sync, SyncFolder, JoinBatch, SyncBatch, MoveNew, MoveOver, Erase };
+using Tap = std::function<int(Step step, const std::string& path, Handle handle)>;
+void SetTap(Tap tap);
+// Asks the tap, if one is set; for the implementations of the steps.
+int Tapped(Step step, const std::string& path, Handle handle = InvalidHandle);
 
 }  // namespace FileServices

@@ -204,40 +204,84 @@ EntryKind KindOfMode(mode_t mode)
     return EntryKind::Other;
 }
 
+// An entry that a run may open as a car file: a regular file, or a link to
+// one that belongs to the user who runs Quendrix or to the owner of the file
+// it leads to, so that a link planted in a folder others may write never
+// leads a run to a file its own owner could not reach (the rule of the
+// kernel's protected_symlinks). entry is what lstat tells of the name, target
+// what stat tells of the file it leads to.
+int CheckCarEntry(const std::string& path, const struct stat& entry, struct stat& target)
+{
+    if (!S_ISLNK(entry.st_mode)) {
+        target = entry;
+        return S_ISREG(entry.st_mode) ? 0 : ErrAccessDenied;
+    }
+    if (stat(path.c_str(), &target) != 0) return errno == ENOENT || errno == ELOOP ? ErrAccessDenied : LastError();
+    if (!S_ISREG(target.st_mode)) return ErrAccessDenied;
+    if (entry.st_uid != geteuid() && entry.st_uid != target.st_uid) return ErrAccessDenied;
+    return 0;
+}
+
 // Opens an existing file, trying the path as given before searching for it
-// by letter case. O_NONBLOCK: a pipe or a device must never hold the program;
-// anything but a regular file is refused once it is open.
+// by letter case. O_NONBLOCK: a pipe must never hold the program. What the
+// name leads to is looked at before the open, so that no device is ever
+// opened, and the file opened must be the one looked at.
 int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind known, Handle& handle)
 {
     handle = InvalidHandle;
     if (forWriting) IgnoreFileSizeSignal();
     flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    std::string resolved = path;
-    int fd = open(path.c_str(), flags);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        if (int code = Resolve(path, resolved)) return code;
-        fd = open(resolved.c_str(), flags);
-    }
-    if (fd < 0) return LastError();
-    // Without privileges the kernel has already refused a folder or a file
-    // without write permission for writing; only root needs the look, and
-    // only an entry the listing did not show as regular needs its kind told.
     static const bool privileged = geteuid() == 0;
-    if (known == EntryKind::Regular && forWriting && !privileged) {
-        handle = fd;
-        return 0;
+    if (known == EntryKind::Regular) {
+        // The listing has looked: a regular file and no link, which
+        // O_NOFOLLOW keeps so. Without privileges the kernel refuses a file
+        // without write permission for writing; only root needs the look.
+        int fd = open(path.c_str(), flags | O_NOFOLLOW);
+        if (fd >= 0) {
+            if (forWriting && !privileged) {
+                handle = fd;
+                Tapped(Step::Opened, path, handle);
+                return 0;
+            }
+            struct stat st;
+            if (fstat(fd, &st) != 0) {
+                int code = LastError();
+                close(fd);
+                return code;
+            }
+            if (!S_ISREG(st.st_mode) || (forWriting && IsReadOnly(st))) {
+                close(fd);
+                return ErrAccessDenied;
+            }
+            handle = fd;
+            if (forWriting) Tapped(Step::Opened, path, handle);
+            return 0;
+        }
+        // Anything else (a link put there since, a name in another letter
+        // case) takes the look below.
+        if (errno != ELOOP && errno != ENOENT && errno != ENOTDIR) return LastError();
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int code = LastError();
-        close(fd);
-        return code;
+    std::string resolved = path;
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return LastError();
+        if (int code = Resolve(path, resolved)) return code;
+        if (lstat(resolved.c_str(), &entry) != 0) return LastError();
     }
-    if (!S_ISREG(st.st_mode) || (forWriting && IsReadOnly(st))) {
+    struct stat target;
+    if (int code = CheckCarEntry(resolved, entry, target)) return code;
+    if (forWriting && IsReadOnly(target)) return ErrAccessDenied;
+    int fd = open(resolved.c_str(), flags);
+    if (fd < 0) return LastError();
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || opened.st_dev != target.st_dev || opened.st_ino != target.st_ino ||
+        !S_ISREG(opened.st_mode)) {
+        // Swapped since the look.
         close(fd);
         return ErrAccessDenied;
     }
     handle = fd;
+    if (forWriting) Tapped(Step::Opened, path, handle);
     return 0;
 }
 
@@ -265,12 +309,15 @@ int OpenExclusive(const std::string& path, Handle& handle)
     return OpenExisting(path, O_RDWR, true, EntryKind::Unknown, handle);
 }
 
-int ReadKept(const std::string& path, Kept& kept)
+int ReadKept(const std::string& path, Kept& kept, bool ofCopy)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return LastError();
-    if (!S_ISREG(st.st_mode) || IsReadOnly(st)) return ErrAccessDenied;
+    if (!S_ISREG(st.st_mode) || (!ofCopy && IsReadOnly(st))) return ErrAccessDenied;
     kept.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    // A copy keeps none of the set-id bits: it is data, and its owner must
+    // be able to write and so remove it.
+    if (ofCopy) kept.mode = (kept.mode & 0777) | 0200;
     kept.owner = static_cast<std::uint32_t>(st.st_uid);
     kept.group = static_cast<std::uint32_t>(st.st_gid);
     kept.known = true;
@@ -284,6 +331,7 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                   like && like->known ? static_cast<mode_t>(like->mode & 0777) | 0600 : 0666);
     if (fd < 0) return LastError();
+    Tapped(Step::Opened, path, fd);
     if (like && like->known) {
         // The owner first: a change of owner clears the set-id bits. Only
         // root may give a file away; anyone else keeps their own.
@@ -334,6 +382,7 @@ int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& wri
 {
     written = 0;
     if (handle == InvalidHandle) return ErrInvalidHandle;
+    if (int code = Tapped(Step::Write, {}, handle)) return code;
     const auto* bytes = static_cast<const char*>(buffer);
     while (written < count) {
         ssize_t n = write(static_cast<int>(handle), bytes + written, count - written);
@@ -358,10 +407,51 @@ int Seek(Handle handle, std::uint64_t position)
 
 int SetEnd(Handle handle)
 {
+    if (int code = Tapped(Step::SetEnd, {}, handle)) return code;
     off_t position = lseek(static_cast<int>(handle), 0, SEEK_CUR);
     if (position < 0) return LastError();
     if (ftruncate(static_cast<int>(handle), position) != 0) return LastError();
     return 0;
+}
+
+int Sync(Handle handle)
+{
+    if (int code = Tapped(Step::Sync, {}, handle)) return code;
+    if (fsync(static_cast<int>(handle)) != 0) return LastError();
+    return 0;
+}
+
+namespace {
+
+// Runs a sync on a descriptor of the folder; a file system that cannot sync a
+// folder (EINVAL) keeps its names without being asked.
+int OnFolder(const std::string& folder, int (*sync)(int))
+{
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastError();
+    int code = sync(fd) == 0 || errno == EINVAL ? 0 : LastError();
+    close(fd);
+    return code;
+}
+
+}  // namespace
+
+int SyncFolder(const std::string& folder)
+{
+    if (int code = Tapped(Step::SyncFolder, folder)) return code;
+    return OnFolder(folder, fsync);
+}
+
+int JoinBatch(Handle handle)
+{
+    // The batch's one syncfs takes the file's data along.
+    return Tapped(Step::JoinBatch, {}, handle);
+}
+
+int SyncBatch(const std::string& folder)
+{
+    if (int code = Tapped(Step::SyncBatch, folder)) return code;
+    return OnFolder(folder, syncfs);
 }
 
 int GetSize(Handle handle, std::uint64_t& size)
@@ -380,6 +470,7 @@ int Close(Handle handle)
 
 int Erase(const std::string& path)
 {
+    if (int code = Tapped(Step::Erase, path)) return code;
     std::string resolved;
     if (int code = Resolve(path, resolved)) return code;
     struct stat st;
@@ -415,6 +506,7 @@ int Rename(const std::string& from, const std::string& to, bool replace)
 
 int MoveNew(const std::string& from, const std::string& to)
 {
+    if (int code = Tapped(Step::MoveNew, to)) return code;
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return LastError();
     // A file system without the flag: a hard link never replaces either.
@@ -425,12 +517,14 @@ int MoveNew(const std::string& from, const std::string& to)
 
 int MoveOver(const std::string& from, const std::string& to)
 {
+    if (int code = Tapped(Step::MoveOver, to)) return code;
     if (rename(from.c_str(), to.c_str()) != 0) return LastError();
     return 0;
 }
 
 int EraseExact(const std::string& path)
 {
+    if (int code = Tapped(Step::Erase, path)) return code;
     if (unlink(path.c_str()) != 0) return errno == EISDIR ? ErrAccessDenied : LastError();
     return 0;
 }
@@ -487,6 +581,14 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     if (errno != ENOENT) return LastError();
     if (lstat(path.c_str(), &st) != 0) return LastError();
     kind = EntryKind::Link;
+    return 0;
+}
+
+int NameCount(const std::string& path, std::uint32_t& names)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return LastError();
+    names = static_cast<std::uint32_t>(st.st_nlink);
     return 0;
 }
 

@@ -187,11 +187,23 @@ int RefuseAllButDiskFiles(int code, EntryKind known, Handle& handle)
 
 }  // namespace
 
+namespace {
+
+// An open for writing, told to the tap with its path.
+int Opened(int code, const std::string& path, const Handle& handle)
+{
+    if (code == 0) Tapped(Step::Opened, path, handle);
+    return code;
+}
+
+}  // namespace
+
 int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known)
 {
-    return RefuseAllButDiskFiles(OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          OPEN_EXISTING, handle),
-                                 known, handle);
+    const int code = RefuseAllButDiskFiles(
+        OpenWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle), known,
+        handle);
+    return Opened(code, path, handle);
 }
 
 int OpenRead(const std::string& path, Handle& handle, EntryKind known)
@@ -202,19 +214,22 @@ int OpenRead(const std::string& path, Handle& handle, EntryKind known)
 
 int OpenExclusive(const std::string& path, Handle& handle)
 {
-    return RefuseAllButDiskFiles(OpenWith(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, handle),
-                                 EntryKind::Unknown, handle);
+    const int code = RefuseAllButDiskFiles(OpenWith(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, handle),
+                                           EntryKind::Unknown, handle);
+    return Opened(code, path, handle);
 }
 
 // The attributes a file of ours may take over from the one it replaces.
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-int ReadKept(const std::string& path, Kept& kept)
+int ReadKept(const std::string& path, Kept& kept, bool ofCopy)
 {
     DWORD attributes = AttributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+    // A copy never takes the read-only attribute: it could not be removed.
+    if (!ofCopy && (attributes & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
     kept.mode = attributes & KeptAttributes;
     kept.known = true;
     return 0;
@@ -235,6 +250,7 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
         return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
     }
     handle = FromWin(h);
+    Tapped(Step::Opened, path, handle);
     return 0;
 }
 
@@ -261,6 +277,7 @@ int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& wri
 {
     written = 0;
     if (handle == InvalidHandle) return ERROR_INVALID_HANDLE;
+    if (int code = Tapped(Step::Write, {}, handle)) return code;
     const auto* bytes = static_cast<const char*>(buffer);
     while (written < count) {
         DWORD n = 0;
@@ -286,8 +303,59 @@ int Seek(Handle handle, std::uint64_t position)
 int SetEnd(Handle handle)
 {
     if (handle == InvalidHandle) return ERROR_INVALID_HANDLE;
+    if (int code = Tapped(Step::SetEnd, {}, handle)) return code;
     if (!SetEndOfFile(ToWin(handle))) return LastError();
     return 0;
+}
+
+int Sync(Handle handle)
+{
+    if (int code = Tapped(Step::Sync, {}, handle)) return code;
+    if (!FlushFileBuffers(ToWin(handle))) return LastError();
+    return 0;
+}
+
+int SyncFolder(const std::string& folder)
+{
+    if (int code = Tapped(Step::SyncFolder, folder)) return code;
+    // The moves are written through (MOVEFILE_WRITE_THROUGH); a flush of the
+    // folder itself is asked for where the file system allows it, and a
+    // refusal of the flush is no failure of the work.
+    std::wstring wide;
+    if (int code = WidePath(folder, wide)) return code;
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    FlushFileBuffers(h);
+    CloseHandle(h);
+    return 0;
+}
+
+int JoinBatch(Handle handle)
+{
+    // Without the right to flush a whole volume, each file is flushed itself.
+    if (int code = Tapped(Step::JoinBatch, {}, handle)) return code;
+    if (!FlushFileBuffers(ToWin(handle))) return LastError();
+    return 0;
+}
+
+int SyncBatch(const std::string& folder)
+{
+    if (int code = Tapped(Step::SyncBatch, folder)) return code;
+    return SyncFolder(folder);
+}
+
+int NameCount(const std::string& path, std::uint32_t& names)
+{
+    Handle handle;
+    if (int code = OpenWith(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, handle))
+        return code;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(ToWin(handle), &information);
+    const int code = known ? 0 : LastError();
+    CloseHandle(ToWin(handle));
+    if (known) names = information.nNumberOfLinks;
+    return code;
 }
 
 int GetSize(Handle handle, std::uint64_t& size)
@@ -307,6 +375,7 @@ int Close(Handle handle)
 
 int Erase(const std::string& path)
 {
+    if (int code = Tapped(Step::Erase, path)) return code;
     std::wstring wide;
     if (int code = WidePath(path, wide)) return code;
     if (IsRefused(wide)) return ERROR_ACCESS_DENIED;
@@ -343,13 +412,18 @@ int Rename(const std::string& from, const std::string& to, bool replace)
 
 int MoveNew(const std::string& from, const std::string& to)
 {
-    int code = Move(from, to, 0);
+    if (int code = Tapped(Step::MoveNew, to)) return code;
+    int code = Move(from, to, MOVEFILE_WRITE_THROUGH);
     return code == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : code;
 }
 
 int EraseExact(const std::string& path) { return Erase(path); }
 
-int MoveOver(const std::string& from, const std::string& to) { return Move(from, to, MOVEFILE_REPLACE_EXISTING); }
+int MoveOver(const std::string& from, const std::string& to)
+{
+    if (int code = Tapped(Step::MoveOver, to)) return code;
+    return Move(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
 
 int ResolveFolder(const std::string& path, std::string& resolved)
 {

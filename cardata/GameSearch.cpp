@@ -41,7 +41,9 @@ void Walk(const std::string& programFiles, int depth, Clock::time_point deadline
             }
             if (!List(folder, entries)) continue;
             for (const sys::Entry& entry : entries) {
-                if (!entry.folder && SameIgnoringCase(entry.name, "Porsche.exe")) {
+                // A pipe or a device under the name is no game, nor is a link
+                // that leads nowhere.
+                if (entry.regular && SameIgnoringCase(entry.name, "Porsche.exe")) {
                     std::string game = WithoutEndSeparator(folder);
                     if (seen.insert(sys::Identity(game)).second) result.games.push_back(game);
                 }

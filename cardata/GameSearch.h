@@ -38,11 +38,13 @@ GameSearchResult FindGames(int depth = GameSearchDepth, std::chrono::millisecond
 namespace GameSearchSystem {
 
 // One entry of a folder. folder: it is a folder, or a link to one; link: it
-// is a link (a symbolic link, or on Windows a junction).
+// is a link (a symbolic link, or on Windows a junction); regular: it is a
+// regular file, or a link to one.
 struct Entry {
     std::string name;
     bool folder = false;
     bool link = false;
+    bool regular = false;
 };
 
 // The entries of a folder but "." and ".."; false when it cannot be read.

@@ -36,14 +36,20 @@ bool ListFolder(const std::string& folder, std::vector<Entry>& entries)
         if (type == DT_UNKNOWN) {
             struct stat st;
             if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-                type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+                type = S_ISLNK(st.st_mode)   ? DT_LNK
+                       : S_ISDIR(st.st_mode) ? DT_DIR
+                       : S_ISREG(st.st_mode) ? DT_REG
+                                             : DT_FIFO;
         }
         entry.link = type == DT_LNK;
         if (entry.link) {
             struct stat target;
-            entry.folder = fstatat(dirfd(dir), d->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+            const bool leads = fstatat(dirfd(dir), d->d_name, &target, 0) == 0;
+            entry.folder = leads && S_ISDIR(target.st_mode);
+            entry.regular = leads && S_ISREG(target.st_mode);
         } else {
             entry.folder = type == DT_DIR;
+            entry.regular = type == DT_REG;
         }
         entries.push_back(std::move(entry));
     }

@@ -29,6 +29,8 @@ bool ListFolder(const std::string& folder, std::vector<Entry>& entries)
         entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         // Junctions such as "Application Data" lead back up the tree.
         entry.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        // A search lists only files on disk and folders.
+        entry.regular = !entry.folder;
         entries.push_back(std::move(entry));
     } while (FindNextFileW(search, &found));
     FindClose(search);

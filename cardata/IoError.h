@@ -33,6 +33,9 @@ constexpr int InvalidNumeric = 106;
 // "File not found" for 2 and so on; "I/O error N" for a code without a text.
 std::string IoErrorText(int code);
 
+// A failure's text where an empty text means none: never empty itself.
+std::string FailureText(const std::exception& error);
+
 // A failure's message as the error box shows it: with a full stop added when
 // its last character sorts after the full stop.
 std::string ShownErrorText(const std::string& message);

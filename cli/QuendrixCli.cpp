@@ -70,28 +70,27 @@ struct Catalogue {
     const std::string& FailedCar() const { return session.FailedCarFile(); }
 };
 
-// Control characters would break the one-line-per-car format.
-std::string FieldText(const std::string& text)
+// Control characters and stray bytes would break the one-line-per-car format.
+std::string FieldText(const std::string& text) { return PrintableText(text); }
+
+// The BACKUP column: yes, no, or what stands at the backup name instead.
+std::string BackupColumn(const CarFolderSession& folder, const std::string& file)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) out += "\xEF\xBF\xBD";
-        else out += static_cast<char>(c);
-    }
-    return out;
+    const BackupLook look = LookAtBackup(folder, file);
+    if (look.kind == BackupLook::Kind::None) return "no";
+    if (look.kind == BackupLook::Kind::Backup) return "yes";
+    return BackupLookWords(look);
 }
 
-void PrintLine(const std::string& row, const std::string& file, const std::string& name, bool backup)
+void PrintLine(const std::string& row, const std::string& file, const std::string& name, const std::string& backup)
 {
-    std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t' << (backup ? "yes" : "no")
-              << '\n';
+    std::cout << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t' << backup << '\n';
 }
 
 void PrintRow(const Catalogue& catalogue, const CarFolderSession& folder, int row)
 {
     const std::string& file = catalogue.FileOf(row);
-    PrintLine(std::to_string(row), file, catalogue.NameOf(row), HasBackup(folder, file));
+    PrintLine(std::to_string(row), file, catalogue.NameOf(row), BackupColumn(folder, file));
 }
 
 // A car that is in no row, as a restore brought it back: "-" for its row.
@@ -108,7 +107,7 @@ void PrintUnlisted(const CarFolderSession& folder, const std::string& file)
     } catch (const std::exception&) {
         // The restore is done; a name that cannot be read shows empty.
     }
-    PrintLine("-", file, ShownNameUtf8(nameField), HasBackup(folder, file));
+    PrintLine("-", file, ShownNameUtf8(nameField), BackupColumn(folder, file));
 }
 
 // A status line: the list's first three fields, then the car's state.
@@ -286,17 +285,22 @@ int Run(const Call& call)
             }
         }
     } else {
-        for (const Chosen& chosen : ChosenRows(call, catalogue, *folder, failed)) {
-            try {
-                if (call.command == Command::Update) PatchCarFile(*folder, chosen.file, call.mode);
-                else RestoreCarFile(*folder, chosen.file);
-            } catch (const std::exception& error) {
-                ReportFailure(chosen.file, error.what());
+        // All cars at once, so that their backups reach the disk with one sync.
+        const std::vector<Chosen> chosen = ChosenRows(call, catalogue, *folder, failed);
+        std::vector<std::string> files;
+        for (const Chosen& car : chosen) files.push_back(car.file);
+        const std::vector<std::string> failures = call.command == Command::Update
+                                                      ? PatchCarFiles(*folder, files, call.mode)
+                                                      : RestoreCarFiles(*folder, files);
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            if (!failures[i].empty()) {
+                ReportFailure(chosen[i].file, failures[i]);
                 failed = true;
-                continue;
+            } else if (chosen[i].row == 0) {
+                PrintUnlisted(*folder, chosen[i].file);
+            } else {
+                PrintRow(catalogue, *folder, chosen[i].row);
             }
-            if (chosen.row == 0) PrintUnlisted(*folder, chosen.file);
-            else PrintRow(catalogue, *folder, chosen.row);
         }
     }
 

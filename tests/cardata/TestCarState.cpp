@@ -107,15 +107,60 @@ TEST(CarState, ARestoreMakesTheCarOriginalAndTheNextUpdateCountsAlone)
     EXPECT_EQ(CarStateText(CarStateOf(game.Game(), "carrera.ais")), "medium");
 }
 
-// The state is that of the car file against whatever lies at the backup's name.
-TEST(CarState, AFileAtTheBackupsNameIsTheBackup)
+// The state is that of the car file against a plain file at the backup's
+// name; what the update and the restore would refuse as a backup is told as
+// what it is, with and without the run's listing.
+TEST(CarState, AFileAtTheBackupsNameIsTheBackupWhereItCanBeOne)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const GameFolderFixture&)> make;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"a copy of the car", [](const GameFolderFixture& g) { g.AddCar("carrera.OLD", CarBytes("Carrera")); },
+         "unchanged"},
+        {"another car's bytes",
+         [](const GameFolderFixture& g) { g.AddCar("carrera.OLD", CarBytes("Carrera", 300, 9)); }, "other"},
+        {"a file shorter than a name field",
+         [](const GameFolderFixture& g) { g.AddCar("carrera.OLD", {1, 2, 3}); }, "backup too short"},
+        {"a folder", [](const GameFolderFixture& g) { fs::create_directories(g.Car("carrera.OLD")); },
+         "backup is not a plain file"},
+#ifndef _WIN32
+        {"a link to a copy of the car",
+         [](const GameFolderFixture& g) {
+             g.AddCar("copy.bin", CarBytes("Carrera"));
+             fs::create_symlink("copy.bin", g.Car("carrera.OLD"));
+         },
+         "backup is not a plain file"},
+        {"a link that leads nowhere",
+         [](const GameFolderFixture& g) { fs::create_symlink("gone.bin", g.Car("carrera.OLD")); },
+         "backup is not a plain file"},
+        {"a pipe", [](const GameFolderFixture& g) { mkfifo(g.Car("carrera.OLD").c_str(), 0644); },
+         "backup is not a plain file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolderFixture game;
+        game.AddCar("carrera.ais", CarBytes("Carrera"));
+        c.make(game);
+        EXPECT_EQ(CarStateText(CarStateOf(game.Game(), "carrera.ais")), c.state);
+        const CarFolderSession folder(game.Game());
+        EXPECT_EQ(CarStateText(CarStateOf(folder, "carrera.ais")), c.state);
+    }
+}
+
+// Two backups whose names differ in letter case only: neither is taken.
+TEST(CarState, TwinBackupsAreNamedAsSuch)
 {
     GameFolderFixture game;
     game.AddCar("carrera.ais", CarBytes("Carrera"));
     game.AddCar("carrera.OLD", CarBytes("Carrera"));
-    EXPECT_EQ(CarStateText(CarStateOf(game.Game(), "carrera.ais")), "unchanged");
-    game.AddCar("carrera.OLD", {1, 2, 3});
-    EXPECT_EQ(CarStateText(CarStateOf(game.Game(), "carrera.ais")), "other");
+    game.AddCar("Carrera.old", CarBytes("Carrera", 300, 9));
+    if (Entries(game.CarFolder()).size() < 3) GTEST_SKIP() << "this file system keeps one name for both";
+    const CarFolderSession folder(game.Game());
+    EXPECT_EQ(CarStateText(CarStateOf(folder, "carrera.ais")), "two backups differ in letter case only");
 }
 
 TEST(CarState, AFileThatCannotBeReadIsNamedWithTheReason)
@@ -127,9 +172,6 @@ TEST(CarState, AFileThatCannotBeReadIsNamedWithTheReason)
         const char* words;
     };
     const Unreadable cases[] = {
-        {"a folder at the backup's name",
-         [](const GameFolderFixture& g) { fs::create_directories(g.Car("carrera.OLD")); },
-         "backup unreadable (File access denied)", "backup cannot be read (File access denied)"},
         {"the car file gone, its backup left",
          [](const GameFolderFixture& g) {
              g.AddCar("carrera.OLD", CarBytes("Carrera"));

@@ -36,7 +36,9 @@ TEST(IoErrors, EveryCodeHasItsText)
     const Case cases[] = {
         {2, "File not found"}, {3, "Invalid filename"}, {4, "Too many open files"},
         {5, "File access denied"}, {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {32, "I/O error 32"}, {112, "I/O error 112"}, {0, "I/O error 0"},
+        {106, "Invalid numeric input"}, {32, "I/O error 32: another program is using the file"},
+        {112, "I/O error 112: the disk is full"}, {223, "I/O error 223: the file would be larger than this system allows"},
+        {0, "I/O error 0"}, {4000, "I/O error 4000"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IoErrorText(c.code), c.text);
@@ -324,7 +326,7 @@ TEST_F(FullDisk, ARefusedWriteIsTheSystemsDiskFull)
     auto failure = FailureOf([&] { file.Write(&one, 1); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->first, 112);
-    EXPECT_EQ(failure->second, "I/O error 112");
+    EXPECT_EQ(failure->second, "I/O error 112: the disk is full");
 }
 #endif
 

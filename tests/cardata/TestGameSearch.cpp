@@ -28,6 +28,19 @@ TEST(GameSearch, FindsTheFoldersHoldingPorscheExeUnderEachProgramFilesFolder)
     fs::create_directories(c.Path() / "Program Files" / "Fake" / "Porsche.exe");       // a folder
     Touch(c.Path() / "Program Files" / "Other" / "Porsche.exe.lnk");
     Touch(d.Path() / "Program Files" / "Porsche.exe");
+#ifndef _WIN32
+    // Only a regular file (or a link to one) is a game's Porsche.exe.
+    const fs::path odd = c.Path() / "Program Files" / "Odd";
+    fs::create_directories(odd / "Pipe");
+    mkfifo((odd / "Pipe" / "Porsche.exe").c_str(), 0644);
+    fs::create_directories(odd / "Dangling");
+    fs::create_symlink("nowhere.exe", odd / "Dangling" / "Porsche.exe");
+    fs::create_directories(odd / "Device");
+    fs::create_symlink("/dev/zero", odd / "Device" / "Porsche.exe");
+    Touch(odd / "Real.exe");
+    fs::create_directories(odd / "Linked");
+    fs::create_symlink(odd / "Real.exe", odd / "Linked" / "Porsche.exe");
+#endif
 
     const GameSearchResult found = FindGamesUnder({c.Text(), Text(d.Path())}, 4, std::chrono::seconds(10));
     EXPECT_FALSE(found.timedOut);
@@ -35,6 +48,9 @@ TEST(GameSearch, FindsTheFoldersHoldingPorscheExeUnderEachProgramFilesFolder)
     const std::vector<std::string> expected{
         Text(c.Path() / "PROGRAM FILES (X86)" / "NFS"),
         Text(c.Path() / "Program Files" / "EA GAMES" / "Porsche"),
+#ifndef _WIN32
+        Text(c.Path() / "Program Files" / "Odd" / "Linked"),
+#endif
         Text(c.Path() / "Program Files" / "a" / "b" / "c" / "d"),
         Text(d.Path() / "Program Files"),
     };

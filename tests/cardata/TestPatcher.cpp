@@ -322,7 +322,7 @@ TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 223) << "the file-too-large error";
-    EXPECT_EQ(IoErrorText(223), "I/O error 223");
+    EXPECT_EQ(IoErrorText(223), "I/O error 223: the file would be larger than this system allows");
 
     const Bytes after = ReadBytes(game.CarPath());
     ASSERT_EQ(after.size(), 199u);
@@ -423,7 +423,7 @@ TEST_F(FullCarFolder, ABackupThatCannotBeWrittenLeavesTheCarAsItWas)
     game_.AddCar(game_.car, Plain());
     Fill();
     const std::string error = game_.Patch(PatchMode::LowSpeed);
-    EXPECT_EQ(error, "No backup could be made (I/O error 112), so the car was not changed");
+    EXPECT_EQ(error, "No backup could be made (I/O error 112: the disk is full), so the car was not changed");
     EXPECT_EQ(ReadBytes(game_.CarPath()), Plain());
     EXPECT_FALSE(fs::exists(game_.BackupPath()));
     EXPECT_TRUE(game_.NoTemporaryLeft());
@@ -436,7 +436,7 @@ TEST_F(FullCarFolder, ARestoreThatCannotBeWrittenKeepsTheBackupAndTheCar)
     const Bytes patched = ReadBytes(game_.CarPath());
     Fill();
     const std::string error = game_.Restore();
-    EXPECT_EQ(error, "The car could not be restored (I/O error 112), so its backup was kept");
+    EXPECT_EQ(error, "The car could not be restored (I/O error 112: the disk is full), so its backup was kept");
     EXPECT_EQ(ReadBytes(game_.BackupPath()), Plain());
     EXPECT_EQ(ReadBytes(game_.CarPath()), patched);
     EXPECT_TRUE(game_.NoTemporaryLeft());

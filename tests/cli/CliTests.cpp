@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,9 +26,14 @@ namespace {
 
 using namespace clirun;
 
+std::string Row(int row, const std::string& file, const std::string& name, const std::string& backup)
+{
+    return std::to_string(row) + "\t" + file + "\t" + name + "\t" + backup + "\n";
+}
+
 std::string Row(int row, const std::string& file, const std::string& name, bool backup)
 {
-    return std::to_string(row) + "\t" + file + "\t" + name + "\t" + (backup ? "yes" : "no") + "\n";
+    return Row(row, file, name, backup ? "yes" : "no");
 }
 
 // A game with three cars, listed as alpha.ais, Beta.AIS, gamma.ais.
@@ -56,7 +62,7 @@ protected:
 TEST_F(Cli, ListShowsEveryCarAsOneTabSeparatedLine)
 {
     game.AddCar("delta.ais", CarBytes("Tab\there\nnext", 300, 4));
-    WriteBytes(game.Car("gamma.OLD"), {1, 2, 3});  // any file at the backup's name counts
+    WriteBytes(game.Car("gamma.OLD"), CarBytes("Gamma", 30));
 
     Result r = RunCli({"list", Folder()});
     EXPECT_EQ(r.status, 0);
@@ -64,6 +70,55 @@ TEST_F(Cli, ListShowsEveryCarAsOneTabSeparatedLine)
     EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, false) + Row(2, "Beta.AIS", betaName, false) +
                          Row(3, "delta.ais", "Tab\xEF\xBF\xBDhere\xEF\xBF\xBDnext", false) +
                          Row(4, "gamma.ais", gammaName, true));
+}
+
+// The BACKUP column judges the backup name as the update and the restore do.
+TEST_F(Cli, ListSaysWhatStandsAtTheBackupNameWhereItIsNoBackup)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string column;
+    };
+    const Case cases[] = {
+        {"a file of 29 bytes", [](const fs::path& at) { WriteBytes(at, Bytes(29, 'x')); }, "backup too short"},
+        {"a folder", [](const fs::path& at) { fs::create_directories(at); }, "backup is not a plain file"},
+        {"a pipe", [](const fs::path& at) { mkfifo(at.c_str(), 0644); }, "backup is not a plain file"},
+        {"a link to a copy of the car",
+         [this](const fs::path& at) {
+             WriteBytes(game.root.Path() / "copy", gamma);
+             fs::create_symlink(game.root.Path() / "copy", at);
+         },
+         "backup is not a plain file"},
+        {"a link that leads nowhere", [](const fs::path& at) { fs::create_symlink("nowhere", at); },
+         "backup is not a plain file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(game.Car("gamma.OLD"));
+        fs::remove(game.root.Path() / "copy");
+        c.make(game.Car("gamma.OLD"));
+        Result r = RunCli({"list", Folder()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, false) + Row(2, "Beta.AIS", betaName, false) +
+                             Row(3, "gamma.ais", gammaName, c.column));
+        Result status = RunCli({"status", Folder(), "gamma.ais"});
+        EXPECT_EQ(status.out, "3\tgamma.ais\t" + gammaName + "\t" + c.column + "\n");
+    }
+}
+
+// Names are shown as UTF-8: bytes that are no UTF-8 and control characters,
+// C1 ones included, become U+FFFD, each on its own.
+TEST_F(Cli, FileNamesThatAreNoUtf8AreShownWithReplacementCharacters)
+{
+    game.AddCar("bad\xFF\xC3.ais", CarBytes("Bad", 300));
+    game.AddCar("c1\xC2\x9B" "x.ais", CarBytes("C1", 300));
+    game.AddCar("\xC3\xA9t\xC3\xA9.ais", CarBytes("Ete", 300));
+    Result r = RunCli({"list", Folder()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\tbad\xEF\xBF\xBD\xEF\xBF\xBD.ais\tBad\tno\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\tc1\xEF\xBF\xBDx.ais\tC1\tno\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\t\xC3\xA9t\xC3\xA9.ais\tEte\tno\n"), std::string::npos) << r.out;
 }
 
 TEST_F(Cli, GameIsTheFolderOrThePathOfTheExecutableInIt)
@@ -469,6 +524,9 @@ TEST(CliSafety, PlantedAndLeftoverTemporaryNamesAreNeverWrittenThrough)
     for (const char* planted : {"car1.OLD.tmp", "car1.ais.tmp", ".quendrix-1-1.tmp", ".quendrix-99999-7.tmp"})
         fs::create_symlink(victim, game.Car(planted));
     WriteBytes(game.Car(".quendrix-12-3.tmp"), Bytes(50, 'x'));  // a killed run's half copy
+    // The user's own files, named like ours but for the digits.
+    for (const char* own : {".quendrix-abc.tmp", ".quendrix-12-.tmp", ".quendrix--3.tmp"})
+        WriteBytes(game.Car(own), Bytes(40, 'u'));
 
     Result update = RunCli({"update", game.Folder(), "--mode", "low", "car1.ais"});
     EXPECT_EQ(update.status, 0) << update.err;
@@ -477,7 +535,9 @@ TEST(CliSafety, PlantedAndLeftoverTemporaryNamesAreNeverWrittenThrough)
     EXPECT_EQ(ReadBytes(victim), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
     EXPECT_TRUE(fs::is_symlink(game.Car("car1.OLD.tmp")));  // not ours: left alone
-    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "car1.OLD.tmp", "car1.ais.tmp"}));
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "car1.OLD.tmp", "car1.ais.tmp", ".quendrix-abc.tmp",
+                                                    ".quendrix-12-.tmp", ".quendrix--3.tmp"}));
+    EXPECT_EQ(ReadBytes(game.Car(".quendrix-abc.tmp")), Bytes(40, 'u'));
 }
 
 // Car names up to the system's 255-byte limit get their backups and back.
@@ -559,7 +619,7 @@ TEST(CliSafety, AFileSizeLimitIsAnErrorAndLeavesNoTemporaryFile)
     limited.fileSizeLimit = 50000;
     Result r = RunCli({"update", game.Folder(), "--mode", "low", "mid.ais"}, limited);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quendrix-cli: mid.ais: No backup could be made (I/O error 223), so the car was not changed.\n");
+    EXPECT_EQ(r.err, "quendrix-cli: mid.ais: No backup could be made (I/O error 223: the file would be larger than this system allows), so the car was not changed.\n");
     EXPECT_EQ(ReadBytes(game.Car("mid.ais")), mid);
     EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "mid.ais"}));
 }

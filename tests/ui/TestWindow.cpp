@@ -286,6 +286,8 @@ TEST_F(WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouseOnly)
         {"left click on an unticked box", {true, false, false}, Action::LeftClick, 1, {false, true, false}},
         {"left click on the ticked box", {false, true, false}, Action::LeftClick, 1, {false, false, false}},
         {"left click with two ticked", {true, false, true}, Action::LeftClick, 0, {false, false, false}},
+        {"left click on medium with sabotage ticked", {false, false, true}, Action::LeftClick, 1,
+         {false, true, false}},
         {"right click", {true, false, false}, Action::RightClick, 2, {false, false, false}},
         {"right click on the ticked box", {false, false, true}, Action::RightClick, 2, {false, false, true}},
         {"middle click", {false, true, false}, Action::MiddleClick, 0, {false, false, false}},

@@ -23,8 +23,8 @@ TEST(Sharing, TheScanEndsAtACarAnotherProgramKeepsFromWriting)
 {
     struct Case { DWORD share; const char* error; int count; };
     const Case cases[] = {
-        {ShareNothing, "I/O error 32", 1},
-        {ShareRead, "I/O error 32", 1},
+        {ShareNothing, "I/O error 32: another program is using the file", 1},
+        {ShareRead, "I/O error 32: another program is using the file", 1},
         // The scan's own open lets others read and write, so it gets along
         // with a program that writes the file and allows the same.
         {ShareReadWrite, "", 3},
@@ -55,9 +55,9 @@ TEST(Sharing, AnUpdateOfAHeldCarWritesNothingAndBacksUpWhatItMayRead)
     struct Case { DWORD share; const char* error; bool backup; bool patched; };
     const Case cases[] = {
         // Not even reading allowed: no backup can be read, nothing is written.
-        {ShareNothing, "I/O error 32", false, false},
+        {ShareNothing, "I/O error 32: another program is using the file", false, false},
         // Reading allowed: the backup is made, the car is not written.
-        {ShareRead, "I/O error 32", true, false},
+        {ShareRead, "I/O error 32: another program is using the file", true, false},
         {ShareReadWrite, "", true, true},
     };
     for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST(Sharing, ARestoreWithAHeldBackupKeepsTheBackup)
             ASSERT_TRUE(other.IsOpen());
             error = ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); });
         }
-        EXPECT_EQ(error, "I/O error 32") << "share " << c.share;
+        EXPECT_EQ(error, "I/O error 32: another program is using the file") << "share " << c.share;
         EXPECT_EQ(ReadBytes(game.Car("car1.ais")), c.restored ? Original : patched) << "share " << c.share;
         EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), Original);
         EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"car1.ais", "car1.OLD"}));

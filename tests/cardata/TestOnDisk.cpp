@@ -1,0 +1,379 @@
+// What reaches the disk and in which order (seen through the file services'
+// tap), how private a backup is, and how far a car's links may lead.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <map>
+
+#include "CarDataFiles.h"
+#include "CarPatcher.h"
+#include "CarRestore.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace testsupport;
+using FileServices::Step;
+
+// Records every step the file services are asked for, with the path that a
+// handle was opened under; fails the steps that fail() picks.
+class Recording {
+public:
+    struct Call {
+        Step step;
+        std::string path;  // the name alone, without folder
+    };
+    std::function<int(Step, const std::string&)> fail;
+
+    Recording()
+    {
+        FileServices::SetTap([this](Step step, const std::string& path, FileServices::Handle handle) {
+            std::string name = path.empty() ? opened_[handle] : path;
+            if (step == Step::Opened) opened_[handle] = name;
+            name = name.substr(FileServices::FolderPartLength(name));
+            calls.push_back({step, name});
+            return fail ? fail(step, name) : 0;
+        });
+    }
+    ~Recording() { FileServices::SetTap({}); }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // Where the first call of that step on a name that passes the test lies;
+    // calls.size() when there is none.
+    std::size_t First(Step step, const std::function<bool(const std::string&)>& name) const
+    {
+        for (std::size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].step == step && name(calls[i].path)) return i;
+        return calls.size();
+    }
+    std::size_t Last(Step step, const std::function<bool(const std::string&)>& name) const
+    {
+        for (std::size_t i = calls.size(); i-- > 0;)
+            if (calls[i].step == step && name(calls[i].path)) return i;
+        return calls.size();
+    }
+    std::size_t First(Step step, const std::string& name) const
+    {
+        return First(step, [&](const std::string& n) { return n == name; });
+    }
+    std::size_t Count(Step step) const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.step == step; }));
+    }
+
+    std::vector<Call> calls;
+
+private:
+    std::map<FileServices::Handle, std::string> opened_;
+};
+
+bool IsTemporary(const std::string& name) { return IsPrivateTemporaryName(name); }
+bool IsCar(const std::string& name) { return IsCarFileName(name); }
+bool IsBackup(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".OLD"; }
+
+struct Cars : GameFolderFixture {
+    std::vector<std::string> names;
+    explicit Cars(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            names.push_back("car" + std::to_string(i) + ".ais");
+            AddCar(names.back(), CarBytes("Car " + std::to_string(i), 300, static_cast<unsigned>(i)));
+        }
+    }
+    bool NoTemporaryLeft() const
+    {
+        for (const auto& entry : fs::directory_iterator(CarFolder()))
+            if (IsTemporary(entry.path().filename().string())) return false;
+        return true;
+    }
+};
+
+// One car: its backup's data, then its name, reach the disk before the first
+// byte of the car is written; the restored car is on disk before its backup goes.
+TEST(OnDisk, OneCarsBackupIsOnDiskBeforeTheCarChanges)
+{
+    Cars game(1);
+    {
+        Recording log;
+        PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed);
+        const std::size_t synced = log.First(Step::Sync, IsTemporary);
+        const std::size_t named = log.First(Step::MoveNew, "car1.OLD");
+        const std::size_t folder = log.First(Step::SyncFolder, [](const std::string&) { return true; });
+        const std::size_t written = log.First(Step::Write, "car1.ais");
+        ASSERT_LT(written, log.calls.size()) << "the car was never written";
+        EXPECT_LT(log.Last(Step::Write, IsTemporary), synced);
+        EXPECT_LT(synced, named);
+        EXPECT_LT(named, folder);
+        EXPECT_LT(folder, written);
+    }
+    {
+        Recording log;
+        RestoreCarFile(game.Game(), "car1.ais");
+        const std::size_t synced = log.First(Step::Sync, IsTemporary);
+        const std::size_t placed = log.First(Step::MoveOver, "car1.ais");
+        const std::size_t folder = log.First(Step::SyncFolder, [](const std::string&) { return true; });
+        const std::size_t erased = log.First(Step::Erase, "car1.OLD");
+        ASSERT_LT(erased, log.calls.size()) << "the backup was never erased";
+        EXPECT_LT(synced, placed);
+        EXPECT_LT(placed, folder);
+        EXPECT_LT(folder, erased);
+    }
+}
+
+// Many cars: every backup is written and named, then one sync for all, then
+// the patches; likewise every car copied back, one sync, then the erases.
+TEST(OnDisk, ABatchSyncsOnceBetweenItsBackupsAndItsChanges)
+{
+    Cars game(4);
+    CarFolderSession folder(game.Game());
+    {
+        Recording log;
+        const std::vector<std::string> failures = PatchCarFiles(folder, game.names, PatchMode::EngineSabotage);
+        EXPECT_EQ(failures, std::vector<std::string>(4));
+        EXPECT_EQ(log.Count(Step::SyncBatch), 1u);
+        EXPECT_EQ(log.Count(Step::JoinBatch), 4u);
+        EXPECT_EQ(log.Count(Step::Sync) + log.Count(Step::SyncFolder), 0u) << "one sync per car is what a batch spares";
+        const std::size_t batch = log.First(Step::SyncBatch, [](const std::string&) { return true; });
+        EXPECT_LT(log.Last(Step::MoveNew, IsBackup), batch);
+        EXPECT_LT(log.Last(Step::JoinBatch, IsTemporary), batch);
+        EXPECT_LT(batch, log.First(Step::Write, IsCar));
+    }
+    for (const std::string& car : game.names) EXPECT_TRUE(fs::exists(game.Car(BackupFileName(car))));
+    {
+        Recording log;
+        const std::vector<std::string> failures = RestoreCarFiles(folder, game.names);
+        EXPECT_EQ(failures, std::vector<std::string>(4));
+        EXPECT_EQ(log.Count(Step::SyncBatch), 1u);
+        const std::size_t batch = log.First(Step::SyncBatch, [](const std::string&) { return true; });
+        EXPECT_LT(log.Last(Step::MoveOver, IsCar), batch);
+        EXPECT_LT(batch, log.First(Step::Erase, IsBackup));
+    }
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(ReadBytes(game.Car(game.names[static_cast<std::size_t>(i - 1)])),
+                  CarBytes("Car " + std::to_string(i), 300, static_cast<unsigned>(i)));
+}
+
+// A full disk (faked where the tests may not mount one), a failed sync, a
+// failed batch sync: the car is never changed and no temporary file is left.
+TEST(OnDisk, ABackupThatCannotReachTheDiskStopsTheUpdate)
+{
+    struct Case {
+        const char* what;
+        Step step;
+        bool onTemporary;
+        int count;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"the disk full for the backup", Step::Write, true, 1,
+         "No backup could be made (I/O error 112: the disk is full), so the car was not changed"},
+        {"the backup's data not synced", Step::Sync, true, 1,
+         "No backup could be made (I/O error 1117: the device failed to read or write), so the car was not changed"},
+        {"the folder not synced", Step::SyncFolder, false, 1,
+         "No backup could be made (I/O error 1117: the device failed to read or write), so the car was not changed"},
+        {"the batch not synced", Step::SyncBatch, false, 3,
+         "The backups could not be put on disk (I/O error 1117: the device failed to read or write), so the car "
+         "was not changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cars game(c.count);
+        std::vector<std::string> failures;
+        {
+            Recording log;
+            log.fail = [&](Step step, const std::string& name) {
+                if (step != c.step || (c.onTemporary && !IsTemporary(name))) return 0;
+                return step == Step::Write ? 112 : 1117;
+            };
+            CarFolderSession folder(game.Game());
+            failures = PatchCarFiles(folder, game.names, PatchMode::LowSpeed);
+        }
+        for (int i = 1; i <= c.count; ++i) {
+            EXPECT_EQ(failures[static_cast<std::size_t>(i - 1)], c.says);
+            EXPECT_EQ(ReadBytes(game.Car("car" + std::to_string(i) + ".ais")),
+                      CarBytes("Car " + std::to_string(i), 300, static_cast<unsigned>(i)));
+        }
+        EXPECT_TRUE(game.NoTemporaryLeft());
+    }
+}
+
+// A restore whose car cannot reach the disk keeps the backup.
+TEST(OnDisk, ARestoredCarThatCannotReachTheDiskKeepsItsBackup)
+{
+    Cars game(1);
+    PatchCarFile(game.Game(), "car1.ais", PatchMode::MediumSpeed);
+    Recording log;
+    log.fail = [](Step step, const std::string& name) { return step == Step::Sync && IsTemporary(name) ? 1117 : 0; };
+    EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); }),
+              "The car could not be restored (I/O error 1117: the device failed to read or write), so its backup "
+              "was kept");
+    EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), CarBytes("Car 1", 300, 1));
+    EXPECT_TRUE(game.NoTemporaryLeft());
+}
+
+#ifndef _WIN32
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// A backup is as private as its car, whatever the umask.
+TEST(Private, ABackupTakesItsCarsPermissionsAndOwner)
+{
+    const mode_t mask = umask(022);
+    for (mode_t mode : {0600, 0640, 0644, 0444}) {
+        SCOPED_TRACE(mode);
+        Cars game(1);
+        chmod(game.Car("car1.ais").c_str(), mode);
+        const bool root = geteuid() == 0;
+        if (root) {
+            ASSERT_EQ(chown(game.Car("car1.ais").c_str(), 65534, 65534), 0);
+        }
+        const std::string error = ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); });
+        EXPECT_EQ(error, mode == 0444 ? "File access denied" : "");
+        // The owner keeps the right to write, so that the restore can remove it.
+        EXPECT_EQ(ModeOf(game.Car("car1.OLD")), mode | 0200);
+        struct stat st {};
+        stat(game.Car("car1.OLD").c_str(), &st);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+    }
+    umask(mask);
+}
+
+// Links planted in a car folder that others may write: a run follows a car's
+// link only to a regular file, and only where the link is its own or its
+// target's owner's; what it will not follow is refused by name, unread and
+// unwritten. Changing a link's owner needs root.
+TEST(Private, ACarLinkLeadsOnlyWhereItsOwnerCouldReach)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    struct Case {
+        const char* what;
+        uid_t linkOwner;
+        uid_t targetOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link to root's file", 65534, 0, false},
+        {"another user's link to that user's own file", 65534, 65534, true},
+        {"root's own link to another user's file", 0, 65534, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Cars game(0);
+        const fs::path outside = game.root.Path() / "outside";
+        const Bytes secret = CarBytes("Secret", 300, 5);
+        WriteBytes(outside, secret);
+        chmod(outside.c_str(), 0600);
+        ASSERT_EQ(chown(outside.c_str(), c.targetOwner, c.targetOwner), 0);
+        fs::create_directories(game.CarFolder());
+        fs::create_symlink(outside, game.Car("v.ais"));
+        ASSERT_EQ(lchown(game.Car("v.ais").c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const std::string update = ErrorOf([&] { PatchCarFile(game.Game(), "v.ais", PatchMode::LowSpeed); });
+        if (c.followed) {
+            EXPECT_EQ(update, "");
+            EXPECT_EQ(ReadBytes(game.Car("v.OLD")), secret);
+            EXPECT_EQ(ModeOf(game.Car("v.OLD")), 0600u);
+            EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "v.ais"); }), "");
+        } else {
+            EXPECT_EQ(update, "File access denied");
+            EXPECT_FALSE(fs::exists(game.Car("v.OLD")));
+            // A planted backup is not written through the link either.
+            WriteBytes(game.Car("v.OLD"), CarBytes("Planted"));
+            EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "v.ais"); }),
+                      "The car could not be restored (File access denied), so its backup was kept");
+            EXPECT_EQ(ReadBytes(game.Car("v.OLD")), CarBytes("Planted"));
+        }
+        EXPECT_EQ(ReadBytes(outside), secret);
+        EXPECT_TRUE(fs::is_symlink(game.Car("v.ais")));
+    }
+}
+
+// A link to a device or a pipe is refused before anything opens what it
+// leads to: opening some devices does things (a terminal without one gives
+// an error of its own).
+TEST(Private, ACarLinkToAnythingButARegularFileIsNeverOpened)
+{
+    Cars game(0);
+    fs::create_directories(game.CarFolder());
+    mkfifo((game.root.Path() / "pipe").c_str(), 0600);
+    const std::pair<const char*, fs::path> targets[] = {
+        {"a terminal", "/dev/tty"}, {"a device", "/dev/zero"}, {"a pipe", game.root.Path() / "pipe"},
+        {"nothing", game.root.Path() / "gone"}, {"a folder", game.root.Path()}};
+    for (const auto& [what, target] : targets) {
+        SCOPED_TRACE(what);
+        fs::remove(game.Car("b.ais"));
+        fs::create_symlink(target, game.Car("b.ais"));
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "b.ais", PatchMode::LowSpeed); }), "File access denied");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(game.Car("b.OLD"))));
+    }
+}
+
+// A car with other names gets its original back under all of them; a linked
+// car that an update made longer comes back to its old length.
+TEST(Private, ARestoreReachesEveryNameOfTheCar)
+{
+    {
+        Cars game(1);
+        const fs::path other = game.root.Path() / "other-name.ais";
+        fs::create_hard_link(game.Car("car1.ais"), other);
+        PatchCarFile(game.Game(), "car1.ais", PatchMode::EngineSabotage);
+        EXPECT_NE(ReadBytes(other), CarBytes("Car 1", 300, 1));
+        RestoreCarFile(game.Game(), "car1.ais");
+        EXPECT_EQ(ReadBytes(other), CarBytes("Car 1", 300, 1));
+        EXPECT_EQ(ReadBytes(game.Car("car1.ais")), CarBytes("Car 1", 300, 1));
+        EXPECT_EQ(fs::hard_link_count(other), 2u);
+        EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
+    }
+    {
+        Cars game(0);
+        const fs::path target = game.root.Path() / "short.bin";
+        WriteBytes(target, CarBytes("Short", 30));
+        fs::create_directories(game.CarFolder());
+        fs::create_symlink(target, game.Car("s.ais"));
+        PatchCarFile(game.Game(), "s.ais", PatchMode::EngineSabotage);
+        EXPECT_EQ(fs::file_size(target), 284u);
+        RestoreCarFile(game.Game(), "s.ais");
+        EXPECT_EQ(ReadBytes(target), CarBytes("Short", 30));
+        EXPECT_TRUE(fs::is_symlink(game.Car("s.ais")));
+    }
+}
+
+#endif
+
+// Two backups whose names differ in letter case only: either could be the
+// car's, so the car is neither updated nor restored, and both are named.
+TEST(Private, TwinBackupsAreRefusedByName)
+{
+    Cars game(1);
+    WriteBytes(game.Car("car1.OLD"), CarBytes("Car 1", 300, 1));
+    WriteBytes(game.Car("CAR1.old"), CarBytes("Other", 300, 2));
+    if (Entries(game.CarFolder()).size() < 3) GTEST_SKIP() << "letter case does not count in this file system";
+    const Bytes car = ReadBytes(game.Car("car1.ais"));
+    const std::string says =
+        "car1.OLD and CAR1.old could both be the car's backup but for letter case; both were left as they are and "
+        "nothing was changed";
+    EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }), says);
+    EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); }), says);
+    CarFolderSession folder(game.Game());
+    EXPECT_EQ(RestoreCarFiles(folder, {"car1.ais"}), std::vector<std::string>{says});
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), car);
+    EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"car1.ais", "car1.OLD", "CAR1.old"}));
+}
+
+}  // namespace
