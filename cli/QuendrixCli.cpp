@@ -279,7 +279,8 @@ int Run(const Call& call)
         for (const Chosen& chosen : ChosenRows(call, catalogue, *folder, failed)) {
             const CarState state = CarStateOf(*folder, chosen.file);
             PrintStatusRow(catalogue, chosen.row, state);
-            if (state.kind == CarState::Kind::BackupUnreadable || state.kind == CarState::Kind::CarUnreadable) {
+            if (state.kind == CarState::Kind::BackupUnreadable || state.kind == CarState::Kind::CarUnreadable ||
+                state.kind == CarState::Kind::NoBackupThere) {
                 ReportFailure(chosen.file, CarStateWords(state));
                 failed = true;
             }

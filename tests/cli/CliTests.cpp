@@ -33,7 +33,7 @@ std::string Row(int row, const std::string& file, const std::string& name, const
 
 std::string Row(int row, const std::string& file, const std::string& name, bool backup)
 {
-    return Row(row, file, name, backup ? "yes" : "no");
+    return Row(row, file, name, std::string(backup ? "yes" : "no"));
 }
 
 // A game with three cars, listed as alpha.ais, Beta.AIS, gamma.ais.
@@ -104,6 +104,8 @@ TEST_F(Cli, ListSaysWhatStandsAtTheBackupNameWhereItIsNoBackup)
                              Row(3, "gamma.ais", gammaName, c.column));
         Result status = RunCli({"status", Folder(), "gamma.ais"});
         EXPECT_EQ(status.out, "3\tgamma.ais\t" + gammaName + "\t" + c.column + "\n");
+        EXPECT_EQ(status.err, "quendrix-cli: gamma.ais: " + c.column + ".\n");
+        EXPECT_EQ(status.status, 1);
     }
 }
 

@@ -121,7 +121,8 @@ TEST_F(Status, TwoUpdatedOneRestoredNamedCarsAndAForeignChange)
     EXPECT_EQ(missing.err, "quendrix-cli: nosuch.ais: No car of that file name in the list.\n");
 }
 
-TEST_F(Status, ABackupThatCannotBeReadIsToldAndTheOtherCarsAreShown)
+// What stands at the backup name and cannot be a backup is told as such.
+TEST_F(Status, ABackupThatCannotBeOneIsToldAndTheOtherCarsAreShown)
 {
     ASSERT_EQ(RunCli({"update", Folder(), "--mode", "medium", "1"}).status, 0);
     fs::create_directories(game.Path() / "GAMEDATA/Simulation/AICarData/gt1.OLD");
@@ -129,9 +130,9 @@ TEST_F(Status, ABackupThatCannotBeReadIsToldAndTheOtherCarsAreShown)
 
     Result r = RunCli({"status", Folder()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, Line(0, "medium") + Line(1, "original") + Line(2, "backup unreadable (File access denied)") +
+    EXPECT_EQ(r.out, Line(0, "medium") + Line(1, "original") + Line(2, "backup is not a plain file") +
                          Line(3, "original") + Line(4, "original") + Line(5, "original"));
-    EXPECT_EQ(r.err, "quendrix-cli: gt1.ais: backup cannot be read (File access denied)\n");
+    EXPECT_EQ(r.err, "quendrix-cli: gt1.ais: backup is not a plain file.\n");
     // status writes nothing.
     EXPECT_EQ(ReadBytes(CarFile(2)), before);
     EXPECT_EQ(ReadBytes(CarFile(0)), Patched(known[0].original, "medium"));

@@ -87,7 +87,7 @@ TEST_F(CarTips, TheTipFollowsTheFilesAsTheyAreWhenItIsAskedFor)
 
     // A change from outside shows at the next rest of the pointer.
     testsupport::fs::create_directories(game.Car("boxster.OLD"));
-    EXPECT_EQ(TipOfRow(0), "boxster.ais: backup cannot be read (File access denied)");
+    EXPECT_EQ(TipOfRow(0), "boxster.ais: backup is not a plain file");
     EXPECT_TRUE(errors.shown.empty());
 }
 
