@@ -50,8 +50,9 @@ BackupLook LookAtEntry(const std::string& path, const std::string& name, Kind ki
         if (int code = FileServices::KindOf(path, kind, false)) {
             // The name may be on disk in another letter case, which the open
             // below finds.
-            if (code == IoCode::FileNotFound && !FileServices::FileExists(path)) return {};
-            if (code != IoCode::FileNotFound) {
+            const bool missing = code == IoCode::FileNotFound || code == IoCode::PathNotFound;
+            if (missing && !FileServices::FileExists(path)) return {};
+            if (!missing) {
                 look.kind = BackupLook::Kind::Unreadable;
                 look.code = code;
                 return look;

@@ -315,12 +315,13 @@ int Sync(Handle handle)
     return 0;
 }
 
-int SyncFolder(const std::string& folder)
+namespace {
+
+// The moves are written through (MOVEFILE_WRITE_THROUGH); a flush of the
+// folder itself is asked for where the file system allows it, and a refusal
+// of the flush is no failure of the work.
+int FlushFolder(const std::string& folder)
 {
-    if (int code = Tapped(Step::SyncFolder, folder)) return code;
-    // The moves are written through (MOVEFILE_WRITE_THROUGH); a flush of the
-    // folder itself is asked for where the file system allows it, and a
-    // refusal of the flush is no failure of the work.
     std::wstring wide;
     if (int code = WidePath(folder, wide)) return code;
     HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -329,6 +330,14 @@ int SyncFolder(const std::string& folder)
     FlushFileBuffers(h);
     CloseHandle(h);
     return 0;
+}
+
+}  // namespace
+
+int SyncFolder(const std::string& folder)
+{
+    if (int code = Tapped(Step::SyncFolder, folder)) return code;
+    return FlushFolder(folder);
 }
 
 int JoinBatch(Handle handle)
@@ -342,7 +351,7 @@ int JoinBatch(Handle handle)
 int SyncBatch(const std::string& folder)
 {
     if (int code = Tapped(Step::SyncBatch, folder)) return code;
-    return SyncFolder(folder);
+    return FlushFolder(folder);
 }
 
 int NameCount(const std::string& path, std::uint32_t& names)
