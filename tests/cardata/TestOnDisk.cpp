@@ -281,6 +281,8 @@ TEST(Private, ACarLinkLeadsOnlyWhereItsOwnerCouldReach)
         chmod(outside.c_str(), 0600);
         ASSERT_EQ(chown(outside.c_str(), c.targetOwner, c.targetOwner), 0);
         fs::create_directories(game.CarFolder());
+        // The car folder is another user's, who may plant what they like in it.
+        ASSERT_EQ(chown(game.CarFolder().c_str(), 65534, 65534), 0);
         fs::create_symlink(outside, game.Car("v.ais"));
         ASSERT_EQ(lchown(game.Car("v.ais").c_str(), c.linkOwner, c.linkOwner), 0);
 
