@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -466,8 +467,20 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries)
         entries.push_back({entry->d_name, kind});
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return ListedBefore(a.name, b.name); });
+    // In ListedBefore's order, with each name folded once rather than in
+    // every comparison: the sort is most of what a large listing costs. Bytes
+    // compare as unsigned characters in both.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) keys.emplace_back(FoldedName(entries[i].name), i);
+    std::sort(keys.begin(), keys.end(), [&entries](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : entries[a.second].name < entries[b.second].name;
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+    entries.swap(sorted);
     return 0;
 }
 
