@@ -1,7 +1,7 @@
-// The catalogue scan and the copy with date, each against the least that its
-// job needs, measured in the same run; and the cost per car of the
-// command line's list, update of all cars and restore of all cars, at three
-// folder sizes, to show that it stays flat.
+// The catalogue scan, the command line's list, update of all cars and
+// restore of all cars, and the copy with date, each against the least loop
+// that its job needs on this system, measured in the same run; and the growth
+// of the cost per car from 1,000 to 100,000 cars, against the least loop's own.
 
 #include <benchmark/benchmark.h>
 
@@ -11,12 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "CarCatalogue.h"
@@ -29,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const int CarFolderSizes[] = {50, 1000, 10000};
+const int CarFolderSizes[] = {50, 1000, 10000, 100000};
 // Folder sizes for the whole runs of list, update and restore.
 const int WorkFolderSizes[] = {1000, 10000, 100000};
 constexpr std::size_t CopySize = 64u << 20;
@@ -90,32 +92,132 @@ void Scan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cars);
 }
 
-// The least the scan's job needs: list the folder once, then open, read the
-// 30-byte name field from and close each car file, keeping name and row.
+// The car folder's names that the search mask matches, read once; dir stays
+// open for the opens relative to it.
+std::vector<std::string> CarNames(DIR* dir, std::unordered_set<std::string>* everyFolded = nullptr)
+{
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        std::size_t length = std::strlen(entry->d_name);
+        if (everyFolded) everyFolded->insert(FoldedName(entry->d_name));
+        if (length > 4 && strcasecmp(entry->d_name + length - 4, ".ais") == 0) names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+// "/1000": the part of a benchmark's name that its folder size adds.
+std::string SizeSuffix(int cars)
+{
+    std::string suffix = "/";
+    suffix += std::to_string(cars);
+    return suffix;
+}
+
+std::string CarFolderOf(const std::string& game) { return game + "GAMEDATA/Simulation/AICarData/"; }
+
+// The least the scan's job needs: list the folder once, then open each car
+// relative to the folder's descriptor (for writing, as a read-only car must
+// fail), read its 30-byte name field and close it, keeping name and row.
+int ReferenceScan(const std::string& folder, bool lookUpBackups)
+{
+    std::vector<std::string> rows;
+    std::unordered_set<std::string> listing;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return -1;
+    const std::vector<std::string> names = CarNames(dir, lookUpBackups ? &listing : nullptr);
+    int backups = 0;
+    for (const std::string& name : names) {
+        char field[30];
+        int fd = openat(dirfd(dir), name.c_str(), O_RDWR | O_NOFOLLOW);
+        const bool read30 = fd >= 0 && read(fd, field, 30) == 30;
+        if (fd >= 0) close(fd);
+        if (!read30) break;
+        rows.emplace_back(field, strnlen(field, 30));
+        if (lookUpBackups) backups += listing.count(FoldedName(BackupFileName(name))) != 0;
+    }
+    closedir(dir);
+    benchmark::DoNotOptimize(backups);
+    return static_cast<int>(rows.size());
+}
+
 void ScanReference(benchmark::State& state)
 {
     const int cars = static_cast<int>(state.range(0));
-    const std::string folder = GameOf(cars) + "/GAMEDATA/Simulation/AICarData/";
-    for (auto _ : state) {
-        std::vector<std::string> names, rows;
-        DIR* dir = opendir(folder.c_str());
-        while (dirent* entry = readdir(dir)) {
-            std::size_t length = std::strlen(entry->d_name);
-            if (length > 4 && strcasecmp(entry->d_name + length - 4, ".ais") == 0)
-                names.emplace_back(entry->d_name);
-        }
-        closedir(dir);
-        for (const std::string& name : names) {
-            char field[30];
-            int fd = open((folder + name).c_str(), O_RDWR);
-            if (fd < 0 || read(fd, field, 30) != 30) state.SkipWithError("reference read failed");
-            close(fd);
-            rows.emplace_back(field, strnlen(field, 30));
-        }
-        if (static_cast<int>(rows.size()) != cars) state.SkipWithError("the reference missed cars");
-        benchmark::DoNotOptimize(rows.data());
-    }
+    const std::string folder = CarFolderOf(GameOf(cars));
+    for (auto _ : state)
+        if (ReferenceScan(folder, false) != cars) state.SkipWithError("the reference missed cars");
     state.SetItemsProcessed(state.iterations() * cars);
+}
+
+// A copy of one file to a new name in the same folder, through a temporary
+// file, with the source's last-write time; over an existing file when replace.
+bool ReferenceCopy(int folder, const std::string& from, const std::string& to, bool replace)
+{
+    static const char temporary[] = ".reference.tmp";
+    char buffer[CopyBlockSize];
+    int in = openat(folder, from.c_str(), O_RDONLY | O_NOFOLLOW);
+    if (in < 0) return false;
+    int out = openat(folder, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    bool ok = out >= 0;
+    ssize_t got;
+    while (ok && (got = read(in, buffer, sizeof buffer)) > 0) ok = write(out, buffer, static_cast<std::size_t>(got)) == got;
+    struct stat st;
+    if (ok && fstat(in, &st) == 0) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        futimens(out, times);
+    }
+    if (out >= 0) close(out);
+    close(in);
+    if (ok) ok = renameat2(folder, temporary, folder, to.c_str(), replace ? 0 : RENAME_NOREPLACE) == 0;
+    return ok;
+}
+
+// The least an update of every car needs: each car copied to its backup
+// through a temporary file, one sync for the batch, then each car patched in
+// one write over its table's span.
+int ReferenceUpdate(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return -1;
+    const int dfd = dirfd(dir);
+    const std::vector<std::string> names = CarNames(dir);
+    int done = 0;
+    for (const std::string& name : names) done += ReferenceCopy(dfd, name, BackupFileName(name), false);
+    syncfs(dfd);
+    const PatchTable& table = PatchTableOf(PatchMode::LowSpeed);
+    const std::uint32_t first = table.positions.front();
+    std::vector<unsigned char> span(table.positions.back() - first + 1);
+    for (const std::string& name : names) {
+        int fd = openat(dfd, name.c_str(), O_RDWR | O_NOFOLLOW);
+        if (fd < 0) continue;
+        ssize_t got = pread(fd, span.data(), span.size(), first);
+        if (got < static_cast<ssize_t>(span.size())) std::fill(span.begin() + (got < 0 ? 0 : got), span.end(), 0);
+        for (std::uint32_t position : table.positions) span[position - first] = table.value;
+        if (pwrite(fd, span.data(), span.size(), first) != static_cast<ssize_t>(span.size())) --done;
+        close(fd);
+    }
+    closedir(dir);
+    return done;
+}
+
+// The least a restore of every car that has a backup needs: the backup copied
+// over the car through a temporary file, the backup deleted, one sync.
+int ReferenceRestore(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return -1;
+    const int dfd = dirfd(dir);
+    std::unordered_set<std::string> listing;
+    const std::vector<std::string> names = CarNames(dir, &listing);
+    int restored = 0;
+    for (const std::string& name : names) {
+        const std::string backup = BackupFileName(name);
+        if (!listing.count(FoldedName(backup))) continue;
+        if (ReferenceCopy(dfd, backup, name, true) && unlinkat(dfd, backup.c_str(), 0) == 0) ++restored;
+    }
+    syncfs(dfd);
+    closedir(dir);
+    return restored;
 }
 
 // The command line's runs, step by step as quendrix-cli takes them: the
@@ -207,6 +309,39 @@ void RestoreCars(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cars);
 }
 
+void ListReference(benchmark::State& state)
+{
+    const int cars = static_cast<int>(state.range(0));
+    const std::string folder = CarFolderOf(WorkGameOf(cars));
+    for (auto _ : state)
+        if (ReferenceScan(folder, true) != cars) state.SkipWithError("the reference missed cars");
+    state.SetItemsProcessed(state.iterations() * cars);
+}
+
+void UpdateReference(benchmark::State& state)
+{
+    const int cars = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (ReferenceUpdate(CarFolderOf(WorkGameOf(cars))) != cars) state.SkipWithError("the reference missed cars");
+        state.PauseTiming();
+        RestoreAll(WorkGameOf(cars));
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * cars);
+}
+
+void RestoreReference(benchmark::State& state)
+{
+    const int cars = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        UpdateAll(WorkGameOf(cars));
+        state.ResumeTiming();
+        if (ReferenceRestore(CarFolderOf(WorkGameOf(cars))) != cars) state.SkipWithError("the reference missed cars");
+    }
+    state.SetItemsProcessed(state.iterations() * cars);
+}
+
 void Copy(benchmark::State& state)
 {
     const std::string source = (Root / "big.bin").string();
@@ -244,6 +379,15 @@ void CpPreserveTimestamps(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CopySize));
 }
 
+// A ratio that the targets do not bound, for context.
+void PrintUntargeted(const char* what, const bench::RatioReporter::Ratio& r)
+{
+    if (r.valid)
+        std::printf("%-44s  %6.3f  (%.3f .. %.3f)\n", what, r.median, r.low, r.high);
+    else
+        std::printf("%-44s  no result\n", what);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -258,12 +402,18 @@ int main(int argc, char** argv)
         const int repetitions = cars >= 100000 ? 3 : 5;
         benchmark::RegisterBenchmark("ListCars", ListCars)->Arg(cars)->Unit(benchmark::kMillisecond)
             ->Repetitions(repetitions);
+        benchmark::RegisterBenchmark("ListReference", ListReference)->Arg(cars)->Unit(benchmark::kMillisecond)
+            ->Repetitions(repetitions);
         benchmark::RegisterBenchmark("ScanCars", ScanCars)->Arg(cars)->Unit(benchmark::kMillisecond)
             ->Repetitions(repetitions);
         benchmark::RegisterBenchmark("UpdateCars", UpdateCars)->Arg(cars)->Unit(benchmark::kMillisecond)
             ->Repetitions(repetitions);
+        benchmark::RegisterBenchmark("UpdateReference", UpdateReference)->Arg(cars)->Unit(benchmark::kMillisecond)
+            ->Repetitions(repetitions);
         benchmark::RegisterBenchmark("RestoreCars", RestoreCars)->Arg(cars)->Unit(benchmark::kMillisecond)
             ->Repetitions(repetitions);
+        benchmark::RegisterBenchmark("RestoreReference", RestoreReference)->Arg(cars)
+            ->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
     }
     benchmark::RegisterBenchmark("Copy", Copy)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CopyReference", CopyReference)->Unit(benchmark::kMillisecond);
@@ -284,34 +434,67 @@ int main(int argc, char** argv)
 
     std::printf("\nRatios (median of repetitions, lowest .. highest):\n");
     for (int cars : CarFolderSizes) {
-        std::string label = "scan / reference, " + std::to_string(cars) + " cars";
+        std::string label = "scan / least loop, " + std::to_string(cars) + " cars";
         bench::PrintRatio(label.c_str(),
-                          reporter.Compare("Scan/" + std::to_string(cars), "ScanReference/" + std::to_string(cars)),
-                          1.3, true);
+                          reporter.Compare("Scan" + SizeSuffix(cars), "ScanReference" + SizeSuffix(cars)),
+                          1.15, true);
     }
     for (int cars : CarFolderSizes) {
-        double perCar = reporter.MedianTime("Scan/" + std::to_string(cars)) / cars;
-        double referencePerCar = reporter.MedianTime("ScanReference/" + std::to_string(cars)) / cars;
-        std::printf("cost per car, %5d cars: scan %.3f us, reference %.3f us\n", cars, perCar, referencePerCar);
+        double perCar = reporter.MedianTime("Scan" + SizeSuffix(cars)) / cars;
+        double referencePerCar = reporter.MedianTime("ScanReference" + SizeSuffix(cars)) / cars;
+        std::printf("cost per car, %6d cars: scan %.3f us, least loop %.3f us\n", cars, perCar, referencePerCar);
+    }
+    struct Work { const char* subject; const char* reference; const char* what; double limit; };
+    const Work works[] = {{"ListCars", "ListReference", "list", 0},
+                          {"UpdateCars", "UpdateReference", "update --all", 1.3},
+                          {"RestoreCars", "RestoreReference", "restore --all", 0}};
+    for (const Work& work : works) {
+        for (int cars : WorkFolderSizes) {
+            const std::string n = SizeSuffix(cars);
+            const std::string label = std::string(work.what) + " / least loop, " + std::to_string(cars) + " cars";
+            const auto ratio = reporter.Compare(work.subject + n, work.reference + n);
+            if (work.limit > 0)
+                bench::PrintRatio(label.c_str(), ratio, work.limit, true);
+            else
+                PrintUntargeted(label.c_str(), ratio);
+        }
     }
     for (int cars : WorkFolderSizes) {
-        std::string n = "/";
-        n += std::to_string(cars);
-        std::string label = "list / scan alone, " + std::to_string(cars) + " cars";
-        bench::PrintRatio(label.c_str(), reporter.Compare("ListCars" + n, "ScanCars" + n), 1.1, true);
+        const std::string n = SizeSuffix(cars);
+        const std::string label = "list / scan alone, " + std::to_string(cars) + " cars";
+        PrintUntargeted(label.c_str(), reporter.Compare("ListCars" + n, "ScanCars" + n));
     }
-    std::string smallest = "/";
-    smallest += std::to_string(WorkFolderSizes[0]);
-    for (const char* work : {"ListCars", "UpdateCars", "RestoreCars"}) {
-        const double base = reporter.MedianTime(work + smallest) / WorkFolderSizes[0];
+    // The growth of the cost per car from the smallest folder to the largest,
+    // for Quendrix and for the least loop on the same file system; their
+    // quotient is that of the two sizes' ratios against the least loop.
+    const int smallest = WorkFolderSizes[0];
+    const int largest = WorkFolderSizes[sizeof WorkFolderSizes / sizeof WorkFolderSizes[0] - 1];
+    for (const Work& work : works) {
+        const std::string small = SizeSuffix(smallest);
+        const std::string large = SizeSuffix(largest);
         for (int cars : WorkFolderSizes) {
-            std::string name = work;
-            name += "/";
-            name += std::to_string(cars);
-            const double perCar = reporter.MedianTime(name) / cars;
-            std::printf("%-11s cost per car, %6d cars: %8.2f us (%.2f times that at %d cars)\n", work, cars,
-                        perCar * 1000.0, perCar / base, WorkFolderSizes[0]);
+            const std::string n = SizeSuffix(cars);
+            std::printf("%-15s cost per car, %6d cars: %8.2f us, least loop %8.2f us\n", work.what, cars,
+                        reporter.MedianTime(work.subject + n) * 1000.0 / cars,
+                        reporter.MedianTime(work.reference + n) * 1000.0 / cars);
         }
+        const double growth = (reporter.MedianTime(work.subject + large) / largest) /
+                              (reporter.MedianTime(work.subject + small) / smallest);
+        const double referenceGrowth = (reporter.MedianTime(work.reference + large) / largest) /
+                                       (reporter.MedianTime(work.reference + small) / smallest);
+        const auto atSmall = reporter.Compare(work.subject + small, work.reference + small);
+        const auto atLarge = reporter.Compare(work.subject + large, work.reference + large);
+        bench::RatioReporter::Ratio quotient;
+        quotient.valid = atSmall.valid && atLarge.valid;
+        if (quotient.valid) {
+            quotient.median = atLarge.median / atSmall.median;
+            quotient.low = atLarge.low / atSmall.high;
+            quotient.high = atLarge.high / atSmall.low;
+        }
+        std::printf("%-15s growth per car %d -> %d cars: %.2f, least loop %.2f\n", work.what, smallest, largest,
+                    growth, referenceGrowth);
+        const std::string label = std::string(work.what) + " growth / least loop's growth";
+        bench::PrintRatio(label.c_str(), quotient, 1.2, true);
     }
     auto copy = reporter.Compare("CopyReference", "Copy");  // throughput ratio
     bench::PrintRatio("copy throughput / plain loop, 64 MiB", copy, 0.9, false);

@@ -24,6 +24,25 @@ void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable
     ScanCarFiles(folder, list, carFiles, carCount, failedCarFile);
 }
 
+namespace {
+
+// One car file open for the scan; closed without a report when an error
+// leaves the scan.
+struct ScannedCar {
+    FileServices::Handle handle = FileServices::InvalidHandle;
+    ~ScannedCar()
+    {
+        if (handle != FileServices::InvalidHandle) FileServices::Close(handle);
+    }
+};
+
+void Check(int code)
+{
+    if (code != 0) throw EInOutError(code);
+}
+
+}  // namespace
+
 void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
                   std::string* failedCarFile)
 {
@@ -33,11 +52,17 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
     for (const FileServices::Entry& entry : folder.Cars()) {
         try {
             if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
+            // Opened by its name in the held folder: no path to build or walk.
             char nameField[NameFieldLength];
-            RecordFile file;
-            file.Open(folder.PathOf(entry.name), NameFieldLength, entry.kind);
-            file.Read(nameField, 1);
-            file.Close();
+            ScannedCar car;
+            Check(FileServices::OpenReadWriteIn(folder.FolderHandle(), folder.Folder(), entry.name, car.handle,
+                                                entry.kind));
+            std::size_t got = 0;
+            Check(FileServices::Read(car.handle, nameField, NameFieldLength, got));
+            if (got < NameFieldLength) throw EInOutError(IoCode::ReadBeyondEnd);
+            const FileServices::Handle handle = car.handle;
+            car.handle = FileServices::InvalidHandle;
+            Check(FileServices::Close(handle));
             list.Append(std::string(nameField, NameFieldLength));
         } catch (...) {
             if (failedCarFile) *failedCarFile = entry.name;

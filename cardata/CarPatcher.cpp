@@ -2,6 +2,8 @@
 
 #include "CarDataFiles.h"
 
+#include <algorithm>
+
 namespace {
 
 PatchTable EveryFourth(std::uint8_t value, std::uint32_t first)
@@ -9,6 +11,56 @@ PatchTable EveryFourth(std::uint8_t value, std::uint32_t first)
     PatchTable table{value, {}};
     for (std::uint32_t k = 0; k <= 62; ++k) table.positions.push_back(first + 4 * k);
     return table;
+}
+
+namespace fsv = FileServices;
+
+void Check(int code)
+{
+    if (code != 0) throw EInOutError(code);
+}
+
+// The car file open for the patch; closed without a report when an error
+// leaves the patch.
+struct PatchedCar {
+    fsv::Handle handle = fsv::InvalidHandle;
+    ~PatchedCar()
+    {
+        if (handle != fsv::InvalidHandle) fsv::Close(handle);
+    }
+};
+
+// The table's bytes in one write over the span from its first position to
+// its last: the bytes between them are read first and written back as they
+// were, and where the car ends inside the span they are the zeros that a
+// write past the end leaves in the gap anyway. The file ends up exactly as
+// writing the positions one by one leaves it, on failure too: a write that
+// stops part of the way is cut back to just after the last position it
+// reached, where the span had taken the file beyond its old end.
+void WriteTable(fsv::Handle handle, const PatchTable& table)
+{
+    if (table.positions.empty()) return;
+    const std::uint32_t first = table.positions.front();
+    std::vector<std::uint8_t> span(table.positions.back() - first + 1u);
+    Check(fsv::Seek(handle, first));
+    std::size_t got = 0;
+    Check(fsv::Read(handle, span.data(), span.size(), got));
+    for (std::uint32_t position : table.positions) span[position - first] = table.value;
+
+    Check(fsv::Seek(handle, first));
+    std::size_t written = 0;
+    int code = fsv::Write(handle, span.data(), span.size(), written);
+    if (code == 0 && written == span.size()) return;
+    if (code == 0) code = IoCode::DiskFull;
+    if (written > got) {
+        // The file has grown by written - got bytes of the span: past the
+        // last position written they are zeros no single write would have left.
+        std::uint64_t end = first + got;
+        for (std::uint32_t position : table.positions)
+            if (position < first + written) end = std::max<std::uint64_t>(end, position + 1u);
+        if (fsv::Seek(handle, end) == 0) fsv::SetEnd(handle);
+    }
+    throw EInOutError(code);
 }
 
 }  // namespace
@@ -196,18 +248,12 @@ bool BackUp(CarFolderSession& folder, const std::string& carFileName, Durability
 
 void WritePatch(const CarFolderSession& folder, const std::string& carFileName, Kind kind, PatchMode mode)
 {
-    RecordFile file;
-    file.Open(folder.PathOf(carFileName), 1, kind);
-    const PatchTable& table = PatchTableOf(mode);
-    // Runs of neighbouring positions are written one after another from a
-    // single seek; every write moves on by one byte.
-    std::uint64_t position = UINT64_MAX;
-    for (std::uint32_t target : table.positions) {
-        if (target != position) file.Seek(target);
-        file.Write(&table.value, 1);
-        position = target + 1;
-    }
-    file.Close();
+    PatchedCar car;
+    Check(fsv::OpenReadWriteIn(folder.FolderHandle(), folder.Folder(), carFileName, car.handle, kind));
+    WriteTable(car.handle, PatchTableOf(mode));
+    const fsv::Handle handle = car.handle;
+    car.handle = fsv::InvalidHandle;
+    Check(fsv::Close(handle));
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ enum class EntryKind { Unknown, Regular, Folder, Link, Other };
 int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown);
 // An existing file for reading only, others may read and write it too.
 int OpenRead(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown);
+// OpenReadWrite of folderPath + name, for an entry of a folder held open
+// (folder: the handle LockFolder gave for folderPath, or InvalidHandle). On
+// POSIX an entry the listing showed as Regular is opened relative to the
+// folder's descriptor, which spares the walk of the whole path, and never
+// through a link; anything else, or an entry that has since turned into a
+// link or gone, takes OpenReadWrite's way with its rules.
+int OpenReadWriteIn(Handle folder, const std::string& folderPath, const std::string& name, Handle& handle,
+                    EntryKind known);
 // An existing regular file for reading and writing, shared with nobody while
 // it is open; a link is followed.
 int OpenExclusive(const std::string& path, Handle& handle);

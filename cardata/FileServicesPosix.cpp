@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -560,8 +561,20 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries)
         entries.push_back({entry->d_name, kind});
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return ListedBefore(a.name, b.name); });
+    // In ListedBefore's order, with each name folded once rather than in
+    // every comparison: the sort is most of what a large listing costs. Bytes
+    // compare as unsigned characters in both.
+    std::vector<std::pair<std::string, std::size_t>> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) keys.emplace_back(FoldedName(entries[i].name), i);
+    std::sort(keys.begin(), keys.end(), [&entries](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : entries[a.second].name < entries[b.second].name;
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+    entries.swap(sorted);
     return 0;
 }
 
@@ -707,6 +720,40 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
     times[1].tv_sec = seconds;
     times[1].tv_nsec = 0;
     if (futimens(static_cast<int>(handle), times) != 0) return LastError();
+    return 0;
+}
+
+int OpenReadWriteIn(Handle folder, const std::string& folderPath, const std::string& name, Handle& handle,
+                    EntryKind known)
+{
+    if (folder == InvalidHandle || known != EntryKind::Regular || name.find('/') != std::string::npos)
+        return OpenReadWrite(folderPath + name, handle, known);
+    handle = InvalidHandle;
+    IgnoreFileSizeSignal();
+    int fd = openat(static_cast<int>(folder), name.c_str(),
+                    O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    // A link where the listing showed a file, or a name gone since: the
+    // path's way, which finds a name by letter case and has the link rule.
+    if (fd < 0 && (errno == ELOOP || errno == ENOENT || errno == ENOTDIR))
+        return OpenReadWrite(folderPath + name, handle, known);
+    if (fd < 0) return LastError();
+    // As in OpenExisting: without privileges the kernel has refused what is
+    // not writable; root can open a read-only file and needs the look.
+    static const bool privileged = geteuid() == 0;
+    if (privileged) {
+        struct stat st;
+        if (fstat(fd, &st) != 0) {
+            int code = LastError();
+            close(fd);
+            return code;
+        }
+        if (!S_ISREG(st.st_mode) || IsReadOnly(st)) {
+            close(fd);
+            return ErrAccessDenied;
+        }
+    }
+    handle = fd;
+    Tapped(Step::Opened, folderPath + name, handle);
     return 0;
 }
 

@@ -146,6 +146,49 @@ TEST(Patcher, ShortCarFilesGrowToTakeTheirPositions)
     }
 }
 
+// What writing the table's positions one by one leaves: a position past the
+// end makes the file reach it, with zero bytes in between.
+Bytes WrittenByteByByte(Bytes bytes, PatchMode mode)
+{
+    const PatchTable& table = PatchTableOf(mode);
+    for (std::uint32_t p : table.positions) {
+        if (p >= bytes.size()) bytes.resize(p + 1, 0);
+        bytes[p] = table.value;
+    }
+    return bytes;
+}
+
+TEST(Patcher, AnUpdateLeavesExactlyTheBytesOfTheTablesSingleByteWrites)
+{
+    using M = PatchMode;
+    // Cars that end before, inside and after each table's span, some with
+    // patches of other modes standing where the span reads them back.
+    struct Case { std::size_t size; std::vector<PatchMode> earlier; PatchMode mode; };
+    const Case cases[] = {
+        {30, {}, M::LowSpeed},          {30, {}, M::MediumSpeed},       {30, {}, M::EngineSabotage},
+        {33, {}, M::MediumSpeed},       {35, {}, M::LowSpeed},          {39, {}, M::MediumSpeed},
+        {100, {}, M::LowSpeed},         {100, {}, M::EngineSabotage},   {282, {}, M::LowSpeed},
+        {283, {}, M::EngineSabotage},   {284, {}, M::LowSpeed},         {300, {}, M::MediumSpeed},
+        {300, {}, M::None},             {30, {M::LowSpeed}, M::EngineSabotage},
+        {100, {M::EngineSabotage}, M::LowSpeed},                        {40, {M::MediumSpeed}, M::LowSpeed},
+        {300, {M::LowSpeed, M::EngineSabotage}, M::MediumSpeed},        {36, {M::MediumSpeed}, M::MediumSpeed},
+    };
+    for (const Case& c : cases) {
+        CarGame game;
+        const Bytes original = CarBytes("Porsche 911", c.size, static_cast<unsigned>(c.size));
+        game.AddCar(game.car, original);
+        Bytes expected = original;
+        for (PatchMode earlier : c.earlier) {
+            ASSERT_EQ(game.Patch(earlier), "");
+            expected = WrittenByteByByte(expected, earlier);
+        }
+        ASSERT_EQ(game.Patch(c.mode), "");
+        EXPECT_EQ(ReadBytes(game.CarPath()), WrittenByteByByte(expected, c.mode))
+            << c.size << "-byte car, " << c.earlier.size() << " earlier patches";
+        EXPECT_EQ(ReadBytes(game.BackupPath()), original);
+    }
+}
+
 TEST(Patcher, TheDisplayNameNeverChanges)
 {
     CarGame game;
