@@ -108,15 +108,16 @@ bool CarFolderExists(const std::string& gameFolder) { return fsv::FolderExists(C
 namespace {
 
 // The copy loop of every copy: from the start of from into to at its current
-// position, then the source's date; neither file is closed. A failed
-// creation (createCode) shows as the failure of the first write.
-CopyOutcome CopyBlocks(fsv::Handle from, fsv::Handle to, int createCode)
+// position; neither file is closed. A failed creation (createCode) shows as
+// the failure of the first write. fresh: from was just opened, so it is at
+// its start already.
+CopyOutcome CopyBlocks(fsv::Handle from, fsv::Handle to, int createCode, bool fresh)
 {
     using Stage = CopyOutcome::Stage;
     CopyOutcome outcome;
     std::unique_ptr<char[]> buffer(new char[CopyBlockSize]);
 
-    if (int code = fsv::Seek(from, 0)) {
+    if (int code = fresh ? 0 : fsv::Seek(from, 0)) {
         outcome = {Stage::ReadSource, code};
     } else {
         for (;;) {
@@ -139,17 +140,23 @@ CopyOutcome CopyBlocks(fsv::Handle from, fsv::Handle to, int createCode)
                 outcome = {Stage::WriteDestination, IoCode::DiskFull};
                 break;
             }
-            if (got == 0) break;
+            // A read stops short of its block only at the end of the file.
+            if (got < CopyBlockSize) break;
         }
     }
     buffer.reset();
     return outcome;
 }
 
-void CopyDate(fsv::Handle from, fsv::Handle to)
+// The source's date, from the look at it where one was taken.
+void CopyDate(fsv::Handle from, fsv::Handle to, const fsv::Facts* facts)
 {
     std::uint32_t stamp;
-    if (fsv::GetDosDateTime(from, stamp) == 0) fsv::SetDosDateTime(to, stamp);
+    if (facts) {
+        if (facts->dated) fsv::SetDosDateTime(to, facts->dosDateTime);
+    } else if (fsv::GetDosDateTime(from, stamp) == 0) {
+        fsv::SetDosDateTime(to, stamp);
+    }
 }
 
 // Closes the destination; a failed close of a copy that had gone well fails it.
@@ -170,12 +177,15 @@ int Settle(fsv::Handle to, Durability durability)
 // data settled where durability is given, then the destination's close and
 // the source's. An out-of-memory failure passes on with both closed, after
 // dropped, where given, has removed what the copy had made.
+// facts: the look at from taken at its open, which also tells that it is at
+// its start.
 CopyOutcome CopyBetween(fsv::Handle from, fsv::Handle to, int createCode, bool cutAtEnd,
-                        const std::function<void()>& dropped = {}, const Durability* durability = nullptr)
+                        const std::function<void()>& dropped = {}, const Durability* durability = nullptr,
+                        const fsv::Facts* facts = nullptr)
 {
     CopyOutcome outcome;
     try {
-        outcome = CopyBlocks(from, to, createCode);
+        outcome = CopyBlocks(from, to, createCode, facts != nullptr);
     } catch (...) {
         if (to != fsv::InvalidHandle) {
             fsv::Close(to);
@@ -188,7 +198,7 @@ CopyOutcome CopyBetween(fsv::Handle from, fsv::Handle to, int createCode, bool c
         if (cutAtEnd && outcome.Succeeded()) {
             if (int code = fsv::SetEnd(to)) outcome = {CopyOutcome::Stage::WriteDestination, code};
         }
-        CopyDate(from, to);
+        CopyDate(from, to, facts);
         if (durability && outcome.Succeeded()) {
             if (int code = Settle(to, *durability)) outcome = {CopyOutcome::Stage::WriteDestination, code};
         }
@@ -350,26 +360,21 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
     folder.Exact(sourceName, kind);
     if (kind == fsv::EntryKind::Folder || kind == fsv::EntryKind::Other) return {Stage::OpenSource, IoCode::AccessDenied};
     fsv::Handle from;
-    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, kind)) return {Stage::OpenSource, code};
-    if (minimumSize > 0) {
-        std::uint64_t size = 0;
-        int code = fsv::GetSize(from, size);
-        if (code == 0 && size < minimumSize) code = IoCode::ReadBeyondEnd;
-        if (code != 0) {
-            fsv::Close(from);
-            return {Stage::OpenSource, code};
-        }
+    fsv::Facts facts;
+    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, kind, &facts)) return {Stage::OpenSource, code};
+    if (facts.size < minimumSize) {
+        fsv::Close(from);
+        return {Stage::OpenSource, IoCode::ReadBeyondEnd};
     }
 
     // The file it replaces lends it its permissions, owner and attributes; a
     // new copy takes its source's, so that a private car has a private backup.
-    fsv::Kept kept;
+    fsv::Kept kept = replace ? fsv::Kept{} : facts.kept;
     fsv::EntryKind existing = fsv::EntryKind::Unknown;
-    if (!replace || folder.Exact(destinationName, existing)) {
-        const std::string& lender = replace ? destinationName : sourceName;
-        if (int code = fsv::ReadKept(folder.PathOf(lender), kept, !replace)) {
+    if (replace && folder.Exact(destinationName, existing)) {
+        if (int code = fsv::ReadKept(folder.PathOf(destinationName), kept)) {
             fsv::Close(from);
-            return {replace ? Stage::CreateDestination : Stage::OpenSource, code};
+            return {Stage::CreateDestination, code};
         }
     }
 
@@ -377,7 +382,7 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = folder.CreateTemporary(temporary, to, kept.known ? &kept : nullptr);
     CopyOutcome outcome = CopyBetween(
-        from, to, createCode, false, [&] { fsv::EraseExact(folder.PathOf(temporary)); }, &durability);
+        from, to, createCode, false, [&] { fsv::EraseExact(folder.PathOf(temporary)); }, &durability, &facts);
     if (to == fsv::InvalidHandle) return outcome;
 
     if (outcome.Succeeded()) {

@@ -42,14 +42,12 @@ void WriteTable(fsv::Handle handle, const PatchTable& table)
     if (table.positions.empty()) return;
     const std::uint32_t first = table.positions.front();
     std::vector<std::uint8_t> span(table.positions.back() - first + 1u);
-    Check(fsv::Seek(handle, first));
     std::size_t got = 0;
-    Check(fsv::Read(handle, span.data(), span.size(), got));
+    Check(fsv::ReadAt(handle, first, span.data(), span.size(), got));
     for (std::uint32_t position : table.positions) span[position - first] = table.value;
 
-    Check(fsv::Seek(handle, first));
     std::size_t written = 0;
-    int code = fsv::Write(handle, span.data(), span.size(), written);
+    int code = fsv::WriteAt(handle, first, span.data(), span.size(), written);
     if (code == 0 && written == span.size()) return;
     if (code == 0) code = IoCode::DiskFull;
     if (written > got) {
@@ -120,12 +118,16 @@ BackupLook LookAtEntry(const std::string& path, const std::string& name, Kind ki
     case Kind::Unknown: break;
     }
     // Every car the list shows has its name field: a shorter file never was a car.
-    FileServices::Handle handle;
-    int code = FileServices::OpenRead(path, handle, kind);
     std::uint64_t size = 0;
-    if (code == 0) {
-        code = FileServices::GetSize(handle, size);
-        FileServices::Close(handle);
+    int code = kind == Kind::Regular ? FileServices::SizeOf(path, size) : 0;
+    if (kind != Kind::Regular) {
+        // Found by letter case alone: the open finds it.
+        FileServices::Handle handle;
+        code = FileServices::OpenRead(path, handle, kind);
+        if (code == 0) {
+            code = FileServices::GetSize(handle, size);
+            FileServices::Close(handle);
+        }
     }
     if (code != 0) {
         look.kind = BackupLook::Kind::Unreadable;

@@ -32,14 +32,34 @@ int FullPath(const std::string& path, std::string& full);
 // What a folder listing tells of an entry without a further look at it.
 enum class EntryKind { Unknown, Regular, Folder, Link, Other };
 
+// What a file that takes another's place keeps of it: the permission bits,
+// owner and group on POSIX, the attributes on Windows.
+struct Kept {
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    bool known = false;
+};
+// What one look at an open file tells: its length, what a copy of it keeps
+// (as CopyKept makes it), and its last-write time in the MS-DOS format where
+// that can hold it.
+struct Facts {
+    std::uint64_t size = 0;
+    Kept kept;
+    std::uint32_t dosDateTime = 0;
+    bool dated = false;
+};
+
 // An existing file for reading and writing, others may read and write it too.
 // Never creates a file; a read-only file, a folder or anything else that is
 // no regular file (a pipe, a device) is refused with 5, and never opened in a
 // way that could block. A kind known to be Regular from the listing spares
 // the look at the file where the system allows.
 int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown);
-// An existing file for reading only, others may read and write it too.
-int OpenRead(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown);
+// An existing file for reading only, others may read and write it too; with
+// facts, what the look at the opened file tells is given there as well.
+int OpenRead(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown,
+             Facts* facts = nullptr);
 // OpenReadWrite of folderPath + name, for an entry of a folder held open
 // (folder: the handle LockFolder gave for folderPath, or InvalidHandle). On
 // POSIX an entry the listing showed as Regular is opened relative to the
@@ -51,19 +71,13 @@ int OpenReadWriteIn(Handle folder, const std::string& folderPath, const std::str
 // An existing regular file for reading and writing, shared with nobody while
 // it is open; a link is followed.
 int OpenExclusive(const std::string& path, Handle& handle);
-// What a file that takes another's place keeps of it: the permission bits,
-// owner and group on POSIX, the attributes on Windows.
-struct Kept {
-    std::uint32_t mode = 0;
-    std::uint32_t owner = 0;
-    std::uint32_t group = 0;
-    bool known = false;
-};
 // Reads them from an existing file; a read-only file is refused with 5, as
 // a file that cannot be replaced. With ofCopy, for a copy that is to be as
 // private as its source, a read-only file is read too, and the copy keeps
 // its owner's right to write (so that it can be removed as a backup is).
 int ReadKept(const std::string& path, Kept& kept, bool ofCopy = false);
+// What a copy keeps of what its source keeps.
+Kept CopyKept(const Kept& source);
 
 // A file that did not exist, made for reading and writing and shared with
 // nobody; an entry of any kind at the name (a link too, also one that leads
@@ -78,6 +92,9 @@ int Create(const std::string& path, Handle& handle);
 int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got);
 // Up to count bytes; written tells how many went out.
 int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& written);
+// The same at a byte position from the start, which stays where it was.
+int ReadAt(Handle handle, std::uint64_t position, void* buffer, std::size_t count, std::size_t& got);
+int WriteAt(Handle handle, std::uint64_t position, const void* buffer, std::size_t count, std::size_t& written);
 // Byte position from the start; a position past the end is allowed.
 int Seek(Handle handle, std::uint64_t position);
 // Cuts the file at the current position.
@@ -136,6 +153,8 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries);
 // target (Link for a link that leads nowhere), otherwise Link for any link.
 // 2 when there is no entry.
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
+// The length of the entry of exactly that name, a link not followed.
+int SizeOf(const std::string& path, std::uint64_t& size);
 
 // How many names (hard links) the file of exactly that entry has.
 int NameCount(const std::string& path, std::uint32_t& names);

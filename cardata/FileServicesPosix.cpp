@@ -197,6 +197,40 @@ void IgnoreFileSizeSignal()
     (void)ignored;
 }
 
+// The MS-DOS date (high word) and time (low word) of a time in local time;
+// false where the format cannot hold it (before 1980, after 2107).
+bool DosOf(time_t seconds, std::uint32_t& dosDateTime)
+{
+    struct tm local;
+    if (!localtime_r(&seconds, &local)) return false;
+    int year = local.tm_year + 1900;
+    if (year < 1980 || year > 2107) return false;
+    std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) |
+                                                    local.tm_mday);
+    std::uint32_t time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) |
+                                                    (local.tm_sec / 2));
+    dosDateTime = (date << 16) | time;
+    return true;
+}
+
+Kept KeptOf(const struct stat& st)
+{
+    Kept kept;
+    kept.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+    kept.owner = static_cast<std::uint32_t>(st.st_uid);
+    kept.group = static_cast<std::uint32_t>(st.st_gid);
+    kept.known = true;
+    return kept;
+}
+
+void FillFacts(const struct stat& st, Facts* facts)
+{
+    if (!facts) return;
+    facts->size = static_cast<std::uint64_t>(st.st_size);
+    facts->kept = CopyKept(KeptOf(st));
+    facts->dated = DosOf(st.st_mtim.tv_sec, facts->dosDateTime);
+}
+
 EntryKind KindOfMode(mode_t mode)
 {
     if (S_ISREG(mode)) return EntryKind::Regular;
@@ -227,7 +261,8 @@ int CheckCarEntry(const std::string& path, const struct stat& entry, struct stat
 // by letter case. O_NONBLOCK: a pipe must never hold the program. What the
 // name leads to is looked at before the open, so that no device is ever
 // opened, and the file opened must be the one looked at.
-int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind known, Handle& handle)
+int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind known, Handle& handle,
+                 Facts* facts = nullptr)
 {
     handle = InvalidHandle;
     if (forWriting) IgnoreFileSizeSignal();
@@ -254,6 +289,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
                 close(fd);
                 return ErrAccessDenied;
             }
+            FillFacts(st, facts);
             handle = fd;
             if (forWriting) Tapped(Step::Opened, path, handle);
             return 0;
@@ -281,6 +317,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
         close(fd);
         return ErrAccessDenied;
     }
+    FillFacts(opened, facts);
     handle = fd;
     if (forWriting) Tapped(Step::Opened, path, handle);
     return 0;
@@ -299,9 +336,9 @@ int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known)
     return OpenExisting(path, O_RDWR, true, known, handle);
 }
 
-int OpenRead(const std::string& path, Handle& handle, EntryKind known)
+int OpenRead(const std::string& path, Handle& handle, EntryKind known, Facts* facts)
 {
-    return OpenExisting(path, O_RDONLY, false, known, handle);
+    return OpenExisting(path, O_RDONLY, false, known, handle, facts);
 }
 
 int OpenExclusive(const std::string& path, Handle& handle)
@@ -315,15 +352,33 @@ int ReadKept(const std::string& path, Kept& kept, bool ofCopy)
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return LastError();
     if (!S_ISREG(st.st_mode) || (!ofCopy && IsReadOnly(st))) return ErrAccessDenied;
-    kept.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
-    // A copy keeps none of the set-id bits: it is data, and its owner must
-    // be able to write and so remove it.
-    if (ofCopy) kept.mode = (kept.mode & 0777) | 0200;
-    kept.owner = static_cast<std::uint32_t>(st.st_uid);
-    kept.group = static_cast<std::uint32_t>(st.st_gid);
-    kept.known = true;
+    kept = ofCopy ? CopyKept(KeptOf(st)) : KeptOf(st);
     return 0;
 }
+
+Kept CopyKept(const Kept& source)
+{
+    // A copy keeps none of the set-id bits: it is data, and its owner must
+    // be able to write and so remove it.
+    Kept kept = source;
+    kept.mode = (source.mode & 0777) | 0200;
+    return kept;
+}
+
+namespace {
+
+// The process's umask, read once: it is only set at start-up.
+mode_t CurrentUmask()
+{
+    static const mode_t mask = [] {
+        const mode_t old = umask(022);
+        umask(old);
+        return old;
+    }();
+    return mask;
+}
+
+}  // namespace
 
 int CreateNew(const std::string& path, Handle& handle, const Kept* like)
 {
@@ -338,7 +393,10 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
         // root may give a file away; anyone else keeps their own.
         if (fchown(fd, static_cast<uid_t>(like->owner), static_cast<gid_t>(like->group)) != 0)
             (void)!fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like->group));
-        fchmod(fd, static_cast<mode_t>(like->mode));
+        // The open made the mode already where the umask left it whole and
+        // no set-id bit is asked for.
+        const mode_t mode = static_cast<mode_t>(like->mode);
+        if ((mode & 07000) != 0 || (mode & CurrentUmask()) != 0) fchmod(fd, mode);
     }
     handle = fd;
     return 0;
@@ -387,6 +445,43 @@ int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& wri
     const auto* bytes = static_cast<const char*>(buffer);
     while (written < count) {
         ssize_t n = write(static_cast<int>(handle), bytes + written, count - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        if (n == 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int ReadAt(Handle handle, std::uint64_t position, void* buffer, std::size_t count, std::size_t& got)
+{
+    got = 0;
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count) return ErrInvalidParameter;
+    auto* bytes = static_cast<char*>(buffer);
+    while (got < count) {
+        ssize_t n = pread(static_cast<int>(handle), bytes + got, count - got, static_cast<off_t>(position + got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return LastError();
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int WriteAt(Handle handle, std::uint64_t position, const void* buffer, std::size_t count, std::size_t& written)
+{
+    written = 0;
+    if (handle == InvalidHandle) return ErrInvalidHandle;
+    if (int code = Tapped(Step::Write, {}, handle)) return code;
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count) return ErrInvalidParameter;
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (written < count) {
+        ssize_t n = pwrite(static_cast<int>(handle), bytes + written, count - written,
+                           static_cast<off_t>(position + written));
         if (n < 0) {
             if (errno == EINTR) continue;
             return LastError();
@@ -597,6 +692,14 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     return 0;
 }
 
+int SizeOf(const std::string& path, std::uint64_t& size)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return LastError();
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
 int NameCount(const std::string& path, std::uint32_t& names)
 {
     struct stat st;
@@ -688,16 +791,7 @@ int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
 {
     struct stat st;
     if (fstat(static_cast<int>(handle), &st) != 0) return LastError();
-    struct tm local;
-    if (!localtime_r(&st.st_mtim.tv_sec, &local)) return ErrInvalidParameter;
-    int year = local.tm_year + 1900;
-    if (year < 1980 || year > 2107) return ErrInvalidParameter;
-    std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) |
-                                                    local.tm_mday);
-    std::uint32_t time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                                    (local.tm_sec / 2));
-    dosDateTime = (date << 16) | time;
-    return 0;
+    return DosOf(st.st_mtim.tv_sec, dosDateTime) ? 0 : ErrInvalidParameter;
 }
 
 int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
@@ -711,9 +805,17 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
     local.tm_hour = static_cast<int>(time >> 11);
     local.tm_min = static_cast<int>((time >> 5) & 0x3F);
     local.tm_sec = static_cast<int>((time & 0x1F) * 2);
-    local.tm_isdst = -1;
-    time_t seconds = mktime(&local);
-    if (seconds == static_cast<time_t>(-1)) return ErrInvalidParameter;
+    // The local time as seconds: taken as UTC, then moved by the zone's
+    // offset at that moment (twice, for a change of offset in between).
+    // mktime would do the same, but it reads the zone's file on every call.
+    const time_t asUtc = timegm(&local);
+    if (asUtc == static_cast<time_t>(-1)) return ErrInvalidParameter;
+    time_t seconds = asUtc;
+    for (int pass = 0; pass < 2; ++pass) {
+        struct tm there;
+        if (!localtime_r(&seconds, &there)) return ErrInvalidParameter;
+        seconds = asUtc - there.tm_gmtoff;
+    }
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

@@ -187,6 +187,10 @@ int RefuseAllButDiskFiles(int code, EntryKind known, Handle& handle)
 
 }  // namespace
 
+// The attributes a file of ours may take over from the one it replaces.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 namespace {
 
 // An open for writing, told to the tap with its path.
@@ -206,10 +210,25 @@ int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known)
     return Opened(code, path, handle);
 }
 
-int OpenRead(const std::string& path, Handle& handle, EntryKind known)
+int OpenRead(const std::string& path, Handle& handle, EntryKind known, Facts* facts)
 {
-    return RefuseAllButDiskFiles(
+    int code = RefuseAllButDiskFiles(
         OpenWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle), known, handle);
+    if (code != 0 || !facts) return code;
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(ToWin(handle), &information)) {
+        code = LastError();
+        CloseHandle(ToWin(handle));
+        handle = InvalidHandle;
+        return code;
+    }
+    facts->size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    Kept kept;
+    kept.mode = information.dwFileAttributes & KeptAttributes;
+    kept.known = true;
+    facts->kept = CopyKept(kept);
+    facts->dated = GetDosDateTime(handle, facts->dosDateTime) == 0;
+    return 0;
 }
 
 int OpenExclusive(const std::string& path, Handle& handle)
@@ -219,9 +238,6 @@ int OpenExclusive(const std::string& path, Handle& handle)
     return Opened(code, path, handle);
 }
 
-// The attributes a file of ours may take over from the one it replaces.
-constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 int ReadKept(const std::string& path, Kept& kept, bool ofCopy)
 {
@@ -233,6 +249,12 @@ int ReadKept(const std::string& path, Kept& kept, bool ofCopy)
     kept.mode = attributes & KeptAttributes;
     kept.known = true;
     return 0;
+}
+
+Kept CopyKept(const Kept& source)
+{
+    // The attributes kept are never the read-only one.
+    return source;
 }
 
 int CreateNew(const std::string& path, Handle& handle, const Kept* like)
@@ -287,6 +309,20 @@ int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& wri
         written += n;
     }
     return 0;
+}
+
+int ReadAt(Handle handle, std::uint64_t position, void* buffer, std::size_t count, std::size_t& got)
+{
+    got = 0;
+    if (int code = Seek(handle, position)) return code;
+    return Read(handle, buffer, count, got);
+}
+
+int WriteAt(Handle handle, std::uint64_t position, const void* buffer, std::size_t count, std::size_t& written)
+{
+    written = 0;
+    if (int code = Seek(handle, position)) return code;
+    return Write(handle, buffer, count, written);
 }
 
 int Seek(Handle handle, std::uint64_t position)
@@ -352,6 +388,16 @@ int SyncBatch(const std::string& folder)
 {
     if (int code = Tapped(Step::SyncBatch, folder)) return code;
     return FlushFolder(folder);
+}
+
+int SizeOf(const std::string& path, std::uint64_t& size)
+{
+    std::wstring wide;
+    if (int code = WidePath(path, wide)) return code;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return LastError();
+    size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return 0;
 }
 
 int NameCount(const std::string& path, std::uint32_t& names)
