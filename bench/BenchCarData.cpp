@@ -117,7 +117,17 @@ std::string CarFolderOf(const std::string& game) { return game + "GAMEDATA/Simul
 
 // The least the scan's job needs: list the folder once, then open each car
 // relative to the folder's descriptor (for writing, as a read-only car must
-// fail), read its 30-byte name field and close it, keeping name and row.
+// fail), read its 30-byte name field and close it, keeping name and row. Root
+// may open a read-only file for writing, so a run as root must also look at
+// the car's permissions to refuse it, as the scan does.
+bool MayBeWritten(int fd)
+{
+    static const bool privileged = geteuid() == 0;
+    if (!privileged) return true;
+    struct stat st;
+    return fstat(fd, &st) == 0 && (st.st_mode & 0222) != 0;
+}
+
 int ReferenceScan(const std::string& folder, bool lookUpBackups)
 {
     std::vector<std::string> rows;
@@ -129,7 +139,7 @@ int ReferenceScan(const std::string& folder, bool lookUpBackups)
     for (const std::string& name : names) {
         char field[30];
         int fd = openat(dirfd(dir), name.c_str(), O_RDWR | O_NOFOLLOW);
-        const bool read30 = fd >= 0 && read(fd, field, 30) == 30;
+        const bool read30 = fd >= 0 && MayBeWritten(fd) && read(fd, field, 30) == 30;
         if (fd >= 0) close(fd);
         if (!read30) break;
         rows.emplace_back(field, strnlen(field, 30));
@@ -172,15 +182,30 @@ bool ReferenceCopy(int folder, const std::string& from, const std::string& to, b
     return ok;
 }
 
-// The least an update of every car needs: each car copied to its backup
-// through a temporary file, one sync for the batch, then each car patched in
-// one write over its table's span.
+// The rows a command prints: each car's name field, as the least scan reads it.
+int ReadNameFields(int folder, const std::vector<std::string>& names)
+{
+    int read30 = 0;
+    for (const std::string& name : names) {
+        char field[30];
+        int fd = openat(folder, name.c_str(), O_RDWR | O_NOFOLLOW);
+        if (fd < 0) continue;
+        read30 += MayBeWritten(fd) && read(fd, field, 30) == 30;
+        close(fd);
+    }
+    return read30;
+}
+
+// The least an update of every car needs: the rows it prints, each car
+// copied to its backup through a temporary file, one sync for the batch,
+// then each car patched in one write over its table's span.
 int ReferenceUpdate(const std::string& folder)
 {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return -1;
     const int dfd = dirfd(dir);
     const std::vector<std::string> names = CarNames(dir);
+    benchmark::DoNotOptimize(ReadNameFields(dfd, names));
     int done = 0;
     for (const std::string& name : names) done += ReferenceCopy(dfd, name, BackupFileName(name), false);
     syncfs(dfd);
@@ -200,8 +225,9 @@ int ReferenceUpdate(const std::string& folder)
     return done;
 }
 
-// The least a restore of every car that has a backup needs: the backup copied
-// over the car through a temporary file, the backup deleted, one sync.
+// The least a restore of every car that has a backup needs: the rows it
+// prints, the backup copied over the car through a temporary file, one sync,
+// the backup deleted.
 int ReferenceRestore(const std::string& folder)
 {
     DIR* dir = opendir(folder.c_str());
@@ -209,13 +235,16 @@ int ReferenceRestore(const std::string& folder)
     const int dfd = dirfd(dir);
     std::unordered_set<std::string> listing;
     const std::vector<std::string> names = CarNames(dir, &listing);
+    benchmark::DoNotOptimize(ReadNameFields(dfd, names));
     int restored = 0;
+    std::vector<std::string> copied;
     for (const std::string& name : names) {
         const std::string backup = BackupFileName(name);
         if (!listing.count(FoldedName(backup))) continue;
-        if (ReferenceCopy(dfd, backup, name, true) && unlinkat(dfd, backup.c_str(), 0) == 0) ++restored;
+        if (ReferenceCopy(dfd, backup, name, true)) copied.push_back(backup);
     }
     syncfs(dfd);
+    for (const std::string& backup : copied) restored += unlinkat(dfd, backup.c_str(), 0) == 0;
     closedir(dir);
     return restored;
 }
@@ -237,7 +266,8 @@ int ListAll(const std::string& game)
 {
     Run run(game);
     int backups = 0;
-    for (int row = 1; row <= run.carCount; ++row) backups += HasBackup(run.folder, run.carFiles[row]);
+    for (int row = 1; row <= run.carCount; ++row)
+        backups += LookAtBackup(run.folder, run.carFiles[row]).kind == BackupLook::Kind::Backup;
     benchmark::DoNotOptimize(backups);
     return run.carCount;
 }
@@ -245,19 +275,21 @@ int ListAll(const std::string& game)
 int UpdateAll(const std::string& game)
 {
     Run run(game);
-    for (int row = 1; row <= run.carCount; ++row) PatchCarFile(run.folder, run.carFiles[row], PatchMode::LowSpeed);
-    return run.carCount;
+    std::vector<std::string> cars;
+    for (int row = 1; row <= run.carCount; ++row) cars.push_back(run.carFiles[row]);
+    int done = 0;
+    for (const std::string& failure : PatchCarFiles(run.folder, cars, PatchMode::LowSpeed)) done += failure.empty();
+    return done;
 }
 
 int RestoreAll(const std::string& game)
 {
     Run run(game);
+    std::vector<std::string> cars;
+    for (int row = 1; row <= run.carCount; ++row)
+        if (HasBackup(run.folder, run.carFiles[row])) cars.push_back(run.carFiles[row]);
     int restored = 0;
-    for (int row = 1; row <= run.carCount; ++row) {
-        if (!HasBackup(run.folder, run.carFiles[row])) continue;
-        RestoreCarFile(run.folder, run.carFiles[row]);
-        ++restored;
-    }
+    for (const std::string& failure : RestoreCarFiles(run.folder, cars)) restored += failure.empty();
     return restored;
 }
 

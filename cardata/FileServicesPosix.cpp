@@ -82,6 +82,55 @@ int FromErrno(int e)
 
 int LastError() { return FromErrno(errno); }
 
+// The folders this process holds (LockFolder), each with its descriptor: a
+// name in one of them is reached from the descriptor rather than by walking
+// the whole path again, for each of the many steps a run takes per car.
+struct HeldFolder {
+    std::string path;  // with its separator at the end
+    int fd;
+};
+
+std::vector<HeldFolder>& HeldFolders()
+{
+    static std::vector<HeldFolder> held;
+    return held;
+}
+
+// A path as a folder's descriptor and a name in it, where the folder is held.
+struct AtPath {
+    int dir;
+    const char* name;
+};
+
+AtPath At(const std::string& path)
+{
+    for (const HeldFolder& folder : HeldFolders()) {
+        const std::size_t length = folder.path.size();
+        if (path.size() > length && path.compare(0, length, folder.path) == 0 &&
+            path.find('/', length) == std::string::npos)
+            return {folder.fd, path.c_str() + length};
+    }
+    return {AT_FDCWD, path.c_str()};
+}
+
+int LstatAt(const std::string& path, struct stat& st)
+{
+    const AtPath at = At(path);
+    return fstatat(at.dir, at.name, &st, AT_SYMLINK_NOFOLLOW);
+}
+
+int StatAt(const std::string& path, struct stat& st)
+{
+    const AtPath at = At(path);
+    return fstatat(at.dir, at.name, &st, 0);
+}
+
+int OpenAt(const std::string& path, int flags, mode_t mode = 0)
+{
+    const AtPath at = At(path);
+    return openat(at.dir, at.name, flags, mode);
+}
+
 // Order of names as a Windows folder lists them: letter case does not count.
 bool ListedBefore(const std::string& a, const std::string& b)
 {
@@ -138,7 +187,7 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
 int Resolve(const std::string& path, std::string& resolved)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0) {
+    if (LstatAt(path, st) == 0) {
         resolved = path;
         return 0;
     }
@@ -251,7 +300,7 @@ int CheckCarEntry(const std::string& path, const struct stat& entry, struct stat
         target = entry;
         return S_ISREG(entry.st_mode) ? 0 : ErrAccessDenied;
     }
-    if (stat(path.c_str(), &target) != 0) return errno == ENOENT || errno == ELOOP ? ErrAccessDenied : LastError();
+    if (StatAt(path, target) != 0) return errno == ENOENT || errno == ELOOP ? ErrAccessDenied : LastError();
     if (!S_ISREG(target.st_mode)) return ErrAccessDenied;
     if (entry.st_uid != geteuid() && entry.st_uid != target.st_uid) return ErrAccessDenied;
     return 0;
@@ -272,7 +321,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
         // The listing has looked: a regular file and no link, which
         // O_NOFOLLOW keeps so. Without privileges the kernel refuses a file
         // without write permission for writing; only root needs the look.
-        int fd = open(path.c_str(), flags | O_NOFOLLOW);
+        int fd = OpenAt(path, flags | O_NOFOLLOW);
         if (fd >= 0) {
             if (forWriting && !privileged) {
                 handle = fd;
@@ -300,15 +349,15 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
     }
     std::string resolved = path;
     struct stat entry;
-    if (lstat(path.c_str(), &entry) != 0) {
+    if (LstatAt(path, entry) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) return LastError();
         if (int code = Resolve(path, resolved)) return code;
-        if (lstat(resolved.c_str(), &entry) != 0) return LastError();
+        if (LstatAt(resolved, entry) != 0) return LastError();
     }
     struct stat target;
     if (int code = CheckCarEntry(resolved, entry, target)) return code;
     if (forWriting && IsReadOnly(target)) return ErrAccessDenied;
-    int fd = open(resolved.c_str(), flags);
+    int fd = OpenAt(resolved, flags);
     if (fd < 0) return LastError();
     struct stat opened;
     if (fstat(fd, &opened) != 0 || opened.st_dev != target.st_dev || opened.st_ino != target.st_ino ||
@@ -350,7 +399,7 @@ int OpenExclusive(const std::string& path, Handle& handle)
 int ReadKept(const std::string& path, Kept& kept, bool ofCopy)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return LastError();
+    if (StatAt(path, st) != 0) return LastError();
     if (!S_ISREG(st.st_mode) || (!ofCopy && IsReadOnly(st))) return ErrAccessDenied;
     kept = ofCopy ? CopyKept(KeptOf(st)) : KeptOf(st);
     return 0;
@@ -384,8 +433,8 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
 {
     handle = InvalidHandle;
     IgnoreFileSizeSignal();
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                  like && like->known ? static_cast<mode_t>(like->mode & 0777) | 0600 : 0666);
+    int fd = OpenAt(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    like && like->known ? static_cast<mode_t>(like->mode & 0777) | 0600 : 0666);
     if (fd < 0) return LastError();
     Tapped(Step::Opened, path, fd);
     if (like && like->known) {
@@ -570,9 +619,10 @@ int Erase(const std::string& path)
     std::string resolved;
     if (int code = Resolve(path, resolved)) return code;
     struct stat st;
-    if (lstat(resolved.c_str(), &st) != 0) return LastError();
+    if (LstatAt(resolved, st) != 0) return LastError();
     if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st))) return ErrAccessDenied;
-    if (unlink(resolved.c_str()) != 0) return LastError();
+    const AtPath at = At(resolved);
+    if (unlinkat(at.dir, at.name, 0) != 0) return LastError();
     return 0;
 }
 
@@ -603,7 +653,9 @@ int Rename(const std::string& from, const std::string& to, bool replace)
 int MoveNew(const std::string& from, const std::string& to)
 {
     if (int code = Tapped(Step::MoveNew, to)) return code;
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const AtPath source = At(from);
+    const AtPath target = At(to);
+    if (renameat2(source.dir, source.name, target.dir, target.name, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return LastError();
     // A file system without the flag: a hard link never replaces either.
     if (link(from.c_str(), to.c_str()) != 0) return LastError();
@@ -614,14 +666,17 @@ int MoveNew(const std::string& from, const std::string& to)
 int MoveOver(const std::string& from, const std::string& to)
 {
     if (int code = Tapped(Step::MoveOver, to)) return code;
-    if (rename(from.c_str(), to.c_str()) != 0) return LastError();
+    const AtPath source = At(from);
+    const AtPath target = At(to);
+    if (renameat(source.dir, source.name, target.dir, target.name) != 0) return LastError();
     return 0;
 }
 
 int EraseExact(const std::string& path)
 {
     if (int code = Tapped(Step::Erase, path)) return code;
-    if (unlink(path.c_str()) != 0) return errno == EISDIR ? ErrAccessDenied : LastError();
+    const AtPath at = At(path);
+    if (unlinkat(at.dir, at.name, 0) != 0) return errno == EISDIR ? ErrAccessDenied : LastError();
     return 0;
 }
 
@@ -682,7 +737,7 @@ int FullPath(const std::string& path, std::string& full)
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
 {
     struct stat st;
-    if ((followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0) {
+    if ((followLinks ? StatAt(path, st) : LstatAt(path, st)) == 0) {
         kind = KindOfMode(st.st_mode);
         return 0;
     }
@@ -695,7 +750,7 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
 int SizeOf(const std::string& path, std::uint64_t& size)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return LastError();
+    if (LstatAt(path, st) != 0) return LastError();
     size = static_cast<std::uint64_t>(st.st_size);
     return 0;
 }
@@ -703,7 +758,7 @@ int SizeOf(const std::string& path, std::uint64_t& size)
 int NameCount(const std::string& path, std::uint32_t& names)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0) return LastError();
+    if (LstatAt(path, st) != 0) return LastError();
     names = static_cast<std::uint32_t>(st.st_nlink);
     return 0;
 }
@@ -734,12 +789,20 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
         nanosleep(&pause, nullptr);
     }
     lock = fd;
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    HeldFolders().push_back({path, fd});
     return 0;
 }
 
 void UnlockFolder(Handle lock)
 {
-    if (lock != InvalidHandle) close(static_cast<int>(lock));
+    if (lock == InvalidHandle) return;
+    auto& held = HeldFolders();
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [lock](const HeldFolder& folder) { return folder.fd == static_cast<int>(lock); }),
+               held.end());
+    close(static_cast<int>(lock));
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
