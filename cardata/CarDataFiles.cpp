@@ -274,58 +274,88 @@ CarFolderSession::CarFolderSession(const std::string& gameFolder) : gameFolder_(
         folderCode_ = code;
         return;
     }
-    kinds_.reserve(listing_.size());
-    byFolded_.reserve(listing_.size());
+    slots_.reserve(listing_.size());
+    firstByFolded_.reserve(listing_.size());
     for (const fsv::Entry& entry : listing_) {
-        kinds_.emplace(entry.name, entry.kind);
-        byFolded_[FoldedName(entry.name)].push_back(entry.name);
+        const auto slot = static_cast<std::int32_t>(slots_.size());
+        slots_.push_back({entry.kind, -1, false});
+        auto [it, first] = firstByFolded_.emplace(FoldedName(entry.name), slot);
+        if (!first) {
+            std::int32_t last = it->second;
+            while (slots_[static_cast<std::size_t>(last)].next >= 0) last = slots_[static_cast<std::size_t>(last)].next;
+            slots_[static_cast<std::size_t>(last)].next = slot;
+        }
         if (IsCarFileName(entry.name)) cars_.push_back(entry);
     }
 }
 
 CarFolderSession::~CarFolderSession() { fsv::UnlockFolder(lock_); }
 
+const std::string& CarFolderSession::NameOf(std::int32_t slot) const
+{
+    const auto index = static_cast<std::size_t>(slot);
+    return index < listing_.size() ? listing_[index].name : added_[index - listing_.size()];
+}
+
+std::int32_t CarFolderSession::FirstSlot(const std::string& folded) const
+{
+    auto found = firstByFolded_.find(folded);
+    return found == firstByFolded_.end() ? -1 : found->second;
+}
+
+std::int32_t CarFolderSession::ExactSlot(const std::string& name, std::int32_t first) const
+{
+    for (std::int32_t slot = first; slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
+        if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) == name) return slot;
+    return -1;
+}
+
 bool CarFolderSession::Exact(const std::string& name, fsv::EntryKind& kind) const
 {
-    auto found = kinds_.find(name);
-    if (found == kinds_.end()) return false;
-    kind = found->second;
+    const std::int32_t slot = ExactSlot(name, FirstSlot(FoldedName(name)));
+    if (slot < 0) return false;
+    kind = slots_[static_cast<std::size_t>(slot)].kind;
     return true;
 }
 
 std::string CarFolderSession::Find(const std::string& name) const
 {
-    if (kinds_.count(name)) return name;
-    auto found = byFolded_.find(FoldedName(name));
-    if (found == byFolded_.end() || found->second.empty()) return {};
-    return found->second.front();
+    const std::int32_t first = FirstSlot(FoldedName(name));
+    if (ExactSlot(name, first) >= 0) return name;
+    for (std::int32_t slot = first; slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
+        if (!slots_[static_cast<std::size_t>(slot)].gone) return NameOf(slot);
+    return {};
 }
 
 std::vector<std::string> CarFolderSession::Twins(const std::string& name) const
 {
     std::vector<std::string> twins;
-    auto found = byFolded_.find(FoldedName(name));
-    if (found == byFolded_.end()) return twins;
-    for (const std::string& other : found->second)
-        if (other != name) twins.push_back(other);
+    for (std::int32_t slot = FirstSlot(FoldedName(name)); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
+        if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) != name) twins.push_back(NameOf(slot));
     return twins;
 }
 
 void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
 {
-    if (kinds_.emplace(name, kind).second) byFolded_[FoldedName(name)].push_back(name);
+    const std::string folded = FoldedName(name);
+    const std::int32_t first = FirstSlot(folded);
+    if (ExactSlot(name, first) >= 0) return;
+    const auto slot = static_cast<std::int32_t>(slots_.size());
+    slots_.push_back({kind, -1, false});
+    added_.push_back(name);
+    if (first < 0) {
+        firstByFolded_.emplace(folded, slot);
+        return;
+    }
+    std::int32_t last = first;
+    while (slots_[static_cast<std::size_t>(last)].next >= 0) last = slots_[static_cast<std::size_t>(last)].next;
+    slots_[static_cast<std::size_t>(last)].next = slot;
 }
 
 void CarFolderSession::Removed(const std::string& name)
 {
-    if (kinds_.erase(name) == 0) return;
-    auto& names = byFolded_[FoldedName(name)];
-    for (auto it = names.begin(); it != names.end(); ++it) {
-        if (*it == name) {
-            names.erase(it);
-            break;
-        }
-    }
+    const std::int32_t slot = ExactSlot(name, FirstSlot(FoldedName(name)));
+    if (slot >= 0) slots_[static_cast<std::size_t>(slot)].gone = true;
 }
 
 int CarFolderSession::CreateTemporary(std::string& name, fsv::Handle& handle, const fsv::Kept* like)
@@ -347,7 +377,8 @@ void CarFolderSession::RemoveLeftovers()
     leftoversRemoved_ = true;
     for (const fsv::Entry& entry : listing_) {
         if (!IsPrivateTemporaryName(entry.name) || entry.kind == fsv::EntryKind::Folder) continue;
-        if (kinds_.count(entry.name) && fsv::EraseExact(PathOf(entry.name)) == 0) Removed(entry.name);
+        fsv::EntryKind kind;
+        if (Exact(entry.name, kind) && fsv::EraseExact(PathOf(entry.name)) == 0) Removed(entry.name);
     }
 }
 

@@ -140,8 +140,19 @@ private:
     bool leftoversRemoved_ = false;
     std::vector<FileServices::Entry> listing_;
     std::vector<FileServices::Entry> cars_;
-    std::unordered_map<std::string, FileServices::EntryKind> kinds_;
-    std::unordered_map<std::string, std::vector<std::string>> byFolded_;
+    // The index by name: one slot per entry of the listing, then one per name
+    // added since; the slots of one folded name are chained in listing order.
+    struct Slot {
+        FileServices::EntryKind kind;
+        std::int32_t next;  // -1 at the end of its chain
+        bool gone;
+    };
+    const std::string& NameOf(std::int32_t slot) const;
+    std::int32_t ExactSlot(const std::string& name, std::int32_t first) const;
+    std::int32_t FirstSlot(const std::string& folded) const;
+    std::vector<Slot> slots_;
+    std::vector<std::string> added_;
+    std::unordered_map<std::string, std::int32_t> firstByFolded_;
 };
 
 // True for a name that CreateTemporary gives, in this run or any other.
