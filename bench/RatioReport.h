@@ -2,6 +2,9 @@
 // Collects the repeated runs of paired benchmarks (a subject and the
 // reference it is measured against in the same run) and prints their ratio:
 // the median of the per-repetition ratios, with the lowest and the highest.
+// The times are the process's CPU time (user and system) where asked for: on
+// a shared machine it leaves out the moments the process waited for a core,
+// which the wall time of the same run counts for one side and not the other.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,8 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(bool cpuTime = false) : cpuTime_(cpuTime) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -22,7 +27,7 @@ public:
             std::string name = run.benchmark_name();
             if (auto cut = name.find("/repeats:"); cut != std::string::npos) name.erase(cut);
             if (auto cut = name.find("/real_time"); cut != std::string::npos) name.erase(cut);
-            times_[name].push_back(run.GetAdjustedRealTime());
+            times_[name].push_back(cpuTime_ ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -62,6 +67,7 @@ public:
     }
 
 private:
+    bool cpuTime_;
     std::map<std::string, std::vector<double>> times_;
 };
 
