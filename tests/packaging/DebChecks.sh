@@ -2,7 +2,8 @@
 # Checks of the Debian package, unpacked into a temporary root with dpkg-deb -x.
 # Arguments: CHECK DEB VERSION MAKE_DEMO_GAME, where CHECK is one of
 #   contents    the file list, the control fields, the programs run as installed
-#   lintian     Debian's package checker: no error, no warning
+#   hardening   hardening-check passes every check on both programs
+#   lintian     Debian's package checker, pedantic: no error, warning or pedantic note
 #   metadata    the desktop entry and the AppStream metainfo
 #   manuals     both manual pages render without warnings and cover the calls
 #   completion  the bash completion on a game folder
@@ -84,6 +85,15 @@ $(cat "$work/list.diff")"
 
   local cli=$root/usr/bin/quendrix-cli
   [ "$("$cli" --version)" = "quendrix-cli $version" ] || fail "--version prints \"$("$cli" --version)\""
+  # The window's --version and --help answer without a display.
+  local out status
+  status=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/quendrix" --version 2>&1) || status=$?
+  [ "$status" -eq 0 ] && [ "$out" = "quendrix $version" ] || fail "quendrix --version: status $status, \"$out\""
+  status=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/quendrix" --help 2>&1) || status=$?
+  [ "$status" -eq 0 ] && grep -q '^usage: quendrix \[--help | --version\]$' <<<"$out" ||
+    fail "quendrix --help: status $status, \"$out\""
 
   # The demo game, as a player would try it: list, update, restore.
   local game=$work/demo
@@ -101,10 +111,27 @@ $(cat "$work/list.diff")"
   diff -r "$game" "$work/original" >/dev/null || fail "after the restore the game differs from the original"
 }
 
+check_hardening() {
+  # Every check of hardening-check, control-flow and stack-clash protection
+  # among them (Debian 12's own flags leave those two out).
+  local program
+  for program in quendrix quendrix-cli; do
+    hardening-check "$root/usr/bin/$program" >"$work/hardening" 2>&1 ||
+      fail "hardening-check $program: $(grep -v ': yes' "$work/hardening")"
+    for feature in 'Stack protected' 'Control flow integrity' 'Immediate binding' 'Position Independent Executable'; do
+      grep -q "^ $feature: yes" "$work/hardening" || fail "$program: $(grep "$feature" "$work/hardening")"
+    done
+    # Its probe sequence shows only in a function with a frame of 4 KB or
+    # more; without one hardening-check says "unknown", its pass.
+    grep -Eq '^ Stack clash protection: (yes|unknown, no -fstack-clash-protection instructions found)' \
+      "$work/hardening" || fail "$program: $(grep 'Stack clash' "$work/hardening")"
+  done
+}
+
 check_lintian() {
   # Lintian warns when run as root; that line is not about the package.
   local status=0
-  lintian --fail-on error,warning --display-level '>=warning' "$deb" >"$work/lintian" 2>&1 || status=$?
+  lintian --pedantic --fail-on error,warning,pedantic --display-level '>=pedantic' "$deb" >"$work/lintian" 2>&1 || status=$?
   grep -v 'running with root privileges is not recommended' "$work/lintian" || true
   [ "$status" -eq 0 ] || fail "lintian found errors or warnings"
 }
@@ -159,7 +186,10 @@ check_completion() {
   mv "$game/GAMEDATA" "$game/GameData"
   mv "$game/GameData/Simulation/AICarData/turbo.ais" "$game/GameData/Simulation/AICarData/TURBO.AIS"
   touch "$game/GameData/Simulation/AICarData/carrera.OLD"
+  local library=/usr/share/bash-completion/bash_completion
+  [ -f "$library" ] || { fail "the bash-completion package is not installed"; return; }
   bash -c '
+    source "$3"
     set -u
     source "$1"
     game=$2
@@ -170,6 +200,8 @@ check_completion() {
       shift
       COMP_WORDS=("$@")
       COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      COMP_LINE="$*"
+      COMP_POINT=${#COMP_LINE}
       COMPREPLY=()
       _quendrix_cli 2>/dev/null
       local got
@@ -184,7 +216,6 @@ check_completion() {
     expect "update" quendrix-cli up
     expect "low medium sabotage" quendrix-cli update "$game" --mode ""
     expect "sabotage" quendrix-cli update "$game" --mode s
-    expect "--mode=medium" quendrix-cli update "$game" --mode=m
     expect "-- --all --help --mode" quendrix-cli update "$game" --
     expect "-- --all --help" quendrix-cli restore "$game" -
     expect "TURBO.AIS boxster.ais carrera.ais gt1.ais speedster.ais spyder.ais" \
@@ -198,7 +229,14 @@ check_completion() {
     expect "" quendrix-cli list "$game" ""
     expect "$game/Porsche.exe" quendrix-cli list "$game/Porsche.e"
     exit $((failures > 0))
-  ' completion "$root/usr/share/bash-completion/completions/quendrix-cli" "$game" || fail "bash completion"
+  ' completion "$root/usr/share/bash-completion/completions/quendrix-cli" "$game" "$library" || fail "bash completion"
+
+  # As typed on a terminal: a game folder with a space, --mode=VALUE.
+  mkdir "$work/typed"
+  "$make_demo_game" "$work/typed/My Game"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/CompleteInBash.py" "$library" \
+    "$root/usr/share/bash-completion/completions/quendrix-cli" "$work/typed" ||
+    fail "bash completion typed in an interactive bash"
 }
 
 check_install() {
