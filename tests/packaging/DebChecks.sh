@@ -42,6 +42,7 @@ check_contents() {
   for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x$size/apps/quendrix.png")
   done
+  expected+=(usr/share/icons/hicolor/scalable/apps/quendrix.svg)
   expected+=(
     usr/share/man/man1/quendrix-cli.1.gz
     usr/share/man/man1/quendrix.1.gz
@@ -145,12 +146,16 @@ check_metadata() {
   grep -Eq '^Categories=(.*;)?Game;' "$desktop" || fail "the desktop entry is not in the category Game"
   # The component is named after the desktop entry, quendrix.desktop, rather
   # than after a domain the project does not have.
-  appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info \
-    "$root/usr/share/metainfo/quendrix.metainfo.xml" || fail "appstreamcli validate"
-  grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/quendrix.metainfo.xml" ||
-    fail "the metainfo has no release $version"
-  grep -q '<image>https://.*\.png</image>' "$root/usr/share/metainfo/quendrix.metainfo.xml" ||
-    fail "the metainfo has no screenshot"
+  local metainfo=$root/usr/share/metainfo/quendrix.metainfo.xml
+  appstreamcli validate --pedantic --no-net --override=cid-desktopapp-is-not-rdns=info "$metainfo" ||
+    fail "appstreamcli validate"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+  grep -q '<developer_name>The Quendrix developers</developer_name>' "$metainfo" || fail "the metainfo names no developer"
+  # No screenshot until the project has a real address for one.
+  ! grep -q '<screenshot' "$metainfo" || fail "the metainfo has a screenshot: $(grep '<image>' "$metainfo")"
+  grep -q '<icon type="stock">quendrix</icon>' "$metainfo" || fail "the metainfo names no icon"
+  grep -q '^<svg xmlns="http://www.w3.org/2000/svg"' "$root/usr/share/icons/hicolor/scalable/apps/quendrix.svg" ||
+    fail "the scalable icon is no SVG"
 }
 
 check_manuals() {

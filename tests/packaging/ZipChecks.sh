@@ -62,6 +62,9 @@ for exe in "$folder"/*.exe; do
   wrestool -x --type=14 "$exe" >"$work/$program.ico" 2>/dev/null || true
   sizes=$(icotool -l "$work/$program.ico" 2>/dev/null | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
   [ "$sizes" = "16 24 32 48 256 " ] || fail "$program: the icon's sizes are \"$sizes\""
+  # The 256-pixel image PNG-compressed, as Windows takes it; the others bitmaps.
+  pngs=$(wrestool -x --raw --type=3 "$exe" | LC_ALL=C grep -caF $'\x89PNG\r' || true)
+  [ "$pngs" = 1 ] || fail "$program: $pngs of its icon images are PNG, not the 256-pixel one alone"
 done
 
 # The programs from the unzipped folder, as a player runs them.
