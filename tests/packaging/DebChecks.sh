@@ -167,6 +167,23 @@ check_manuals() {
     grep -q "^NAME" "$work/$page.txt" || fail "$page(1) has no NAME section"
     grep -q "OLD" "$work/$page.txt" || fail "$page(1) does not tell the backup rule"
   done
+  for page in quendrix quendrix-cli; do
+    tail -n 1 "$work/$page.txt" | grep -q "^Quendrix $version " || fail "$page(1) has no version in its footer"
+  done
+  # The lists of states, modes and fields keep their hanging indent when an
+  # entry wraps: a line at the terms' indent is a term.
+  local stray
+  stray=$(sed -n '/^ *original$/,/^ *Nothing is written/p; /^ *low$/,/^ *--all$/p; /^ *ROW$/,/^ *A control character/p' \
+    "$work/quendrix-cli.txt" | grep -E '^ {11}[^ ]' |
+    grep -vxE ' {11}(original|unchanged|low, medium, sabotage|other|backup unreadable \(TEXT\), car unreadable \(TEXT\)|low|medium|sabotage|ROW|FILE|NAME|BACKUP|Nothing is written.*)' || true)
+  [ -z "$stray" ] || fail "quendrix-cli(1): list lines that lost their indent: $stray"
+  sed -n '/^ENVIRONMENT/,/^[A-Z]/p' "$work/quendrix-cli.txt" | grep -q '^ *WINEPREFIX$' ||
+    fail "quendrix-cli(1) has no ENVIRONMENT section with WINEPREFIX"
+  sed -n '/^ENVIRONMENT/,/^[A-Z]/p' "$work/quendrix-cli.txt" | grep -q '^ *HOME$' ||
+    fail "quendrix-cli(1) does not tell that games reads HOME"
+  for word in '-h, --help' '--version' 'carrera.ais: not changed' 'low speed driving + medium speed'; do
+    grep -qe "$word" "$work/quendrix.txt" || fail "quendrix(1) does not mention $word"
+  done
   # Every command, option and exit status of quendrix-cli.
   local word
   for word in list status update restore games help --mode low medium sabotage --all '-h, --help' --version \
