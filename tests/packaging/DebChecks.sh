@@ -35,8 +35,10 @@ check_contents() {
     usr/bin/quendrix-cli
     usr/share/applications/quendrix.desktop
     usr/share/bash-completion/completions/quendrix-cli
+    usr/share/doc/quendrix/changelog.Debian.gz
     usr/share/doc/quendrix/changelog.gz
     usr/share/doc/quendrix/copyright
+    usr/share/lintian/overrides/quendrix
   )
   local size
   for size in 16 22 24 32 48 64 128 256; do
@@ -54,9 +56,11 @@ check_contents() {
 $(cat "$work/list.diff")"
   [ -z "$(cd "$root" && find . ! -type d ! -type f -printf '%P\n')" ] || fail "the package holds links or other non-files"
 
-  [ "$(basename "$deb")" = "quendrix_${version}_amd64.deb" ] || fail "the package is named $(basename "$deb")"
+  local revision
+  revision=$(dpkg-parsechangelog -l "$(dirname "${BASH_SOURCE[0]}")/../../debian/changelog" -SVersion)
+  [ "$(basename "$deb")" = "quendrix_${revision}_amd64.deb" ] || fail "the package is named $(basename "$deb")"
   [ "$(dpkg-deb -f "$deb" Package)" = quendrix ] || fail "Package is $(dpkg-deb -f "$deb" Package)"
-  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version is $(dpkg-deb -f "$deb" Version), not $version"
+  [ "$(dpkg-deb -f "$deb" Version)" = "$revision" ] || fail "Version is $(dpkg-deb -f "$deb" Version), not $revision"
   [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "Architecture is $(dpkg-deb -f "$deb" Architecture)"
   # The libraries as dpkg-shlibdeps found them, and what it cannot see.
   local depends dep
@@ -65,12 +69,16 @@ $(cat "$work/list.diff")"
              qt6-qpa-plugins fonts-liberation fonts-spleen fonts-dejavu-core; do
     tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qxF "$dep" || fail "Depends lacks $dep: $depends"
   done
-  grep -q "Copyright (c) [0-9]* The Quendrix developers" "$root/usr/share/doc/quendrix/copyright" ||
-    fail "the copyright file has no copyright line"
-  grep -q "^Permission is hereby granted, free of charge" "$root/usr/share/doc/quendrix/copyright" ||
-    fail "the copyright file is not the MIT licence"
+  # The copyright file in Debian's machine-readable form, with the licence.
+  local copyright=$root/usr/share/doc/quendrix/copyright
+  head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+  grep -q "^Copyright: [0-9]* The Quendrix developers" "$copyright" || fail "the copyright file has no copyright line"
+  grep -q "^ Permission is hereby granted, free of charge" "$copyright" || fail "the copyright file is not the MIT licence"
   zcat "$root/usr/share/doc/quendrix/changelog.gz" | head -1 | grep -q "^quendrix ($version) " ||
     fail "the changelog's first entry is not for $version"
+  zcat "$root/usr/share/doc/quendrix/changelog.Debian.gz" | head -1 | grep -q "^quendrix ($version-[0-9]*) " ||
+    fail "the Debian changelog's first entry is not for $version"
 
   # The programs find their libraries where the system keeps them, not in a
   # build folder, and carry no debugging symbols.
