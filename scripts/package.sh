@@ -7,6 +7,7 @@
 #   SHA256SUMS of them all.
 # The same commit gives the same bytes in any folder at any time: the times
 # are the last commit's (SOURCE_DATE_EPOCH), the paths are mapped away.
+# QUENDRIX_PACKAGE_ARCHS: the Windows architectures, "x86_64 i686" unless set.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quendrix_install "${quendrix_packages[@]}" "${quendrix_debian_tools[@]}" "${quendrix_windows_tools[@]}"
@@ -34,7 +35,7 @@ echo "Building the Debian package with dpkg-buildpackage"
 mv "$debian"/*.deb "$out/"
 
 # The Windows zips: the programs, the demo maker and the texts, nothing else.
-for arch in x86_64 i686; do
+for arch in ${QUENDRIX_PACKAGE_ARCHS:-x86_64 i686}; do
   case $arch in
     x86_64) folder=$out/win64 ;;
     i686) folder=$out/win32 ;;

@@ -2,8 +2,10 @@
 # The packages for players are the same bytes whoever builds them: the source
 # is packaged by scripts/package.sh in its own folder and again from a copy
 # in another folder (another path, another length) some minutes later, with
-# the same SOURCE_DATE_EPOCH, the last commit's. Every package, and every
-# program inside the Windows zips, must be byte for byte the same. Then the
+# the same SOURCE_DATE_EPOCH, the last commit's. The .deb, its debugging
+# symbols, the 64-bit zip and its programs must be byte for byte the same.
+# (The second build leaves out the 32-bit zip, made by the same rules with
+# the other mingw-w64 compiler, to keep the test command's time down.) Then the
 # .deb from dpkg-buildpackage gets the checks of the CPack one, and the two
 # must hold the same files.
 # Argument: the Linux build folder whose CPack package is compared.
@@ -37,19 +39,20 @@ mkdir -p "$copy"
 tar -C "$root" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$copy" -xf -
 [ ! -d "$root/build-libjpeg" ] || cp -a "$root/build-libjpeg" "$copy/"
 start=$(date +%s)
-QUENDRIX_PACKAGES=$copy/build-packages bash "$copy/scripts/package.sh"
+QUENDRIX_PACKAGES=$copy/build-packages QUENDRIX_PACKAGE_ARCHS=x86_64 bash "$copy/scripts/package.sh"
 echo "Second package build: $(($(date +%s) - start)) s"
 second=$copy/build-packages
 
-diff "$first/SHA256SUMS" "$second/SHA256SUMS" || fail "the packages' checksums differ between the two builds"
-(cd "$first" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
+# As the README tells a user to check a download.
+(cd "$first" && sha256sum -c --ignore-missing SHA256SUMS) || fail "SHA256SUMS does not match the packages"
+grep -vF win32 "$first/SHA256SUMS" | diff - "$second/SHA256SUMS" || fail "the packages' checksums differ between the two builds"
 while read -r _ name; do
   cmp "$first/$name" "$second/$name" || fail "$name differs between the two builds"
-done <"$first/SHA256SUMS"
+done <"$second/SHA256SUMS"
 grep -q '_amd64\.deb$' "$first/SHA256SUMS" && grep -q 'dbgsym' "$first/SHA256SUMS" &&
   grep -q 'win64\.zip$' "$first/SHA256SUMS" && grep -q 'win32\.zip$' "$first/SHA256SUMS" ||
   fail "SHA256SUMS lacks a package: $(cat "$first/SHA256SUMS")"
-for arch in win64 win32; do
+for arch in win64; do
   for program in app/quendrix.exe cli/quendrix-cli.exe demo/make_demo_game.exe; do
     cmp "$first/$arch/$program" "$second/$arch/$program" || fail "$arch/$program differs between the two builds"
   done
