@@ -43,6 +43,12 @@ for text in README.txt LICENSE.txt; do
 done
 grep -q "The Quendrix developers" "$folder/LICENSE.txt" || fail "LICENSE.txt has no copyright line"
 grep -q "^Quendrix $version for Windows" "$folder/README.txt" || fail "README.txt does not name version $version"
+title=$(sed -n '1s/\r$//p' "$folder/README.txt")
+rule=$(sed -n '2s/\r$//p' "$folder/README.txt")
+[ "$rule" = "$(printf '%*s' "${#title}" '' | tr ' ' '=')" ] || fail "README.txt: the rule under \"$title\" is \"$rule\""
+for word in status games '.\quendrix-cli'; do
+  grep -qF -- "$word" "$folder/README.txt" || fail "README.txt does not mention $word"
+done
 
 # DLLs that every Windows has; anything else would have to ship in the zip.
 system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|comctl32|msvcrt|version|ws2_32|winmm|imm32|uxtheme|dwmapi|netapi32|userenv|mpr|setupapi|wtsapi32|crypt32|bcrypt|secur32|opengl32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|api-ms-win-[a-z0-9-]+)\.dll$'
