@@ -69,7 +69,9 @@ done
 # The quick CPack package holds the same files.
 cpack_deb=$build/packages/quendrix_${version}_amd64.deb
 if [ -f "$cpack_deb" ]; then
-  diff <(dpkg-deb -c "$deb" | awk '{print $6}' | sort) <(dpkg-deb -c "$cpack_deb" | awk '{print $6}' | sort) ||
+  # The root folder's own entry, which dpkg-deb writes and CPack does not, aside.
+  diff <(dpkg-deb -c "$deb" | awk '$6 != "./" {print $6}' | sort) \
+       <(dpkg-deb -c "$cpack_deb" | awk '$6 != "./" {print $6}' | sort) ||
     fail "the CPack package and the dpkg-buildpackage package hold other files"
 else
   fail "no CPack package $cpack_deb to compare with (ctest's package_deb makes it)"
