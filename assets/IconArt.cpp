@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace icon_art {
 
@@ -14,33 +16,46 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
     return std::hypot(px - (ax + t * vx), py - (ay + t * vy));
 }
 
-// The icon at the point (px, py) of the 32 x 32 design: a red rev counter
-// ring whose tail makes it a Q, with a yellow needle on a black dial.
+// The shapes of the 32 x 32 design, which the pixels and the SVG share: a
+// red rev counter ring whose tail makes it a Q, with a yellow needle on a
+// black dial. Rings are given by their outer radius, strokes by half their width.
+constexpr double CentreX = 15.0, CentreY = 15.0;
+constexpr double RingOuter = 14.0, RingRed = 13.0, RingInner = 10.5, Dial = 9.6, Hub = 2.0;
+constexpr double TailFromX = 21.5, TailFromY = 21.5, TailToX = 30.0, TailToY = 30.0;
+constexpr double TailHalf = 2.2, TailRedHalf = 1.4;
+constexpr double NeedleToX = CentreX + 7.0, NeedleToY = CentreY - 5.5, NeedleHalf = 1.0;
+constexpr double TickFrom = 6.6, TickTo = 8.9, TickHalf = 0.6;
+constexpr int Ticks = 9, FirstRedTick = 7;  // the last two ticks are the red zone
+constexpr double Pi = 3.14159265358979;
+
+double TickAngle(int k) { return Pi * (0.75 + 1.5 * k / (Ticks - 1.0)); }
+
 char KeyAt(double px, double py)
 {
-    const double cx = 14.5, cy = 14.5;
-    const double r = std::hypot(px - cx - 0.5, py - cy - 0.5);
-    const double pi = 3.14159265358979;
-    // The tail of the Q, from the ring down to the lower right corner.
-    const double tail = SegmentDistance(px, py, 21.5, 21.5, 30.0, 30.0);
-    if (tail <= 2.2) return tail > 1.4 ? 'm' : 'r';
-    if (r > 14.0) return ' ';
-    if (r > 13.0) return 'm';
-    if (r > 10.5) return 'r';
-    if (r > 9.6) return 'm';
-    // The needle, pointing up and to the right.
-    const double needle = SegmentDistance(px, py, cx + 0.5, cy + 0.5, cx + 0.5 + 7.0, cy + 0.5 - 5.5);
-    if (needle <= 1.0) return 'y';
-    if (r <= 2.0) return 's';
+    const double r = std::hypot(px - CentreX, py - CentreY);
+    const double tail = SegmentDistance(px, py, TailFromX, TailFromY, TailToX, TailToY);
+    if (tail <= TailHalf) return tail > TailRedHalf ? 'm' : 'r';
+    if (r > RingOuter) return ' ';
+    if (r > RingRed) return 'm';
+    if (r > RingInner) return 'r';
+    if (r > Dial) return 'm';
+    if (SegmentDistance(px, py, CentreX, CentreY, NeedleToX, NeedleToY) <= NeedleHalf) return 'y';
+    if (r <= Hub) return 's';
     // Tick marks around the dial, from the lower left round to the lower right.
-    for (int k = 0; k <= 8; ++k) {
-        const double a = pi * (0.75 + 1.5 * k / 8.0);
-        const double dx = std::cos(a), dy = std::sin(a);
-        const double d = SegmentDistance(px, py, cx + 0.5 + dx * 6.6, cy + 0.5 + dy * 6.6, cx + 0.5 + dx * 8.9,
-                                         cy + 0.5 + dy * 8.9);
-        if (d <= 0.6) return k >= 7 ? 'r' : 'w';
+    for (int k = 0; k < Ticks; ++k) {
+        const double dx = std::cos(TickAngle(k)), dy = std::sin(TickAngle(k));
+        const double d = SegmentDistance(px, py, CentreX + dx * TickFrom, CentreY + dy * TickFrom,
+                                         CentreX + dx * TickTo, CentreY + dy * TickTo);
+        if (d <= TickHalf) return k >= FirstRedTick ? 'r' : 'w';
     }
     return 'k';
+}
+
+const char* ColourOf(char key)
+{
+    for (const PaletteEntry& entry : Palette())
+        if (entry.key == key) return entry.colour;
+    return "None";
 }
 
 std::uint32_t ArgbOf(char key)
@@ -100,6 +115,41 @@ std::vector<std::uint32_t> Draw(int size)
             pixels[static_cast<std::size_t>(y) * size + x] = value;
         }
     return pixels;
+}
+
+std::string Svg()
+{
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n";
+    char line[200];
+    // Painted bottom first, in the reverse of the order KeyAt tries the shapes.
+    const auto circle = [&](double radius, char key) {
+        std::snprintf(line, sizeof line, "  <circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>\n", CentreX, CentreY,
+                      radius, ColourOf(key));
+        svg += line;
+    };
+    const auto stroke = [&](double ax, double ay, double bx, double by, double half, char key) {
+        std::snprintf(line, sizeof line,
+                      "  <line x1=\"%.3f\" y1=\"%.3f\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"%s\" stroke-width=\"%g\" "
+                      "stroke-linecap=\"round\"/>\n",
+                      ax, ay, bx, by, ColourOf(key), 2 * half);
+        svg += line;
+    };
+    circle(RingOuter, 'm');
+    circle(RingRed, 'r');
+    circle(RingInner, 'm');
+    circle(Dial, 'k');
+    for (int k = 0; k < Ticks; ++k) {
+        const double dx = std::cos(TickAngle(k)), dy = std::sin(TickAngle(k));
+        stroke(CentreX + dx * TickFrom, CentreY + dy * TickFrom, CentreX + dx * TickTo, CentreY + dy * TickTo, TickHalf,
+               k >= FirstRedTick ? 'r' : 'w');
+    }
+    circle(Hub, 's');
+    stroke(CentreX, CentreY, NeedleToX, NeedleToY, NeedleHalf, 'y');
+    stroke(TailFromX, TailFromY, TailToX, TailToY, TailHalf, 'm');
+    stroke(TailFromX, TailFromY, TailToX, TailToY, TailRedHalf, 'r');
+    return svg + "</svg>\n";
 }
 
 }  // namespace icon_art

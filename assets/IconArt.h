@@ -3,6 +3,7 @@
 // PNG files and its Windows .ico, so that every one shows the same picture.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace icon_art {
@@ -23,5 +24,8 @@ char PixelKey(int x, int y);
 // top. Size 32 is exactly the 16-colour icon; other sizes sample the same
 // shapes 4 x 4 times per pixel, so their edges are smooth.
 std::vector<std::uint32_t> Draw(int size);
+
+// The same shapes as an SVG document, for the scalable icon.
+std::string Svg();
 
 }  // namespace icon_art

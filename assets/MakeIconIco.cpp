@@ -1,9 +1,13 @@
 // Writes the program icon as a Windows .ico file for the programs' resources:
-// 16, 24, 32, 48 and 256 pixels, each a 32-bit bitmap with its mask, the form
-// every Windows version reads. Needs nothing but the C++ standard library, so
-// a cross build can build and run it on the build machine.
+// 16, 24, 32 and 48 pixels as 32-bit bitmaps with their masks, the form every
+// Windows version reads, and 256 pixels PNG-compressed, as Windows Vista and
+// later take that size (a bitmap would be 270 KB in every program). Needs the
+// C++ standard library and libpng, so a cross build can build and run it on
+// the build machine.
 //
 // usage: make_icon_ico OUTPUT.ico
+
+#include <png.h>
 
 #include <cstdint>
 #include <fstream>
@@ -27,6 +31,46 @@ void Put32(std::string& out, std::uint32_t value)
 {
     Put16(out, value & 0xFFFF);
     Put16(out, value >> 16);
+}
+
+// The image as a PNG file in memory: 8-bit RGBA, no time or text chunks, so
+// that every build writes the same bytes. Empty when libpng fails.
+std::string PngImage(int size)
+{
+    const std::vector<std::uint32_t> pixels = icon_art::Draw(size);
+    std::vector<unsigned char> rgba;
+    rgba.reserve(pixels.size() * 4);
+    for (std::uint32_t argb : pixels) {
+        rgba.push_back(static_cast<unsigned char>(argb >> 16));
+        rgba.push_back(static_cast<unsigned char>(argb >> 8));
+        rgba.push_back(static_cast<unsigned char>(argb));
+        rgba.push_back(static_cast<unsigned char>(argb >> 24));
+    }
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (int y = 0; y < size; ++y) png_write_row(png, rgba.data() + static_cast<std::size_t>(y) * size * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 // One image: a bitmap header, the colours bottom row first, then the mask
@@ -65,7 +109,13 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<std::string> images;
-    for (int size : Sizes) images.push_back(IconImage(size));
+    for (int size : Sizes) {
+        images.push_back(size >= 256 ? PngImage(size) : IconImage(size));
+        if (images.back().empty()) {
+            std::cerr << "make_icon_ico: libpng could not compress the " << size << "-pixel image\n";
+            return 1;
+        }
+    }
 
     std::string file;
     Put16(file, 0);

@@ -1,9 +1,11 @@
 // Writes the program icon as PNG files in the layout of the hicolor icon
-// theme: OUTPUT_FOLDER/SIZExSIZE/apps/quendrix.png for each usual size.
+// theme: OUTPUT_FOLDER/SIZExSIZE/apps/quendrix.png for each usual size, and
+// the scalable one, OUTPUT_FOLDER/scalable/apps/quendrix.svg.
 //
 // usage: make_icon_pngs OUTPUT_FOLDER
 
 #include <QDir>
+#include <QSaveFile>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -29,6 +31,14 @@ int main(int argc, char** argv)
             std::cerr << "make_icon_pngs: cannot write into " << apps.toStdString() << "\n";
             return 1;
         }
+    }
+    const QString scalable = folder + QStringLiteral("/scalable/apps");
+    const std::string svg = icon_art::Svg();
+    QSaveFile file(scalable + QStringLiteral("/quendrix.svg"));
+    if (!QDir().mkpath(scalable) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()) || !file.commit()) {
+        std::cerr << "make_icon_pngs: cannot write into " << scalable.toStdString() << "\n";
+        return 1;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,8 +41,17 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<char>& bytes
 
 int main(int argc, char** argv)
 {
+    const char* const usage =
+        "usage: make_demo_game FOLDER\n"
+        "Makes FOLDER a demo game to try Quendrix on: an empty Porsche.exe and six\n"
+        "opponent car files in GAMEDATA/Simulation/AICarData. Run again, it puts\n"
+        "the cars back as new and removes their backups.\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << usage << std::flush;
+        return std::cout ? 0 : 1;
+    }
     if (argc != 2) {
-        std::cerr << "usage: make_demo_game FOLDER\n";
+        std::cerr << usage;
         return 2;
     }
     namespace fs = std::filesystem;

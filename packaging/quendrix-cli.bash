@@ -19,32 +19,46 @@ _quendrix_cli_cars()
     eval "$restore_glob"
 }
 
+# A word as the shell will pass it: quotes and backslashes taken away, a
+# leading ~ expanded; a word still being typed may lack its closing quote. A
+# word that would run something ($, `) is only tilde-expanded, since
+# completing must not run what the line holds.
+_quendrix_cli_word()
+{
+    local word=$1
+    if [[ $word == *[\$\`]* ]]; then
+        __expand_tilde_by_ref word
+        printf '%s' "$word"
+    else
+        dequote "$word" || dequote "$word\"" || dequote "$word'"
+    fi
+}
+
 _quendrix_cli()
 {
-    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
-    COMPREPLY=()
-    if ((COMP_CWORD == 1)); then
+    local cur prev words cword split
+    # -s: --mode=VALUE is split into prev (--mode) and cur (VALUE), as
+    # readline completes only what follows the =.
+    _init_completion -s || return
+
+    if ((cword == 1)); then
         mapfile -t COMPREPLY < <(compgen -W 'list status update restore games help --help --version' -- "$cur")
         return
     fi
-    local command=${COMP_WORDS[1]}
+    local command=${words[1]}
     if [[ $command == help ]]; then
-        ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W 'list status update restore games' -- "$cur")
+        ((cword == 2)) && mapfile -t COMPREPLY < <(compgen -W 'list status update restore games' -- "$cur")
         return
     fi
     if [[ $prev == --mode ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'low medium sabotage' -- "$cur")
         return
     fi
-    if [[ $cur == --mode=* ]]; then
-        mapfile -t COMPREPLY < <(compgen -P '--mode=' -W 'low medium sabotage' -- "${cur#--mode=}")
-        return
-    fi
 
     # The game is the first word after the command that is no option.
     local i word game= game_at=0 options=1
-    for ((i = 2; i < COMP_CWORD; i++)); do
-        word=${COMP_WORDS[i]}
+    for ((i = 2; i < cword; i++)); do
+        word=${words[i]}
         if ((options)) && [[ $word == -- ]]; then
             options=0
         elif ((options)) && [[ $word == --mode ]]; then
@@ -52,36 +66,41 @@ _quendrix_cli()
         elif ((options)) && [[ $word == -* ]]; then
             :
         elif ((game_at == 0)); then
-            game=$word
+            game=$(_quendrix_cli_word "$word")
             game_at=$i
         fi
     done
-    # A quoted or ~ game folder as typed; tilde is the only expansion done.
-    game=${game/#\~/$HOME}
 
     if ((options)) && [[ $cur == -* ]]; then
-        local words='--help'
+        local opts='--help'
         case $command in
-            update) words+=' --mode --all --' ;;
-            restore) words+=' --all --' ;;
+            update) opts+=' --mode --all --' ;;
+            restore) opts+=' --all --' ;;
         esac
-        mapfile -t COMPREPLY < <(compgen -W "$words" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
         return
     fi
     # games takes no GAME.
     [[ $command == games ]] && return
     if ((game_at == 0)); then
-        # GAME: a folder, or the Porsche.exe inside one.
+        # GAME: a folder, or the Porsche.exe inside one, by the name as the
+        # shell passes it; readline puts back the quotes or backslashes the
+        # line needs. (The library's _filedir would escape the name again,
+        # which inside quotes matches nothing.)
+        local typed
+        typed=$(_quendrix_cli_word "$cur")
         compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[eE][xX][eE]' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -d -- "$typed"; compgen -f -X '!*.@(exe|EXE)' -- "$typed")
         return
     fi
     case $command in
         status | update | restore)
             # Letter case does not count in car names, so neither does it here.
-            local car
+            local car typed
+            typed=$(_quendrix_cli_word "$cur")
+            compopt -o filenames 2>/dev/null
             while IFS= read -r car; do
-                [[ ${car,,} == "${cur,,}"* ]] && COMPREPLY+=("$car")
+                [[ ${car,,} == "${typed,,}"* ]] && COMPREPLY+=("$car")
             done < <(_quendrix_cli_cars "$game")
             ;;
     esac

@@ -9,14 +9,27 @@ QUENDRIX_BUILD=${QUENDRIX_BUILD:-$QUENDRIX_ROOT/build}
 quendrix_packages=(
   cmake g++ make pkg-config
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libjpeg62-turbo-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libjpeg-dev libjpeg62-turbo-dev libpng-dev
   fonts-dejavu-core fonts-liberation fonts-spleen
   scdoc
 )
-# The packages and their checks: CPack's Debian generator, Debian's package
-# and metadata checkers, the manual page viewer.
+# The Debian package built the Debian way: debhelper, and strip-nondeterminism
+# for the zips too.
+quendrix_debian_tools=(
+  dpkg-dev debhelper strip-nondeterminism file
+)
+# The Windows cross builds (the 64-bit and the 32-bit compilers; g++ and
+# libpng build the icon tool, which runs on this machine).
+quendrix_windows_tools=(
+  cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest g++ libjpeg62-turbo-dev
+  libpng-dev
+)
+# The packages' checks: Debian's package, hardening and metadata checkers,
+# the manual page viewer, the completion library and a terminal for it
+# (python3's pty), librsvg to draw the scalable icon.
 quendrix_package_tools=(
-  dpkg-dev file lintian desktop-file-utils appstream man-db unzip icoutils
+  "${quendrix_debian_tools[@]}" lintian devscripts desktop-file-utils appstream man-db unzip icoutils
+  bash-completion python3 librsvg2-bin
 )
 
 quendrix_install() {

@@ -20,10 +20,10 @@ for arg in "$@"; do
 done
 
 # The 64-bit Wine alone runs the 64-bit programs; no 32-bit architecture is needed.
-# dpkg-dev unpacks the libjpeg-turbo source package; g++ and libjpeg build the
-# artwork generator, which runs on this machine.
-quendrix_install cmake make mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
-  dpkg-dev g++ libjpeg62-turbo-dev
+# dpkg-dev unpacks the libjpeg-turbo source package; g++, libjpeg and libpng
+# build the artwork and icon tools, which run on this machine;
+# strip-nondeterminism fixes the zips' entry order and times.
+quendrix_install "${quendrix_windows_tools[@]}" dpkg-dev strip-nondeterminism
 # locales: the sources of the Japanese locale that a test runs Wine in; Xvfb,
 # xdotool and the X utilities for the window's tests, fonts-wine for its faces;
 # icoutils, unzip: the checks of the Windows zip.

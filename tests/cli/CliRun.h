@@ -31,11 +31,30 @@ struct Options {
     std::map<std::string, std::string> setEnv;   // set, or with an empty value removed
     bool asNobody = false;                       // drop root's rights first
     rlim_t fileSizeLimit = 0;                    // 0: none
+    std::string program;                         // empty: quendrix-cli
 };
 
 // The user the program runs as with asNobody.
 constexpr uid_t NobodyId = 65534;
 constexpr gid_t NogroupId = 65534;
+
+// The program as an ordinary user may start it: the build folder may lie in
+// a folder that others may not enter (a clone in a mktemp -d folder, a home
+// of mode 0750), so nobody runs a copy in a temporary folder open to all.
+inline std::string ReachableCopy(const std::string& program)
+{
+    static TempFolder folder;
+    static std::map<std::string, std::string> copies;
+    auto found = copies.find(program);
+    if (found != copies.end()) return found->second;
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder.Path(), open);
+    const fs::path copy = folder.Path() / (std::to_string(copies.size()) + "-" + fs::path(program).filename().string());
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, open);
+    return copies.emplace(program, copy.string()).first->second;
+}
 
 inline std::string ReadText(const fs::path& path)
 {
@@ -51,7 +70,9 @@ public:
     {
         out_ = capture_.Path() / "out";
         err_ = capture_.Path() / "err";
-        std::vector<std::string> texts{QUENDRIX_CLI};
+        std::string program = options.program.empty() ? std::string(QUENDRIX_CLI) : options.program;
+        if (options.asNobody && geteuid() == 0) program = ReachableCopy(program);
+        std::vector<std::string> texts{program};
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& text : texts) argv.push_back(text.data());

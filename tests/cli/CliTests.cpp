@@ -444,6 +444,28 @@ TEST(CliVersion, VersionPrintsTheProjectVersionAndNothingElse)
     }
 }
 
+// make_demo_game takes its help as a help, not as the folder to fill.
+TEST(DemoGameHelp, HelpPrintsTheUsageAndMakesNoFolder)
+{
+    TempFolder cwd;
+    for (const char* option : {"--help", "-h"}) {
+        Options options;
+        options.cwd = cwd.Path();
+        options.program = MAKE_DEMO_GAME;
+        Result r = RunCli({option}, options);
+        EXPECT_EQ(r.status, 0) << option;
+        EXPECT_EQ(r.out.rfind("usage: make_demo_game FOLDER\n", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "") << option;
+        EXPECT_FALSE(fs::exists(cwd.Path() / option)) << option;
+    }
+    Options options;
+    options.cwd = cwd.Path();
+    options.program = MAKE_DEMO_GAME;
+    Result none = RunCli({}, options);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("usage: make_demo_game FOLDER\n", 0), 0u) << none.err;
+}
+
 // A real game folder for the safety cases: one car and what the test adds.
 struct OneCar : GameFolderFixture {
     OneCar() { AddCar("car1.ais", original); }

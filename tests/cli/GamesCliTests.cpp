@@ -32,7 +32,10 @@ protected:
     {
         environment.emplace("HOME", home.Path().string());
         environment.emplace("WINEPREFIX", "");
-        return RunCli({"games"}, {{}, environment, true});
+        Options options;
+        options.setEnv = environment;
+        options.asNobody = true;
+        return RunCli({"games"}, options);
     }
     std::string Home(const std::string& below) const { return (home.Path() / below).string(); }
 

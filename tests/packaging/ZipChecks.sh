@@ -43,6 +43,12 @@ for text in README.txt LICENSE.txt; do
 done
 grep -q "The Quendrix developers" "$folder/LICENSE.txt" || fail "LICENSE.txt has no copyright line"
 grep -q "^Quendrix $version for Windows" "$folder/README.txt" || fail "README.txt does not name version $version"
+title=$(sed -n '1s/\r$//p' "$folder/README.txt")
+rule=$(sed -n '2s/\r$//p' "$folder/README.txt")
+[ "$rule" = "$(printf '%*s' "${#title}" '' | tr ' ' '=')" ] || fail "README.txt: the rule under \"$title\" is \"$rule\""
+for word in status games '.\quendrix-cli'; do
+  grep -qF -- "$word" "$folder/README.txt" || fail "README.txt does not mention $word"
+done
 
 # DLLs that every Windows has; anything else would have to ship in the zip.
 system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|ole32|oleaut32|comdlg32|comctl32|msvcrt|version|ws2_32|winmm|imm32|uxtheme|dwmapi|netapi32|userenv|mpr|setupapi|wtsapi32|crypt32|bcrypt|secur32|opengl32|d3d9|d3d11|d3d12|dxgi|dwrite|d2d1|api-ms-win-[a-z0-9-]+)\.dll$'
@@ -62,6 +68,9 @@ for exe in "$folder"/*.exe; do
   wrestool -x --type=14 "$exe" >"$work/$program.ico" 2>/dev/null || true
   sizes=$(icotool -l "$work/$program.ico" 2>/dev/null | sed -n 's/.*--width=\([0-9]*\).*/\1/p' | sort -n | tr '\n' ' ')
   [ "$sizes" = "16 24 32 48 256 " ] || fail "$program: the icon's sizes are \"$sizes\""
+  # The 256-pixel image PNG-compressed, as Windows takes it; the others bitmaps.
+  pngs=$(wrestool -x --raw --type=3 "$exe" | LC_ALL=C grep -caF $'\x89PNG\r' || true)
+  [ "$pngs" = 1 ] || fail "$program: $pngs of its icon images are PNG, not the 256-pixel one alone"
 done
 
 # The programs from the unzipped folder, as a player runs them.
@@ -82,6 +91,25 @@ cmp -s "$game/GAMEDATA/Simulation/AICarData/turbo.OLD" "$work/original/GAMEDATA/
 [ "$(run "$cli" restore "$(winpath "$game")" --all | tr -d '\r')" = $'6\tturbo.ais\t911 Turbo 3.3\tno' ] ||
   fail "restore --all did not restore turbo.ais"
 diff -r "$game" "$work/original" >/dev/null || fail "after the restore the game differs from the original"
+
+# Every command that README.txt and README.md show for Windows, as typed
+# there, on a demo game where they put it: each must succeed.
+readme_md=$(dirname "${BASH_SOURCE[0]}")/../../README.md
+run "$folder/make_demo_game.exe" 'C:\Program Files\EA GAMES\Porsche' || fail "make_demo_game.exe in C:\Program Files"
+commands=$(
+  tr -d '\r' <"$folder/README.txt" | sed -n 's/^  \(quendrix-cli .*\|make_demo_game .*\)$/\1/p'
+  grep -E '^quendrix-cli [a-z]+ "C:' "$readme_md"
+  grep -o '`make_demo_game\.exe C:[^`]*`' "$readme_md" | tr -d '`'
+)
+[ "$(wc -l <<<"$commands")" -ge 12 ] || fail "the READMEs' Windows commands were not found: $commands"
+while IFS= read -r command; do
+  # As cmd.exe splits them: a backslash is no escape.
+  eval "words=(${command//\\/\\\\})"
+  program=${words[0]%.exe}.exe
+  status=0
+  run "$folder/$program" "${words[@]:1}" </dev/null >"$work/readme.out" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "the README's \"$command\" exits with $status: $(tr -d '\r' <"$work/readme.out" | head -3)"
+done <<<"$commands"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "package zip: passed"

@@ -6,14 +6,18 @@
 #include <QImageReader>
 #include <QList>
 #include <QPixmap>
+#include <QProcess>
 #include <QSet>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "BackgroundPicture.h"
 #include "JpegPicture.h"
 #include "QtColors.h"
 #include "QuendrixIcon.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -155,6 +159,38 @@ TEST(IconFiles, EverySizeShowsTheDialInItsRing)
         const QRgb dial = at(15.0, 19.5);
         EXPECT_EQ(qAlpha(dial), 255) << size;
         EXPECT_LT(qRed(dial) + qGreen(dial) + qBlue(dial), 90) << size << ": the dial is not black";
+    }
+}
+
+// The scalable icon, rasterised by librsvg as a desktop would, shows the
+// pixels of the PNG of that size but for its edges' smoothing.
+TEST(IconFiles, TheScalableIconDrawsTheSameShapesAsThePngs)
+{
+    const QString svg = QStringLiteral(QUENDRIX_ICON_PNGS "/scalable/apps/quendrix.svg");
+    const testsupport::TempFolder folder;
+    // The smoothed sizes: 32 is the 16-colour icon, whose hard edges fall a
+    // pixel either way.
+    for (int size : {64, 256}) {
+        const QString out = QString::fromStdString((folder.Path() / ("svg-" + std::to_string(size) + ".png")).string());
+        QProcess rsvg;
+        rsvg.start(QStringLiteral("rsvg-convert"),
+                   {QStringLiteral("-w"), QString::number(size), QStringLiteral("-h"), QString::number(size),
+                    QStringLiteral("-o"), out, svg});
+        ASSERT_TRUE(rsvg.waitForFinished(20000)) << "rsvg-convert (librsvg2-bin) did not run";
+        ASSERT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
+        const QImage drawn = QImage(out).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage png = IconPng(size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(drawn.size(), png.size()) << size;
+        int differing = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb a = drawn.pixel(x, y), b = png.pixel(x, y);
+                const int most = std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                           std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                if (most > 96) ++differing;
+            }
+        // Only pixels on the shapes' edges may land on the other side.
+        EXPECT_LT(differing, size * size / 100) << size << ": " << differing << " pixels differ";
     }
 }
 
