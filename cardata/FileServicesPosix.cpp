@@ -470,20 +470,40 @@ int Create(const std::string& path, Handle& handle)
     return 0;
 }
 
-int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got)
+namespace {
+
+// One read or write, repeated until count bytes went or the file ended (a
+// call that moves nothing); an interrupted call is made again. step(done)
+// moves what is left after done bytes and answers as read and write do.
+template <typename Step>
+int Repeat(std::size_t count, std::size_t& done, Step step)
 {
-    got = 0;
-    auto* bytes = static_cast<char*>(buffer);
-    while (got < count) {
-        ssize_t n = read(static_cast<int>(handle), bytes + got, count - got);
+    done = 0;
+    while (done < count) {
+        ssize_t n = step(done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return LastError();
         }
         if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+bool PastTheLimit(std::uint64_t position, std::size_t count)
+{
+    return position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count;
+}
+
+}  // namespace
+
+int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    return Repeat(count, got, [&](std::size_t done) {
+        return read(static_cast<int>(handle), bytes + done, count - done);
+    });
 }
 
 int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& written)
@@ -492,33 +512,19 @@ int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& wri
     if (handle == InvalidHandle) return ErrInvalidHandle;
     if (int code = Tapped(Step::Write, {}, handle)) return code;
     const auto* bytes = static_cast<const char*>(buffer);
-    while (written < count) {
-        ssize_t n = write(static_cast<int>(handle), bytes + written, count - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return LastError();
-        }
-        if (n == 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return Repeat(count, written, [&](std::size_t done) {
+        return write(static_cast<int>(handle), bytes + done, count - done);
+    });
 }
 
 int ReadAt(Handle handle, std::uint64_t position, void* buffer, std::size_t count, std::size_t& got)
 {
     got = 0;
-    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count) return ErrInvalidParameter;
+    if (PastTheLimit(position, count)) return ErrInvalidParameter;
     auto* bytes = static_cast<char*>(buffer);
-    while (got < count) {
-        ssize_t n = pread(static_cast<int>(handle), bytes + got, count - got, static_cast<off_t>(position + got));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return LastError();
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return Repeat(count, got, [&](std::size_t done) {
+        return pread(static_cast<int>(handle), bytes + done, count - done, static_cast<off_t>(position + done));
+    });
 }
 
 int WriteAt(Handle handle, std::uint64_t position, const void* buffer, std::size_t count, std::size_t& written)
@@ -526,19 +532,11 @@ int WriteAt(Handle handle, std::uint64_t position, const void* buffer, std::size
     written = 0;
     if (handle == InvalidHandle) return ErrInvalidHandle;
     if (int code = Tapped(Step::Write, {}, handle)) return code;
-    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - count) return ErrInvalidParameter;
+    if (PastTheLimit(position, count)) return ErrInvalidParameter;
     const auto* bytes = static_cast<const char*>(buffer);
-    while (written < count) {
-        ssize_t n = pwrite(static_cast<int>(handle), bytes + written, count - written,
-                           static_cast<off_t>(position + written));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return LastError();
-        }
-        if (n == 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
+    return Repeat(count, written, [&](std::size_t done) {
+        return pwrite(static_cast<int>(handle), bytes + done, count - done, static_cast<off_t>(position + done));
+    });
 }
 
 int Seek(Handle handle, std::uint64_t position)
