@@ -15,7 +15,14 @@ const ModeName ModeNames[] = {
     {"sabotage", PatchMode::EngineSabotage},
 };
 
-bool IsHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
+bool IsHelp(const std::string& argument)
+{
+#ifdef _WIN32
+    // Windows programs answer /? as well.
+    if (argument == "/?") return true;
+#endif
+    return argument == "--help" || argument == "-h";
+}
 
 Command CommandNamed(const std::string& name)
 {

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -464,6 +465,72 @@ TEST(DemoGameHelp, HelpPrintsTheUsageAndMakesNoFolder)
     Result none = RunCli({}, options);
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err.rfind("usage: make_demo_game FOLDER\n", 0), 0u) << none.err;
+}
+
+// make_demo_game writes only into a folder that is new, empty or a demo game
+// it made (its marker, or the empty Porsche.exe an earlier one left); a game
+// folder, or any folder with other files, is left byte for byte as it was.
+TEST(DemoGameFolder, OnlyANewEmptyOrDemoFolderIsWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", [](const fs::path&) {}, true},
+        {"an empty folder", [](const fs::path& at) { fs::create_directories(at); }, true},
+        {"a demo game it made",
+         [](const fs::path& at) {
+             ASSERT_EQ(std::system(("'" + std::string(MAKE_DEMO_GAME) + "' '" + at.string() + "'").c_str()), 0);
+             WriteBytes(at / "GAMEDATA/Simulation/AICarData/carrera.OLD", CarBytes("Carrera"));
+         },
+         true},
+        {"a demo game of an earlier make_demo_game, without marker",
+         [](const fs::path& at) {
+             WriteBytes(at / "Porsche.exe", {});
+             WriteBytes(at / "GAMEDATA/Simulation/AICarData/carrera.ais", CarBytes("Carrera"));
+         },
+         true},
+        {"a game folder",
+         [](const fs::path& at) {
+             WriteBytes(at / "Porsche.exe", Bytes(4000, 'M'));
+             WriteBytes(at / "GAMEDATA/Simulation/AICarData/carrera.ais", CarBytes("Mine", 300, 5));
+             WriteBytes(at / "GAMEDATA/Simulation/AICarData/carrera.OLD", CarBytes("Original", 300, 6));
+             WriteBytes(at / "GAMEDATA/Simulation/AICarData/other.OLD", CarBytes("Other", 300, 7));
+         },
+         false},
+        {"a folder of other files", [](const fs::path& at) { WriteBytes(at / "notes.txt", {'h', 'i'}); }, false},
+        {"a file", [](const fs::path& at) { WriteBytes(at, {'x'}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder base;
+        const fs::path game = base.Path() / "game";
+        c.make(game);
+        std::map<std::string, Bytes> before;
+        if (fs::is_directory(game))
+            for (const auto& entry : fs::recursive_directory_iterator(game))
+                if (entry.is_regular_file()) before[entry.path().string()] = ReadBytes(entry.path());
+        Options options;
+        options.program = MAKE_DEMO_GAME;
+        Result r = RunCli({game.string()}, options);
+        if (c.written) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(fs::exists(game / ".quendrix-demo-game"));
+            EXPECT_EQ(fs::file_size(game / "GAMEDATA/Simulation/AICarData/carrera.ais"), 300u);
+            EXPECT_FALSE(fs::exists(game / "GAMEDATA/Simulation/AICarData/carrera.OLD"));
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.rfind("make_demo_game: \"" + game.string() + "\" was left as it is: ", 0), 0u) << r.err;
+            std::map<std::string, Bytes> after;
+            if (fs::is_directory(game))
+                for (const auto& entry : fs::recursive_directory_iterator(game))
+                    if (entry.is_regular_file()) after[entry.path().string()] = ReadBytes(entry.path());
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 // A real game folder for the safety cases: one car and what the test adds.

@@ -60,6 +60,22 @@ cli update "$(winpath "$base/Ωmega")" --mode low --all
 [ "$(files_of "$base/Omega")" = "$six" ] || fail "Omega beside it changed: $(files_of "$base/Omega")"
 cli restore "$(winpath "$base/Ωmega")\\Porsche.exe" --all
 [ $status -eq 0 ] && [ "$(files_of "$base/Ωmega")" = "$six" ] || fail "Ωmega: restore: $(cat "$base/err")"
+# make_demo_game takes its folder as typed too: making Ωmega anew leaves the
+# look-alike Omega and its backups as they are.
+cli update "$(winpath "$base/Omega")" --mode low --all
+"$run_windows" "$demo_exe" "$(winpath "$base/Ωmega")" >/dev/null 2>"$base/err" ||
+  fail "make_demo_game Ωmega: $(cat "$base/err")"
+[ "$(files_of "$base/Omega")" = "$six_old" ] || fail "make_demo_game Ωmega changed Omega: $(files_of "$base/Omega")"
+cli restore "$(winpath "$base/Omega")" --all
+[ $status -eq 0 ] && [ "$(files_of "$base/Omega")" = "$six" ] || fail "Omega: restore: $(cat "$base/err")"
+# /? is a help, as on every Windows program.
+cli '/?'
+[ $status -eq 0 ] && [ "$(head -n 1 "$base/out")" = "usage: quendrix-cli list GAME" ] || fail "quendrix-cli /?: $status"
+cli update '/?'
+[ $status -eq 0 ] && [ "$(head -n 1 "$base/out")" = "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)" ] ||
+  fail "quendrix-cli update /?: $status $(head -n 1 "$base/out")"
+"$run_windows" "$demo_exe" '/?' 2>&1 | tr -d '\r' | grep -q '^usage: make_demo_game FOLDER$' ||
+  fail "make_demo_game /? gives no usage"
 cli list "$(winpath "$base/Ωmega")\\Nowhere\\Porsche.exe"
 [ $status -eq 2 ] && [ "$(cat "$base/err")" = "quendrix-cli: \"$(winpath "$base/Ωmega")\\Nowhere\\Porsche.exe\" does not exist" ] ||
   fail "a missing GAME is not named in UTF-8: $(cat "$base/err")"
