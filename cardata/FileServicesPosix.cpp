@@ -306,6 +306,16 @@ int CheckCarEntry(const std::string& path, const struct stat& entry, struct stat
     return 0;
 }
 
+// The end of an open that went well: its facts where asked for, its handle,
+// and the tap told of an open for writing.
+int Handed(int fd, const struct stat& st, Facts* facts, const std::string& path, bool forWriting, Handle& handle)
+{
+    FillFacts(st, facts);
+    handle = fd;
+    if (forWriting) Tapped(Step::Opened, path, handle);
+    return 0;
+}
+
 // Opens an existing file, trying the path as given before searching for it
 // by letter case. O_NONBLOCK: a pipe must never hold the program. What the
 // name leads to is looked at before the open, so that no device is ever
@@ -338,10 +348,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
                 close(fd);
                 return ErrAccessDenied;
             }
-            FillFacts(st, facts);
-            handle = fd;
-            if (forWriting) Tapped(Step::Opened, path, handle);
-            return 0;
+            return Handed(fd, st, facts, path, forWriting, handle);
         }
         // Anything else (a link put there since, a name in another letter
         // case) takes the look below.
@@ -366,10 +373,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
         close(fd);
         return ErrAccessDenied;
     }
-    FillFacts(opened, facts);
-    handle = fd;
-    if (forWriting) Tapped(Step::Opened, path, handle);
-    return 0;
+    return Handed(fd, opened, facts, path, forWriting, handle);
 }
 
 }  // namespace
