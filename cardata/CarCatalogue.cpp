@@ -52,11 +52,10 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
     for (const FileServices::Entry& entry : folder.Cars()) {
         try {
             if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
-            // Opened by its name in the held folder: no path to build or walk.
+            // The held folder's descriptor reaches it by its name alone.
             char nameField[NameFieldLength];
             ScannedCar car;
-            Check(FileServices::OpenReadWriteIn(folder.FolderHandle(), folder.Folder(), entry.name, car.handle,
-                                                entry.kind));
+            Check(FileServices::OpenReadWrite(folder.PathOf(entry.name), car.handle, entry.kind));
             std::size_t got = 0;
             Check(FileServices::Read(car.handle, nameField, NameFieldLength, got));
             if (got < NameFieldLength) throw EInOutError(IoCode::ReadBeyondEnd);

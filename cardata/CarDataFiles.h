@@ -104,9 +104,6 @@ public:
     std::string PathOf(const std::string& name) const { return folder_ + name; }
     // The car folder as it lies on disk, with its separator at the end.
     const std::string& Folder() const noexcept { return folder_; }
-    // The folder's handle for opening its entries by name alone
-    // (FileServices::OpenReadWriteIn); InvalidHandle when it is not held.
-    FileServices::Handle FolderHandle() const noexcept { return lock_; }
 
     // The entries that the search mask matches, in listing order.
     const std::vector<FileServices::Entry>& Cars() const noexcept { return cars_; }

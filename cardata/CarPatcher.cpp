@@ -251,7 +251,7 @@ bool BackUp(CarFolderSession& folder, const std::string& carFileName, Durability
 void WritePatch(const CarFolderSession& folder, const std::string& carFileName, Kind kind, PatchMode mode)
 {
     PatchedCar car;
-    Check(fsv::OpenReadWriteIn(folder.FolderHandle(), folder.Folder(), carFileName, car.handle, kind));
+    Check(fsv::OpenReadWrite(folder.PathOf(carFileName), car.handle, kind));
     WriteTable(car.handle, PatchTableOf(mode));
     const fsv::Handle handle = car.handle;
     car.handle = fsv::InvalidHandle;

@@ -60,14 +60,6 @@ int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known = Ent
 // facts, what the look at the opened file tells is given there as well.
 int OpenRead(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown,
              Facts* facts = nullptr);
-// OpenReadWrite of folderPath + name, for an entry of a folder held open
-// (folder: the handle LockFolder gave for folderPath, or InvalidHandle). On
-// POSIX an entry the listing showed as Regular is opened relative to the
-// folder's descriptor, which spares the walk of the whole path, and never
-// through a link; anything else, or an entry that has since turned into a
-// link or gone, takes OpenReadWrite's way with its rules.
-int OpenReadWriteIn(Handle folder, const std::string& folderPath, const std::string& name, Handle& handle,
-                    EntryKind known);
 // An existing regular file for reading and writing, shared with nobody while
 // it is open; a link is followed.
 int OpenExclusive(const std::string& path, Handle& handle);

@@ -890,38 +890,4 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
     return 0;
 }
 
-int OpenReadWriteIn(Handle folder, const std::string& folderPath, const std::string& name, Handle& handle,
-                    EntryKind known)
-{
-    if (folder == InvalidHandle || known != EntryKind::Regular || name.find('/') != std::string::npos)
-        return OpenReadWrite(folderPath + name, handle, known);
-    handle = InvalidHandle;
-    IgnoreFileSizeSignal();
-    int fd = openat(static_cast<int>(folder), name.c_str(),
-                    O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-    // A link where the listing showed a file, or a name gone since: the
-    // path's way, which finds a name by letter case and has the link rule.
-    if (fd < 0 && (errno == ELOOP || errno == ENOENT || errno == ENOTDIR))
-        return OpenReadWrite(folderPath + name, handle, known);
-    if (fd < 0) return LastError();
-    // As in OpenExisting: without privileges the kernel has refused what is
-    // not writable; root can open a read-only file and needs the look.
-    static const bool privileged = geteuid() == 0;
-    if (privileged) {
-        struct stat st;
-        if (fstat(fd, &st) != 0) {
-            int code = LastError();
-            close(fd);
-            return code;
-        }
-        if (!S_ISREG(st.st_mode) || IsReadOnly(st)) {
-            close(fd);
-            return ErrAccessDenied;
-        }
-    }
-    handle = fd;
-    Tapped(Step::Opened, folderPath + name, handle);
-    return 0;
-}
-
 }  // namespace FileServices

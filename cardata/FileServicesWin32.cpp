@@ -734,13 +734,6 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
     return 0;
 }
 
-int OpenReadWriteIn(Handle, const std::string& folderPath, const std::string& name, Handle& handle,
-                    EntryKind known)
-{
-    // The folder's handle gives no shorter way on Windows that is known to pay.
-    return OpenReadWrite(folderPath + name, handle, known);
-}
-
 }  // namespace FileServices
 
 namespace WindowsText {
