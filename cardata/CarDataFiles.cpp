@@ -260,10 +260,10 @@ bool IsPrivateTemporaryName(const std::string& name)
 CarFolderSession::CarFolderSession(const std::string& gameFolder) : gameFolder_(gameFolder)
 {
     folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder), folder_);
-    if (folderCode_ == 206) throw CarDataError("The path of the car folder is too long for this system");
+    if (folderCode_ == IoCode::FilenameTooLong) throw CarDataError("The path of the car folder is too long for this system");
     if (folderCode_ != 0) return;
     if (int code = fsv::LockFolder(folder_, CarFolderWaitMilliseconds, lock_)) {
-        if (code == 33)
+        if (code == IoCode::LockViolation)
             throw CarDataError("Another run of Quendrix is working on these cars; nothing was done, "
                                "try again when it has finished");
         throw EInOutError(code);
@@ -366,9 +366,9 @@ int CarFolderSession::CreateTemporary(std::string& name, fsv::Handle& handle, co
         name = TemporaryPrefix + std::to_string(fsv::ProcessId()) + "-" + std::to_string(++counter) +
                TemporarySuffix;
         int code = fsv::CreateNew(PathOf(name), handle, like);
-        if (code != 183) return code;
+        if (code != IoCode::AlreadyExists) return code;
     }
-    return 183;
+    return IoCode::AlreadyExists;
 }
 
 void CarFolderSession::RemoveLeftovers()

@@ -240,7 +240,7 @@ bool BackUp(CarFolderSession& folder, const std::string& carFileName, Durability
     CopyOutcome outcome =
         CopyFileIntoPlace(folder, carFileName, BackupFileName(carFileName), false, NameFieldLength, durability);
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-    if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == 183)
+    if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == IoCode::AlreadyExists)
         throw CarDataError("No backup could be made (something appeared at " + BackupFileName(carFileName) +
                            "), so the car was not changed");
     if (!outcome.Succeeded())

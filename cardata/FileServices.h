@@ -1,8 +1,7 @@
 #pragma once
 // The one place where the car data code meets the operating system. Each call
 // answers 0 on success or an error code in the Windows numbering that the I/O
-// error texts are keyed on: 2 file not found, 3 path not found, 4 too many open
-// files, 5 access denied, 112 disk full, and so on. One implementation per
+// error texts are keyed on (IoCode in IoError.h names them). One implementation per
 // platform is compiled in: FileServicesPosix.cpp or FileServicesWin32.cpp.
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 // Windows error numbers.
 
 #include "FileServices.h"
+#include "IoError.h"
 #include "LetterCase.h"
 
 #include <algorithm>
@@ -29,54 +30,33 @@ const char Separator = '/';
 
 namespace {
 
-// Windows error numbers used below.
-constexpr int ErrFileNotFound = 2;
-constexpr int ErrPathNotFound = 3;
-constexpr int ErrTooManyOpenFiles = 4;
-constexpr int ErrAccessDenied = 5;
-constexpr int ErrInvalidHandle = 6;
-constexpr int ErrNotEnoughMemory = 8;
-constexpr int ErrNotSameDevice = 17;
-constexpr int ErrWriteProtect = 19;
-constexpr int ErrGenFailure = 31;
-constexpr int ErrSharingViolation = 32;
-constexpr int ErrLockViolation = 33;
-constexpr int ErrInvalidParameter = 87;
-constexpr int ErrDiskFull = 112;
-constexpr int ErrDirNotEmpty = 145;
-constexpr int ErrAlreadyExists = 183;
-constexpr int ErrFilenameTooLong = 206;
-constexpr int ErrFileTooLarge = 223;
-constexpr int ErrIoDevice = 1117;
-constexpr int ErrCantResolveFilename = 1921;
-
 int FromErrno(int e)
 {
     switch (e) {
     case 0: return 0;
-    case ENOENT: return ErrFileNotFound;
-    case ENOTDIR: return ErrPathNotFound;
+    case ENOENT: return IoCode::FileNotFound;
+    case ENOTDIR: return IoCode::PathNotFound;
     case EMFILE:
-    case ENFILE: return ErrTooManyOpenFiles;
+    case ENFILE: return IoCode::TooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return ErrAccessDenied;
-    case EBADF: return ErrInvalidHandle;
-    case ENOMEM: return ErrNotEnoughMemory;
-    case EXDEV: return ErrNotSameDevice;
-    case EROFS: return ErrWriteProtect;
+    case EISDIR: return IoCode::AccessDenied;
+    case EBADF: return IoCode::InvalidHandle;
+    case ENOMEM: return IoCode::NotEnoughMemory;
+    case EXDEV: return IoCode::NotSameDevice;
+    case EROFS: return IoCode::WriteProtect;
     case ETXTBSY:
-    case EBUSY: return ErrSharingViolation;
-    case EINVAL: return ErrInvalidParameter;
+    case EBUSY: return IoCode::SharingViolation;
+    case EINVAL: return IoCode::InvalidParameter;
     case ENOSPC:
-    case EDQUOT: return ErrDiskFull;
-    case ENOTEMPTY: return ErrDirNotEmpty;
-    case EEXIST: return ErrAlreadyExists;
-    case ENAMETOOLONG: return ErrFilenameTooLong;
-    case EFBIG: return ErrFileTooLarge;
-    case EIO: return ErrIoDevice;
-    case ELOOP: return ErrCantResolveFilename;
-    default: return ErrGenFailure;
+    case EDQUOT: return IoCode::SystemDiskFull;
+    case ENOTEMPTY: return IoCode::DirNotEmpty;
+    case EEXIST: return IoCode::AlreadyExists;
+    case ENAMETOOLONG: return IoCode::FilenameTooLong;
+    case EFBIG: return IoCode::FileTooLarge;
+    case EIO: return IoCode::IoDevice;
+    case ELOOP: return IoCode::CantResolveFilename;
+    default: return IoCode::GenFailure;
     }
 }
 
@@ -182,8 +162,8 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
 
 // Finds what a path names on disk when its components differ from the names
 // there in letter case only. Answers 0 with the path of the existing entry,
-// ErrFileNotFound with the existing folder and the last name as given (where a
-// new file would go), or ErrPathNotFound when a folder on the way is missing.
+// IoCode::FileNotFound with the existing folder and the last name as given (where a
+// new file would go), or IoCode::PathNotFound when a folder on the way is missing.
 int Resolve(const std::string& path, std::string& resolved)
 {
     struct stat st;
@@ -218,13 +198,13 @@ int Resolve(const std::string& path, std::string& resolved)
         }
         if (!exists) {
             resolved = candidate;
-            return last ? ErrFileNotFound : ErrPathNotFound;
+            return last ? IoCode::FileNotFound : IoCode::PathNotFound;
         }
         if (!last) {
             struct stat target;
             if (stat(candidate.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
                 resolved = candidate;
-                return ErrPathNotFound;
+                return IoCode::PathNotFound;
             }
         }
         current = last ? candidate : candidate + "/";
@@ -298,11 +278,11 @@ int CheckCarEntry(const std::string& path, const struct stat& entry, struct stat
 {
     if (!S_ISLNK(entry.st_mode)) {
         target = entry;
-        return S_ISREG(entry.st_mode) ? 0 : ErrAccessDenied;
+        return S_ISREG(entry.st_mode) ? 0 : IoCode::AccessDenied;
     }
-    if (StatAt(path, target) != 0) return errno == ENOENT || errno == ELOOP ? ErrAccessDenied : LastError();
-    if (!S_ISREG(target.st_mode)) return ErrAccessDenied;
-    if (entry.st_uid != geteuid() && entry.st_uid != target.st_uid) return ErrAccessDenied;
+    if (StatAt(path, target) != 0) return errno == ENOENT || errno == ELOOP ? IoCode::AccessDenied : LastError();
+    if (!S_ISREG(target.st_mode)) return IoCode::AccessDenied;
+    if (entry.st_uid != geteuid() && entry.st_uid != target.st_uid) return IoCode::AccessDenied;
     return 0;
 }
 
@@ -346,7 +326,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
             }
             if (!S_ISREG(st.st_mode) || (forWriting && IsReadOnly(st))) {
                 close(fd);
-                return ErrAccessDenied;
+                return IoCode::AccessDenied;
             }
             return Handed(fd, st, facts, path, forWriting, handle);
         }
@@ -363,7 +343,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
     }
     struct stat target;
     if (int code = CheckCarEntry(resolved, entry, target)) return code;
-    if (forWriting && IsReadOnly(target)) return ErrAccessDenied;
+    if (forWriting && IsReadOnly(target)) return IoCode::AccessDenied;
     int fd = OpenAt(resolved, flags);
     if (fd < 0) return LastError();
     struct stat opened;
@@ -371,7 +351,7 @@ int OpenExisting(const std::string& path, int flags, bool forWriting, EntryKind 
         !S_ISREG(opened.st_mode)) {
         // Swapped since the look.
         close(fd);
-        return ErrAccessDenied;
+        return IoCode::AccessDenied;
     }
     return Handed(fd, opened, facts, path, forWriting, handle);
 }
@@ -404,7 +384,7 @@ int ReadKept(const std::string& path, Kept& kept, bool ofCopy)
 {
     struct stat st;
     if (StatAt(path, st) != 0) return LastError();
-    if (!S_ISREG(st.st_mode) || (!ofCopy && IsReadOnly(st))) return ErrAccessDenied;
+    if (!S_ISREG(st.st_mode) || (!ofCopy && IsReadOnly(st))) return IoCode::AccessDenied;
     kept = ofCopy ? CopyKept(KeptOf(st)) : KeptOf(st);
     return 0;
 }
@@ -464,8 +444,8 @@ int Create(const std::string& path, Handle& handle)
     if (code == 0) {
         struct stat st;
         if (stat(resolved.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
-            return ErrAccessDenied;
-    } else if (code != ErrFileNotFound) {
+            return IoCode::AccessDenied;
+    } else if (code != IoCode::FileNotFound) {
         return code;
     }
     int fd = open(resolved.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -513,7 +493,7 @@ int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got)
 int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& written)
 {
     written = 0;
-    if (handle == InvalidHandle) return ErrInvalidHandle;
+    if (handle == InvalidHandle) return IoCode::InvalidHandle;
     if (int code = Tapped(Step::Write, {}, handle)) return code;
     const auto* bytes = static_cast<const char*>(buffer);
     return Repeat(count, written, [&](std::size_t done) {
@@ -524,7 +504,7 @@ int Write(Handle handle, const void* buffer, std::size_t count, std::size_t& wri
 int ReadAt(Handle handle, std::uint64_t position, void* buffer, std::size_t count, std::size_t& got)
 {
     got = 0;
-    if (PastTheLimit(position, count)) return ErrInvalidParameter;
+    if (PastTheLimit(position, count)) return IoCode::InvalidParameter;
     auto* bytes = static_cast<char*>(buffer);
     return Repeat(count, got, [&](std::size_t done) {
         return pread(static_cast<int>(handle), bytes + done, count - done, static_cast<off_t>(position + done));
@@ -534,9 +514,9 @@ int ReadAt(Handle handle, std::uint64_t position, void* buffer, std::size_t coun
 int WriteAt(Handle handle, std::uint64_t position, const void* buffer, std::size_t count, std::size_t& written)
 {
     written = 0;
-    if (handle == InvalidHandle) return ErrInvalidHandle;
+    if (handle == InvalidHandle) return IoCode::InvalidHandle;
     if (int code = Tapped(Step::Write, {}, handle)) return code;
-    if (PastTheLimit(position, count)) return ErrInvalidParameter;
+    if (PastTheLimit(position, count)) return IoCode::InvalidParameter;
     const auto* bytes = static_cast<const char*>(buffer);
     return Repeat(count, written, [&](std::size_t done) {
         return pwrite(static_cast<int>(handle), bytes + done, count - done, static_cast<off_t>(position + done));
@@ -546,7 +526,7 @@ int WriteAt(Handle handle, std::uint64_t position, const void* buffer, std::size
 int Seek(Handle handle, std::uint64_t position)
 {
     if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
-        return ErrInvalidParameter;
+        return IoCode::InvalidParameter;
     if (lseek(static_cast<int>(handle), static_cast<off_t>(position), SEEK_SET) < 0)
         return LastError();
     return 0;
@@ -622,7 +602,7 @@ int Erase(const std::string& path)
     if (int code = Resolve(path, resolved)) return code;
     struct stat st;
     if (LstatAt(resolved, st) != 0) return LastError();
-    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st))) return ErrAccessDenied;
+    if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st))) return IoCode::AccessDenied;
     const AtPath at = At(resolved);
     if (unlinkat(at.dir, at.name, 0) != 0) return LastError();
     return 0;
@@ -637,13 +617,13 @@ int Rename(const std::string& from, const std::string& to, bool replace)
     if (code == 0) {
         struct stat st;
         const bool looked = lstat(target.c_str(), &st) == 0;
-        if (looked && S_ISDIR(st.st_mode)) return ErrAccessDenied;
-        if (!replace) return ErrAlreadyExists;
-        if (looked && IsReadOnly(st)) return ErrAccessDenied;
+        if (looked && S_ISDIR(st.st_mode)) return IoCode::AccessDenied;
+        if (!replace) return IoCode::AlreadyExists;
+        if (looked && IsReadOnly(st)) return IoCode::AccessDenied;
         if (rename(source.c_str(), target.c_str()) != 0) return LastError();
         return 0;
     }
-    if (code != ErrFileNotFound) return code;
+    if (code != IoCode::FileNotFound) return code;
     // No replacing what may have appeared since the look-up.
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -678,7 +658,7 @@ int EraseExact(const std::string& path)
 {
     if (int code = Tapped(Step::Erase, path)) return code;
     const AtPath at = At(path);
-    if (unlinkat(at.dir, at.name, 0) != 0) return errno == EISDIR ? ErrAccessDenied : LastError();
+    if (unlinkat(at.dir, at.name, 0) != 0) return errno == EISDIR ? IoCode::AccessDenied : LastError();
     return 0;
 }
 
@@ -686,11 +666,11 @@ int ResolveFolder(const std::string& path, std::string& resolved)
 {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (folder.size() >= PATH_MAX) return ErrFilenameTooLong;
-    if (int code = Resolve(folder, resolved)) return code == ErrFileNotFound ? ErrPathNotFound : code;
+    if (folder.size() >= PATH_MAX) return IoCode::FilenameTooLong;
+    if (int code = Resolve(folder, resolved)) return code == IoCode::FileNotFound ? IoCode::PathNotFound : code;
     struct stat st;
-    if (stat(resolved.c_str(), &st) != 0) return LastError() == ErrFileNotFound ? ErrPathNotFound : LastError();
-    if (!S_ISDIR(st.st_mode)) return ErrPathNotFound;
+    if (stat(resolved.c_str(), &st) != 0) return LastError() == IoCode::FileNotFound ? IoCode::PathNotFound : LastError();
+    if (!S_ISDIR(st.st_mode)) return IoCode::PathNotFound;
     if (resolved.empty() || resolved.back() != '/') resolved += '/';
     return 0;
 }
@@ -699,7 +679,7 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries)
 {
     entries.clear();
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return errno == ENOENT || errno == ENOTDIR ? ErrPathNotFound : LastError();
+    if (!dir) return errno == ENOENT || errno == ENOTDIR ? IoCode::PathNotFound : LastError();
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         EntryKind kind = EntryKind::Unknown;
@@ -785,7 +765,7 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
         }
         if (waited >= waitMilliseconds) {
             close(fd);
-            return ErrLockViolation;
+            return IoCode::LockViolation;
         }
         struct timespec pause{0, static_cast<long>(step) * 1000000L};
         nanosleep(&pause, nullptr);
@@ -839,24 +819,24 @@ int FindEntries(const std::string& mask, std::vector<std::string>& names)
     if (folder.empty()) {
         resolved = ".";
     } else if (int code = Resolve(folder, resolved)) {
-        return code == ErrFileNotFound ? ErrPathNotFound : code;
+        return code == IoCode::FileNotFound ? IoCode::PathNotFound : code;
     }
     DIR* dir = opendir(resolved.c_str());
-    if (!dir) return errno == ENOENT || errno == ENOTDIR ? ErrPathNotFound : LastError();
+    if (!dir) return errno == ENOENT || errno == ENOTDIR ? IoCode::PathNotFound : LastError();
     while (dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         if (WildcardMatch(pattern.c_str(), entry->d_name)) names.emplace_back(entry->d_name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end(), ListedBefore);
-    return names.empty() ? ErrFileNotFound : 0;
+    return names.empty() ? IoCode::FileNotFound : 0;
 }
 
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
 {
     struct stat st;
     if (fstat(static_cast<int>(handle), &st) != 0) return LastError();
-    return DosOf(st.st_mtim.tv_sec, dosDateTime) ? 0 : ErrInvalidParameter;
+    return DosOf(st.st_mtim.tv_sec, dosDateTime) ? 0 : IoCode::InvalidParameter;
 }
 
 int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
@@ -874,11 +854,11 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
     // offset at that moment (twice, for a change of offset in between).
     // mktime would do the same, but it reads the zone's file on every call.
     const time_t asUtc = timegm(&local);
-    if (asUtc == static_cast<time_t>(-1)) return ErrInvalidParameter;
+    if (asUtc == static_cast<time_t>(-1)) return IoCode::InvalidParameter;
     time_t seconds = asUtc;
     for (int pass = 0; pass < 2; ++pass) {
         struct tm there;
-        if (!localtime_r(&seconds, &there)) return ErrInvalidParameter;
+        if (!localtime_r(&seconds, &there)) return IoCode::InvalidParameter;
         seconds = asUtc - there.tm_gmtoff;
     }
     struct timespec times[2];

@@ -17,22 +17,22 @@ std::string IoErrorText(int code)
     const std::string text = "I/O error " + std::to_string(code);
     const char* words = nullptr;
     switch (code) {
-    case 6: words = "the file was not open"; break;
-    case 8: words = "not enough memory"; break;
-    case 17: words = "the file cannot be moved to another drive"; break;
-    case 19: words = "the drive is read-only"; break;
-    case 31: words = "the system could not do it"; break;
-    case 32: words = "another program is using the file"; break;
-    case 33: words = "another program has locked part of the file"; break;
-    case 87: words = "a value the system does not take"; break;
-    case 112: words = "the disk is full"; break;
-    case 123: words = "the name is not valid here"; break;
-    case 145: words = "the folder is not empty"; break;
-    case 183: words = "a file of that name already exists"; break;
-    case 206: words = "the path is too long for this system"; break;
-    case 223: words = "the file would be larger than this system allows"; break;
-    case 1117: words = "the device failed to read or write"; break;
-    case 1921: words = "a link leads round in a circle"; break;
+    case IoCode::InvalidHandle: words = "the file was not open"; break;
+    case IoCode::NotEnoughMemory: words = "not enough memory"; break;
+    case IoCode::NotSameDevice: words = "the file cannot be moved to another drive"; break;
+    case IoCode::WriteProtect: words = "the drive is read-only"; break;
+    case IoCode::GenFailure: words = "the system could not do it"; break;
+    case IoCode::SharingViolation: words = "another program is using the file"; break;
+    case IoCode::LockViolation: words = "another program has locked part of the file"; break;
+    case IoCode::InvalidParameter: words = "a value the system does not take"; break;
+    case IoCode::SystemDiskFull: words = "the disk is full"; break;
+    case IoCode::InvalidName: words = "the name is not valid here"; break;
+    case IoCode::DirNotEmpty: words = "the folder is not empty"; break;
+    case IoCode::AlreadyExists: words = "a file of that name already exists"; break;
+    case IoCode::FilenameTooLong: words = "the path is too long for this system"; break;
+    case IoCode::FileTooLarge: words = "the file would be larger than this system allows"; break;
+    case IoCode::IoDevice: words = "the device failed to read or write"; break;
+    case IoCode::CantResolveFilename: words = "a link leads round in a circle"; break;
     default: break;
     }
     return words ? text + ": " + words : text;

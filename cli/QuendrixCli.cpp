@@ -251,7 +251,7 @@ int Run(const Call& call)
         FileServices::EntryKind kind;
         if (code == 0) code = FileServices::KindOf(game, kind);
         std::cerr << "quendrix-cli: \"" << call.game << "\" "
-                  << (code == 206 ? "is a path too long for this system" : "does not exist") << '\n';
+                  << (code == IoCode::FilenameTooLong ? "is a path too long for this system" : "does not exist") << '\n';
         return ExitWrongCall;
     }
     catalogue.gameFolder = GameFolderOfPath(game);
