@@ -106,10 +106,6 @@ int Close(Handle handle);
 
 // Deletes a file by name; a read-only file or a folder is refused with 5.
 int Erase(const std::string& path);
-// Moves a file to a new name in the same folder. Without replace, an existing
-// entry of the new name makes it fail; with replace, a read-only one does.
-int Rename(const std::string& from, const std::string& to, bool replace);
-
 // Moves a file to a new name in the same folder, both names exactly as on
 // disk, never replacing anything: an entry of the new name fails with 183.
 int MoveNew(const std::string& from, const std::string& to);
@@ -122,12 +118,6 @@ int EraseExact(const std::string& path);
 bool FileExists(const std::string& path);
 // True when the path names an existing folder.
 bool FolderExists(const std::string& path);
-
-// The names, without folder, of every entry of any kind that the wildcard
-// mask ("folder/*.ais", "folder\*.ais") matches, in the order a user sees
-// them listed.
-// A folder that does not exist gives a code and no names.
-int FindEntries(const std::string& mask, std::vector<std::string>& names);
 
 // Entries of a folder listing with their kinds.
 struct Entry {

@@ -118,30 +118,6 @@ bool ListedBefore(const std::string& a, const std::string& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-// Wildcards '*' and '?', letter case not counting.
-bool WildcardMatch(const char* pattern, const char* name)
-{
-    const char* starPattern = nullptr;
-    const char* starName = nullptr;
-    while (*name) {
-        if (*pattern == '*') {
-            starPattern = ++pattern;
-            starName = name;
-        } else if (*pattern == '?' ||
-                   (*pattern && FoldedLetter(*pattern) == FoldedLetter(*name))) {
-            ++pattern;
-            ++name;
-        } else if (starPattern) {
-            pattern = starPattern;
-            name = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*') ++pattern;
-    return *pattern == '\0';
-}
-
 // The name in folder that equals name but for letter case; the first in
 // listing order where several do.
 bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found)
@@ -608,30 +584,6 @@ int Erase(const std::string& path)
     return 0;
 }
 
-int Rename(const std::string& from, const std::string& to, bool replace)
-{
-    std::string source;
-    if (int code = Resolve(from, source)) return code;
-    std::string target;
-    int code = Resolve(to, target);
-    if (code == 0) {
-        struct stat st;
-        const bool looked = lstat(target.c_str(), &st) == 0;
-        if (looked && S_ISDIR(st.st_mode)) return IoCode::AccessDenied;
-        if (!replace) return IoCode::AlreadyExists;
-        if (looked && IsReadOnly(st)) return IoCode::AccessDenied;
-        if (rename(source.c_str(), target.c_str()) != 0) return LastError();
-        return 0;
-    }
-    if (code != IoCode::FileNotFound) return code;
-    // No replacing what may have appeared since the look-up.
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS) return LastError();
-    if (rename(source.c_str(), target.c_str()) != 0) return LastError();
-    return 0;
-}
-
 int MoveNew(const std::string& from, const std::string& to)
 {
     if (int code = Tapped(Step::MoveNew, to)) return code;
@@ -805,31 +757,6 @@ bool FolderExists(const std::string& path)
     if (Resolve(folder, resolved) != 0) return false;
     struct stat st;
     return stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int FindEntries(const std::string& mask, std::vector<std::string>& names)
-{
-    names.clear();
-    std::size_t folderLength = FolderPartLength(mask);
-    std::string pattern = mask.substr(folderLength);
-    std::string folder = mask.substr(0, folderLength);
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-
-    std::string resolved;
-    if (folder.empty()) {
-        resolved = ".";
-    } else if (int code = Resolve(folder, resolved)) {
-        return code == IoCode::FileNotFound ? IoCode::PathNotFound : code;
-    }
-    DIR* dir = opendir(resolved.c_str());
-    if (!dir) return errno == ENOENT || errno == ENOTDIR ? IoCode::PathNotFound : LastError();
-    while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-        if (WildcardMatch(pattern.c_str(), entry->d_name)) names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end(), ListedBefore);
-    return names.empty() ? IoCode::FileNotFound : 0;
 }
 
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)

@@ -453,18 +453,6 @@ int Move(const std::string& from, const std::string& to, DWORD flags)
 
 }  // namespace
 
-int Rename(const std::string& from, const std::string& to, bool replace)
-{
-    // Windows refuses to replace a read-only file; Wine replaces it all the
-    // same, so the rule is kept here too.
-    if (replace) {
-        DWORD attributes = AttributesOf(to);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-            return ERROR_ACCESS_DENIED;
-    }
-    return Move(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0);
-}
-
 int MoveNew(const std::string& from, const std::string& to)
 {
     if (int code = Tapped(Step::MoveNew, to)) return code;
@@ -692,16 +680,6 @@ bool FolderExists(const std::string& path)
 {
     DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-int FindEntries(const std::string& mask, std::vector<std::string>& names)
-{
-    names.clear();
-    int code = 0;
-    // The search takes every kind of entry: files, folders, hidden and system ones.
-    if (!Search(mask, code, [&](const WIN32_FIND_DATAW& entry) { names.push_back(WindowsText::Utf8(entry.cFileName)); }))
-        return code;
-    return names.empty() ? ERROR_FILE_NOT_FOUND : 0;
 }
 
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
