@@ -4,8 +4,10 @@
 
 const std::string& CarFileTable::operator[](int slot) const
 {
-    static const std::string empty;
-    if (slot < 1 || slot > Slots()) return empty;
+    // An empty name would go on to name no file, or the car folder itself.
+    if (slot < 1 || slot > Slots())
+        throw CarDataError("No car file in slot " + std::to_string(slot) + " of the " + std::to_string(Slots()) +
+                           " the scan filled");
     return names_[static_cast<std::size_t>(slot - 1)];
 }
 

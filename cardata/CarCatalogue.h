@@ -18,7 +18,7 @@ public:
 // every row the list shows has its stored name, however many cars there are.
 class CarFileTable {
 public:
-    // The name in a slot; an empty text for a slot never filled.
+    // The name in a slot; a slot outside the table fails with a CarDataError.
     const std::string& operator[](int slot) const;
     void Store(int slot, const std::string& name);
     int Slots() const noexcept { return static_cast<int>(names_.size()); }

@@ -56,6 +56,19 @@ TEST(Catalogue, ListsEveryCarInNameOrderWithItsSlot)
     EXPECT_EQ(scan.list.rows[0].size(), 30u);
 }
 
+TEST(Catalogue, ASlotOutsideTheTableIsAnErrorNotAnEmptyName)
+{
+    CarFileTable table;
+    EXPECT_EQ(ErrorOf([&] { (void)table[1]; }), "No car file in slot 1 of the 0 the scan filled");
+    table.Store(1, "a.ais");
+    table.Store(2, "b.ais");
+    EXPECT_EQ(table[1], "a.ais");
+    EXPECT_EQ(table[2], "b.ais");
+    for (int slot : {0, -1, 3})
+        EXPECT_EQ(ErrorOf([&] { (void)table[slot]; }),
+                  "No car file in slot " + std::to_string(slot) + " of the 2 the scan filled");
+}
+
 TEST(Catalogue, FindsTheCarFolderWhateverItsLetterCase)
 {
     TempFolder root;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <new>
 
@@ -37,16 +36,6 @@ std::map<std::string, Bytes> Snapshot(const fs::path& folder)
     for (const auto& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path());
     return files;
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const CarDataError& error) {
-        return error.what();
-    }
-    return "";
 }
 
 TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
@@ -91,7 +80,8 @@ TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
         // The row that was not taken is neither counted nor stored.
         EXPECT_EQ(session.Rows(), Names{"First"});
         EXPECT_EQ(session.CarCount, 1);
-        EXPECT_EQ(session.CarFiles[2], "");
+        EXPECT_EQ(session.CarFiles.Slots(), 1);
+        EXPECT_EQ(ErrorOf([&] { (void)session.CarFiles[2]; }), "No car file in slot 2 of the 1 the scan filled");
         EXPECT_EQ(session.FailedCarFile(), "b.ais");
     }
 }
