@@ -1,6 +1,7 @@
 // The game search on Windows: the root folders of the fixed drives.
 
 #include "GameSearch.h"
+#include "LetterCase.h"
 #include "WindowsText.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -8,7 +9,6 @@
 #endif
 #include <windows.h>
 
-#include <cctype>
 #include <cwchar>
 
 namespace GameSearchSystem {
@@ -46,9 +46,7 @@ std::string Join(const std::string& folder, const std::string& name)
 std::string Identity(const std::string& folder)
 {
     // Windows names do not count letter case.
-    std::string key = folder;
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
+    return FoldedName(folder);
 }
 
 }  // namespace GameSearchSystem

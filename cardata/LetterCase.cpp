@@ -14,12 +14,27 @@ std::string FoldedName(const std::string& name)
     return folded;
 }
 
+namespace {
+
+// part stands in text from position from on, letter case not counting; text
+// is long enough.
+bool SameAt(const std::string& text, std::size_t from, const std::string& part) noexcept
+{
+    for (std::size_t i = 0; i < part.size(); ++i)
+        if (FoldedLetter(text[from + i]) != FoldedLetter(part[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 bool StartsIgnoringCase(const std::string& text, const std::string& start) noexcept
 {
-    if (text.size() < start.size()) return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (FoldedLetter(text[i]) != FoldedLetter(start[i])) return false;
-    return true;
+    return text.size() >= start.size() && SameAt(text, 0, start);
+}
+
+bool EndsIgnoringCase(const std::string& text, const std::string& end) noexcept
+{
+    return text.size() >= end.size() && SameAt(text, text.size() - end.size(), end);
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) noexcept
