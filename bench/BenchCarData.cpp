@@ -7,7 +7,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "RatioReport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -92,15 +92,14 @@ void Scan(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cars);
 }
 
-// The car folder's names that the search mask matches, read once; dir stays
+// The car folder's car file names (IsCarFileName), read once; dir stays
 // open for the opens relative to it.
 std::vector<std::string> CarNames(DIR* dir, std::unordered_set<std::string>* everyFolded = nullptr)
 {
     std::vector<std::string> names;
     while (dirent* entry = readdir(dir)) {
-        std::size_t length = std::strlen(entry->d_name);
         if (everyFolded) everyFolded->insert(FoldedName(entry->d_name));
-        if (length > 4 && strcasecmp(entry->d_name + length - 4, ".ais") == 0) names.emplace_back(entry->d_name);
+        if (IsCarFileName(entry->d_name)) names.emplace_back(entry->d_name);
     }
     return names;
 }
@@ -379,7 +378,7 @@ void Copy(benchmark::State& state)
     const std::string source = (Root / "big.bin").string();
     const std::string copy = (Root / "copy.bin").string();
     for (auto _ : state)
-        if (!CopyFileWithDate(source, copy)) state.SkipWithError("the copy failed");
+        if (!testsupport::CopyFileWithDate(source, copy)) state.SkipWithError("the copy failed");
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(CopySize));
 }
 

@@ -1,6 +1,5 @@
 #include "CarDataFiles.h"
 
-#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -38,8 +37,6 @@ std::string GameFolderOfPath(const std::string& gameOrExecutable)
 }
 
 std::string CarFolder(const std::string& gameFolder) { return gameFolder + CarFolderTail(); }
-
-std::string SearchMask(const std::string& gameFolder) { return CarFolder(gameFolder) + "*.ais"; }
 
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName)
 {
@@ -102,8 +99,6 @@ void RecordFile::Close()
 void RecordFile::Erase(const std::string& path) { Check(fsv::Erase(path)); }
 
 bool FileExists(const std::string& path) { return fsv::FileExists(path); }
-
-bool CarFolderExists(const std::string& gameFolder) { return fsv::FolderExists(CarFolder(gameFolder)); }
 
 namespace {
 
@@ -172,16 +167,10 @@ int Settle(fsv::Handle to, Durability durability)
     return durability == Durability::Now ? fsv::Sync(to) : fsv::JoinBatch(to);
 }
 
-// The copy between two open files (to invalid where its creation failed with
-// createCode): the blocks, the end cut where asked, the source's date, the
-// data settled where durability is given, then the destination's close and
-// the source's. An out-of-memory failure passes on with both closed, after
-// dropped, where given, has removed what the copy had made.
-// facts: the look at from taken at its open, which also tells that it is at
-// its start.
+}  // namespace
+
 CopyOutcome CopyBetween(fsv::Handle from, fsv::Handle to, int createCode, bool cutAtEnd,
-                        const std::function<void()>& dropped = {}, const Durability* durability = nullptr,
-                        const fsv::Facts* facts = nullptr)
+                        const std::function<void()>& dropped, const Durability* durability, const fsv::Facts* facts)
 {
     CopyOutcome outcome;
     try {
@@ -208,28 +197,9 @@ CopyOutcome CopyBetween(fsv::Handle from, fsv::Handle to, int createCode, bool c
     return outcome;
 }
 
-}  // namespace
+bool IsCarFileName(const std::string& name) { return EndsIgnoringCase(name, ".ais"); }
 
-CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string& destination)
-{
-    using Stage = CopyOutcome::Stage;
-    fsv::Handle from;
-    if (int code = fsv::OpenRead(source, from)) return {Stage::OpenSource, code};
-
-    fsv::Handle to = fsv::InvalidHandle;
-    const int createCode = fsv::Create(destination, to);
-    return CopyBetween(from, to, createCode, false);
-}
-
-bool CopyFileWithDate(const std::string& source, const std::string& destination)
-{
-    return CopyFileWithDateOutcome(source, destination).Succeeded();
-}
-
-bool IsCarFileName(const std::string& name)
-{
-    return name.size() >= 4 && FoldedName(name.substr(name.size() - 4)) == ".ais";
-}
+bool IsBackupFileName(const std::string& name) { return EndsIgnoringCase(name, ".OLD"); }
 
 namespace {
 
@@ -318,6 +288,12 @@ bool CarFolderSession::Exact(const std::string& name, fsv::EntryKind& kind) cons
     return true;
 }
 
+fsv::EntryKind CarFolderSession::ListedKind(const std::string& name) const
+{
+    fsv::EntryKind kind = fsv::EntryKind::Unknown;
+    return Exact(name, kind) ? kind : fsv::EntryKind::Unknown;
+}
+
 std::string CarFolderSession::Find(const std::string& name) const
 {
     const std::int32_t first = FirstSlot(FoldedName(name));
@@ -387,8 +363,7 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
                               Durability durability)
 {
     using Stage = CopyOutcome::Stage;
-    fsv::EntryKind kind = fsv::EntryKind::Unknown;
-    folder.Exact(sourceName, kind);
+    const fsv::EntryKind kind = folder.ListedKind(sourceName);
     if (kind == fsv::EntryKind::Folder || kind == fsv::EntryKind::Other) return {Stage::OpenSource, IoCode::AccessDenied};
     fsv::Handle from;
     fsv::Facts facts;
@@ -449,10 +424,8 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
 
     // A link keeps leading where it led, and a file's other names keep naming
     // it: the bytes go into that file, where the update wrote them.
-    fsv::EntryKind sourceKind = fsv::EntryKind::Unknown;
-    folder.Exact(sourceName, sourceKind);
     fsv::Handle from;
-    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, sourceKind)) return {Stage::OpenSource, code};
+    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, folder.ListedKind(sourceName))) return {Stage::OpenSource, code};
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = fsv::OpenExclusive(folder.PathOf(destinationName), to);
     return CopyBetween(from, to, createCode, true, {}, &durability);

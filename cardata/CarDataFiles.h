@@ -16,15 +16,16 @@
 // Length of a car file's name field, from which its display name is made.
 constexpr std::size_t NameFieldLength = 30;
 
-// Path texts; pure concatenation, nothing is normalised.
+// The game folder of the executable a dialog named: the path up to and
+// including its last separator, as it stands.
 std::string GameFolder(const std::string& dialogFileName);
 // The game folder a typed path means: the folder itself where the path names
 // one (with a separator added where it ends without), otherwise the folder of
 // the executable it names, as GameFolder cuts it. A bare file name means the
 // current folder, never the root that an empty game folder would lead to.
 std::string GameFolderOfPath(const std::string& gameOrExecutable);
+// Path texts joined as they stand, nothing is normalised.
 std::string CarFolder(const std::string& gameFolder);
-std::string SearchMask(const std::string& gameFolder);
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName);
 std::string BackupFileName(const std::string& carFileName);
 std::string BackupFilePath(const std::string& gameFolder, const std::string& carFileName);
@@ -43,9 +44,11 @@ public:
     // known: the kind the folder listing gave, which may spare a look at the file.
     void Open(const std::string& path, std::size_t recordSize,
               FileServices::EntryKind known = FileServices::EntryKind::Unknown);
-    // Exactly count records from the current position (100 when fewer are there).
+    // Exactly count records from the current position (IoCode::ReadBeyondEnd
+    // when fewer are there).
     void Read(void* buffer, std::size_t count);
-    // Exactly count records at the current position (101 when fewer went out).
+    // Exactly count records at the current position (IoCode::DiskFull when
+    // fewer went out).
     void Write(const void* buffer, std::size_t count);
     void Seek(std::uint64_t record);
     void Close();
@@ -60,8 +63,6 @@ private:
 };
 
 bool FileExists(const std::string& path);
-// True when the game folder holds its car folder.
-bool CarFolderExists(const std::string& gameFolder);
 
 // Size of the one block buffer a copy takes.
 constexpr std::size_t CopyBlockSize = 16384;
@@ -74,12 +75,23 @@ struct CopyOutcome {
     bool Succeeded() const noexcept { return stage == Stage::Done; }
 };
 
-// Copies source to destination block by block and gives the copy the
-// source's last-write time (even seconds). Raises no I/O error; only an
-// out-of-memory failure for the buffer passes on.
-CopyOutcome CopyFileWithDateOutcome(const std::string& source, const std::string& destination);
-// The same, with success alone as the result.
-bool CopyFileWithDate(const std::string& source, const std::string& destination);
+// When a copy that a later step depends on reaches the disk: before the
+// copy answers (the file's data, then the folder's names), or with the batch
+// it joins, which the caller ends with FileServices::SyncBatch before any
+// step that depends on one of its copies.
+enum class Durability { Now, InBatch };
+
+// The copy between two open files, block by block from the start of from
+// into to at its position (to invalid where its creation failed with
+// createCode): the end cut where asked, the source's last-write time (even
+// seconds), the data settled where durability is given, then to's close and
+// from's. Raises no I/O error; an out-of-memory failure for the buffer
+// passes on with both closed, after dropped, where given, has removed what
+// the copy had made. facts: the look at from taken at its open, which also
+// tells that it is at its start.
+CopyOutcome CopyBetween(FileServices::Handle from, FileServices::Handle to, int createCode, bool cutAtEnd,
+                        const std::function<void()>& dropped = {}, const Durability* durability = nullptr,
+                        const FileServices::Facts* facts = nullptr);
 
 // How long a run waits for another that works on the same car folder.
 constexpr unsigned CarFolderWaitMilliseconds = 3000;
@@ -105,12 +117,15 @@ public:
     // The car folder as it lies on disk, with its separator at the end.
     const std::string& Folder() const noexcept { return folder_; }
 
-    // The entries that the search mask matches, in listing order.
+    // The car files (IsCarFileName), in listing order.
     const std::vector<FileServices::Entry>& Cars() const noexcept { return cars_; }
     // Every entry of the folder, in listing order.
     const std::vector<FileServices::Entry>& Listing() const noexcept { return listing_; }
     // The kind of the entry of exactly that name; false when there is none.
     bool Exact(const std::string& name, FileServices::EntryKind& kind) const;
+    // That kind where the entry is there, Unknown where it is not: for a look
+    // that finds out for itself what the listing did not tell.
+    FileServices::EntryKind ListedKind(const std::string& name) const;
     // The entry whose name equals name but for letter case: the exact one
     // first, else the first in listing order; empty when there is none.
     std::string Find(const std::string& name) const;
@@ -122,7 +137,7 @@ public:
     void Removed(const std::string& name);
 
     // A new temporary file of this run's own, opened; its name is in name.
-    // The search mask never matches it and it fits any name limit.
+    // It is never a car file's name and it fits any name limit.
     int CreateTemporary(std::string& name, FileServices::Handle& handle,
                         const FileServices::Kept* like = nullptr);
     // Deletes what killed runs left of their temporary files; safe while the
@@ -154,14 +169,12 @@ private:
 
 // True for a name that CreateTemporary gives, in this run or any other.
 bool IsPrivateTemporaryName(const std::string& name);
-// True when the search mask matches the name.
+// True for a car file's name: one that ends in ".ais", letter case not
+// counting.
 bool IsCarFileName(const std::string& name);
-
-// When a copy that a later step depends on reaches the disk: before the
-// copy answers (the file's data, then the folder's names), or with the batch
-// it joins, which the caller ends with FileServices::SyncBatch before any
-// step that depends on one of its copies.
-enum class Durability { Now, InBatch };
+// True for a name that ends in ".OLD", letter case not counting, as every
+// backup's does.
+bool IsBackupFileName(const std::string& name);
 
 // Work on several cars of a held folder in two steps with one sync between:
 // first(i, durability) for every car, answering true when it wrote something
@@ -181,8 +194,8 @@ std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
 // as private as its source (its permissions, owner and attributes); with
 // replace taking over the replaced file's (a read-only one is refused). A
 // failed copy leaves no temporary file. A source shorter than minimumSize
-// fails at its open with 100. Both names are entries of the session's car
-// folder.
+// fails at its open with IoCode::ReadBeyondEnd. Both names are entries of
+// the session's car folder.
 CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
                               const std::string& destinationName, bool replace, std::uint64_t minimumSize,
                               Durability durability = Durability::Now);

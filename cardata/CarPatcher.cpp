@@ -152,9 +152,7 @@ BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFi
         look.other = twins.front();
         return look;
     }
-    Kind kind = Kind::Unknown;
-    folder.Exact(backup, kind);
-    return LookAtEntry(folder.PathOf(backup), backup, kind);
+    return LookAtEntry(folder.PathOf(backup), backup, folder.ListedKind(backup));
 }
 
 BackupLook LookAtBackupPath(const std::string& backupPath)

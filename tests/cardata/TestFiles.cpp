@@ -213,8 +213,9 @@ TEST(FileExistence, AFolderIsNoFileAndLetterCaseDoesNotCount)
     EXPECT_FALSE(FileExists(BackupFilePath(game.Game(), "dir.ais")));
     EXPECT_FALSE(FileExists(BackupFilePath(game.Game(), "car2.ais")));
     EXPECT_FALSE(FileExists(game.Game() + "nowhere/car1.OLD"));
-    EXPECT_TRUE(CarFolderExists(game.Game()));
-    EXPECT_FALSE(CarFolderExists(game.Game() + "nowhere/"));
+    EXPECT_TRUE(FileServices::FolderExists(CarFolder(game.Game())));
+    EXPECT_FALSE(FileServices::FolderExists(CarFolder(game.Game() + "nowhere/")));
+    EXPECT_FALSE(FileServices::FolderExists(CarFilePath(game.Game(), "CAR1.Old")));
 }
 
 TEST(CopyWithDate, CopiesEveryBlockAndTheEvenSecondDate)

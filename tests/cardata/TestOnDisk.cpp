@@ -77,7 +77,7 @@ private:
 
 bool IsTemporary(const std::string& name) { return IsPrivateTemporaryName(name); }
 bool IsCar(const std::string& name) { return IsCarFileName(name); }
-bool IsBackup(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".OLD"; }
+bool IsBackup(const std::string& name) { return IsBackupFileName(name); }
 
 struct Cars : GameFolderFixture {
     std::vector<std::string> names;

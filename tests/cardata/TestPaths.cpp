@@ -27,7 +27,6 @@ TEST(Paths, GameFolderIsCutAfterTheLastSlashBackslashOrColon)
 TEST(Paths, FolderPathsKeepTheDoubledBackslashAtTheJoin)
 {
     EXPECT_EQ(CarFolder("C:\\g\\"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\");
-    EXPECT_EQ(SearchMask("C:\\g\\"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\*.ais");
     EXPECT_EQ(CarFilePath("C:\\g\\", "car1.ais"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\car1.ais");
     EXPECT_EQ(BackupFilePath("C:\\g\\", "car1.ais"), "C:\\g\\\\GAMEDATA\\Simulation\\AICarData\\car1.OLD");
     // A game at the root of a drive: two backslashes after the colon.
@@ -52,7 +51,6 @@ TEST(Paths, GameFolderIsCutAfterTheLastSeparator)
 TEST(Paths, FolderPathsKeepTheDoubledSeparatorAtTheJoin)
 {
     EXPECT_EQ(CarFolder("/g/"), "/g//GAMEDATA/Simulation/AICarData/");
-    EXPECT_EQ(SearchMask("/g/"), "/g//GAMEDATA/Simulation/AICarData/*.ais");
     EXPECT_EQ(CarFilePath("/g/", "car1.ais"), "/g//GAMEDATA/Simulation/AICarData/car1.ais");
     EXPECT_EQ(BackupFilePath("/g/", "car1.ais"), "/g//GAMEDATA/Simulation/AICarData/car1.OLD");
     // A game at the root of the file system.
@@ -69,6 +67,27 @@ TEST(Paths, BackupNameReplacesTheLastThreeCharacters)
         {"ab.c", "aOLD"}, {"x.a", "OLD"}, {"ab", "OLD"}, {"", "OLD"},
     };
     for (const Case& c : cases) EXPECT_EQ(BackupFileName(c.car), c.backup) << c.car;
+}
+
+TEST(Paths, CarsAndBackupsAreKnownByTheirEndingInAnyLetterCase)
+{
+    struct Case { const char* name; bool car; bool backup; };
+    const Case cases[] = {
+        {"car1.ais", true, false}, {"CAR1.AIS", true, false}, {"Gt1.aIs", true, false}, {".ais", true, false},
+        {"car1.OLD", false, true}, {"car1.old", false, true}, {".Old", false, true},
+        // Only the whole ending counts, and only ASCII letters fold.
+        {"ais", false, false}, {"OLD", false, false}, {"car1.ais ", false, false}, {"car1.aisx", false, false},
+        {"car1ais", false, false}, {"car1.ais.tmp", false, false}, {"car1.OLD.tmp", false, false},
+        {"car1.ÁIS", false, false}, {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsCarFileName(c.name), c.car) << c.name;
+        EXPECT_EQ(IsBackupFileName(c.name), c.backup) << c.name;
+        // Every car's backup name is one that the backup rule knows.
+        if (c.car) {
+            EXPECT_TRUE(IsBackupFileName(BackupFileName(c.name))) << c.name;
+        }
+    }
 }
 
 }  // namespace

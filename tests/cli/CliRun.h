@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../cardata/TestSupport.h"
+#include "TestSupport.h"
 
 namespace clirun {
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CarCatalogue.h"
+#include "CarDataFiles.h"
 #include "IoError.h"
 
 namespace testsupport {
@@ -27,6 +28,15 @@ std::set<std::string> Entries(const fs::path& folder)
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
+}
+
+bool CopyFileWithDate(const std::string& source, const std::string& destination)
+{
+    FileServices::Handle from;
+    if (FileServices::OpenRead(source, from) != 0) return false;
+    FileServices::Handle to = FileServices::InvalidHandle;
+    const int createCode = FileServices::Create(destination, to);
+    return CopyBetween(from, to, createCode, false).Succeeded();
 }
 
 void RecordingList::Append(const std::string& displayName)

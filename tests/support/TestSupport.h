@@ -1,7 +1,7 @@
 #pragma once
-// What the tests of every program share: small real game folders on disk,
-// the text a failure would show, a list that records the scan's rows, and a
-// disk that fills up.
+// What the tests of every program and the benchmarks share: small real game
+// folders on disk, the text a failure would show, a list that records the
+// scan's rows, a plain copy by path, and a disk that fills up.
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -208,6 +208,11 @@ std::string ErrorOf(const std::function<void()>& operation);
 
 // The names in a folder, to show that nothing else was made there.
 std::set<std::string> Entries(const fs::path& folder);
+
+// Copies source to destination (made anew, or over a file that is not
+// read-only) with the car data's copy of open files, the source's
+// last-write time included; false where any step fails.
+bool CopyFileWithDate(const std::string& source, const std::string& destination);
 
 // Records the rows the scan appends; refuses them from row refuseFrom on,
 // as a list that cannot take more does.
