@@ -76,19 +76,6 @@ void RecordFile::Read(void* buffer, std::size_t count)
     if (got < want) throw EInOutError(IoCode::ReadBeyondEnd);
 }
 
-void RecordFile::Write(const void* buffer, std::size_t count)
-{
-    std::size_t want = count * recordSize_;
-    std::size_t written = 0;
-    Check(fsv::Write(handle_, buffer, want, written));
-    if (written < want) throw EInOutError(IoCode::DiskFull);
-}
-
-void RecordFile::Seek(std::uint64_t record)
-{
-    Check(fsv::Seek(handle_, record * recordSize_));
-}
-
 void RecordFile::Close()
 {
     fsv::Handle handle = handle_;

@@ -31,7 +31,7 @@ std::string BackupFileName(const std::string& carFileName);
 std::string BackupFilePath(const std::string& gameFolder, const std::string& carFileName);
 
 // An existing file opened for reading and writing together with a record
-// size. Every step is checked at once and throws EInOutError when it fails.
+// size, read from its start. Every step is checked at once and throws EInOutError when it fails.
 // A file still open when the object goes away is closed without a report, so
 // an error leaving an operation never leaves the file open behind it.
 class RecordFile {
@@ -47,10 +47,6 @@ public:
     // Exactly count records from the current position (IoCode::ReadBeyondEnd
     // when fewer are there).
     void Read(void* buffer, std::size_t count);
-    // Exactly count records at the current position (IoCode::DiskFull when
-    // fewer went out).
-    void Write(const void* buffer, std::size_t count);
-    void Seek(std::uint64_t record);
     void Close();
     bool IsOpen() const noexcept { return handle_ != FileServices::InvalidHandle; }
 

@@ -84,7 +84,7 @@ TEST(RecordFiles, MissingGameDataFolderIsAnInvalidFilename)
     EXPECT_EQ(failure->second, "Invalid filename");
 }
 
-TEST(RecordFiles, ReadsWritesAndSeeksInRecords)
+TEST(RecordFiles, ReadsInRecords)
 {
     TempFolder dir;
     const fs::path path = dir.Path() / "f.bin";
@@ -93,8 +93,9 @@ TEST(RecordFiles, ReadsWritesAndSeeksInRecords)
 
     RecordFile file;
     file.Open(path.string(), 2);
-    file.Seek(2);  // byte 4
     unsigned char two[4];
+    file.Read(two, 2);
+    EXPECT_EQ(Bytes(two, two + 4), (Bytes{0, 1, 2, 3}));
     file.Read(two, 2);
     EXPECT_EQ(Bytes(two, two + 4), (Bytes{4, 5, 6, 7}));
     // Only one whole record of two bytes is left.
@@ -102,14 +103,9 @@ TEST(RecordFiles, ReadsWritesAndSeeksInRecords)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->first, 100);
     EXPECT_EQ(failure->second, "Read beyond end of file");
-
-    // A write past the end lengthens the file; the gap reads as zero bytes.
-    const unsigned char z[2] = {'z', 'z'};
-    file.Seek(7);
-    file.Write(z, 1);
     file.Close();
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(ReadBytes(path), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 'z', 'z'}));
+    EXPECT_EQ(ReadBytes(path), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
@@ -320,14 +316,16 @@ TEST_F(FullDisk, ARefusedWriteIsTheSystemsDiskFull)
 {
     WriteBytes(Disk() / "car.ais", CarBytes("Car"));
     Fill();
-    RecordFile file;
-    file.Open((Disk() / "car.ais").string(), 1);
-    file.Seek(8192);
+    FileServices::Handle file;
+    ASSERT_EQ(FileServices::OpenReadWrite((Disk() / "car.ais").string(), file), 0);
+    ASSERT_EQ(FileServices::Seek(file, 8192), 0);
     const unsigned char one = 1;
-    auto failure = FailureOf([&] { file.Write(&one, 1); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->first, 112);
-    EXPECT_EQ(failure->second, "I/O error 112: the disk is full");
+    std::size_t written = 0;
+    const int code = FileServices::Write(file, &one, 1, written);
+    FileServices::Close(file);
+    EXPECT_EQ(code, 112);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(EInOutError(code).what(), std::string("I/O error 112: the disk is full"));
 }
 #endif
 
