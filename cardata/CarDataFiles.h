@@ -31,7 +31,8 @@ std::string BackupFileName(const std::string& carFileName);
 std::string BackupFilePath(const std::string& gameFolder, const std::string& carFileName);
 
 // An existing file opened for reading and writing together with a record
-// size, read from its start. Every step is checked at once and throws EInOutError when it fails.
+// size, read record after record from its start. Every step is checked at
+// once and throws EInOutError when it fails.
 // A file still open when the object goes away is closed without a report, so
 // an error leaving an operation never leaves the file open behind it.
 class RecordFile {
