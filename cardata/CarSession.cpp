@@ -66,6 +66,8 @@ CarSession::~CarSession() = default;
 
 void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
 {
+    // A folder held before is let go: this session now holds it step by step.
+    held_.reset();
     gameFolder_ = gameFolder;
     ScanInto(nullptr, shown);
 }

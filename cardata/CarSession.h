@@ -30,7 +30,8 @@ public:
     // it): each row goes to rows and to shown, where given. An I/O error ends
     // the scan at the failing car and passes on; the rows before it stay, and
     // FailedCarFile names the car it stopped at. The car folder is held for
-    // the scan alone, and each later step holds it for itself. A new scan
+    // the scan alone, and each later step holds it for itself (a folder held
+    // before is let go). A new scan
     // starts the rows and CarFiles afresh, so that the two always match.
     void Scan(const std::string& gameFolder, ShownRows* shown = nullptr);
 

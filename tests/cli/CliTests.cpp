@@ -49,7 +49,9 @@ TEST(CliProcess, TheExitStatusAndTheStreamsReachTheShell)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
-        if (c.errStart.empty()) EXPECT_EQ(r.err, "");
+        if (c.errStart.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
     }
     EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais"}));
 }

@@ -3,8 +3,6 @@
 // calls them, with standard output and standard error as two strings; and
 // what the command tests and the runs of the built program share.
 
-#include <unistd.h>
-
 #include <set>
 #include <sstream>
 #include <string>
