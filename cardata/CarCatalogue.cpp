@@ -45,6 +45,22 @@ void Check(int code)
 
 }  // namespace
 
+std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
+                          FileServices::EntryKind known)
+{
+    // The held folder's descriptor reaches it by its name alone.
+    char nameField[NameFieldLength];
+    ScannedCar car;
+    Check(FileServices::OpenReadWrite(folder.PathOf(carFileName), car.handle, known));
+    std::size_t got = 0;
+    Check(FileServices::Read(car.handle, nameField, NameFieldLength, got));
+    if (got < NameFieldLength) throw EInOutError(IoCode::ReadBeyondEnd);
+    const FileServices::Handle handle = car.handle;
+    car.handle = FileServices::InvalidHandle;
+    Check(FileServices::Close(handle));
+    return std::string(nameField, NameFieldLength);
+}
+
 void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
                   std::string* failedCarFile)
 {
@@ -54,17 +70,7 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
     for (const FileServices::Entry& entry : folder.Cars()) {
         try {
             if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
-            // The held folder's descriptor reaches it by its name alone.
-            char nameField[NameFieldLength];
-            ScannedCar car;
-            Check(FileServices::OpenReadWrite(folder.PathOf(entry.name), car.handle, entry.kind));
-            std::size_t got = 0;
-            Check(FileServices::Read(car.handle, nameField, NameFieldLength, got));
-            if (got < NameFieldLength) throw EInOutError(IoCode::ReadBeyondEnd);
-            const FileServices::Handle handle = car.handle;
-            car.handle = FileServices::InvalidHandle;
-            Check(FileServices::Close(handle));
-            list.Append(std::string(nameField, NameFieldLength));
+            list.Append(ReadNameField(folder, entry.name, entry.kind));
         } catch (...) {
             if (failedCarFile) *failedCarFile = entry.name;
             throw;

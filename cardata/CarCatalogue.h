@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "FileServices.h"
+
 // What the scan needs of the list it fills: appending a row at the end.
 class CarList {
 public:
@@ -41,6 +43,13 @@ void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable
 class CarFolderSession;
 void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
                   std::string* failedCarFile = nullptr);
+
+// The whole name field of a car file of a held car folder, read as the scan
+// reads it (opened for reading and writing, as the game's tools did); known
+// is the kind the listing gave. Throws EInOutError: 100 for a file shorter
+// than the field.
+std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
+                          FileServices::EntryKind known = FileServices::EntryKind::Unknown);
 
 // The display name as a list shows it: up to its first zero byte.
 std::string ShownName(const std::string& displayName);

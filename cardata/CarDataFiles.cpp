@@ -49,6 +49,12 @@ std::string BackupFileName(const std::string& carFileName)
     return carFileName.substr(0, keep) + "OLD";
 }
 
+std::string CarFileNameOfBackup(const std::string& backupName)
+{
+    if (backupName.size() < 4 || FoldedName(backupName.substr(backupName.size() - 4)) != ".old") return {};
+    return backupName.substr(0, backupName.size() - 3) + "ais";
+}
+
 std::string BackupFilePath(const std::string& gameFolder, const std::string& carFileName)
 {
     return CarFolder(gameFolder) + BackupFileName(carFileName);

@@ -28,6 +28,9 @@ std::string GameFolderOfPath(const std::string& gameOrExecutable);
 std::string CarFolder(const std::string& gameFolder);
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName);
 std::string BackupFileName(const std::string& carFileName);
+// Its inverse: the car file name whose backup is backupName ("ais" in place
+// of "OLD"), for a name ending in ".OLD" in any letter case; empty otherwise.
+std::string CarFileNameOfBackup(const std::string& backupName);
 std::string BackupFilePath(const std::string& gameFolder, const std::string& carFileName);
 
 // An existing file opened for reading and writing together with a record

@@ -1,7 +1,7 @@
 #include "CarSession.h"
 
+#include <algorithm>
 #include <cstdint>
-
 #include <new>
 
 #include "CarDataFiles.h"
@@ -36,20 +36,79 @@ private:
     ShownRows* shown_;
 };
 
+// The run's held folder, or one held for this step alone.
+class StepFolder {
+public:
+    StepFolder(const std::unique_ptr<CarFolderSession>& held, const std::string& gameFolder)
+    {
+        if (!held) own_ = std::make_unique<CarFolderSession>(gameFolder);
+        folder_ = held ? held.get() : own_.get();
+    }
+    CarFolderSession& operator*() const { return *folder_; }
+    CarFolderSession* operator->() const { return folder_; }
+
+private:
+    std::unique_ptr<CarFolderSession> own_;
+    CarFolderSession* folder_;
+};
+
+// A name that can only be a car file of the car folder itself.
+bool IsPlainCarName(const std::string& car)
+{
+    return IsCarFileName(car) && car.find('/') == std::string::npos && car.find('\\') == std::string::npos &&
+           car.find(':') == std::string::npos;
+}
+
 }  // namespace
+
+CarSession::CarSession() = default;
+CarSession::~CarSession() = default;
 
 void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
 {
+    // A folder held before is let go: this session now holds it step by step.
+    held_.reset();
     gameFolder_ = gameFolder;
-    SessionRows rows(rows_, shown);
-    ScanCarFiles(gameFolder, rows, CarFiles, CarCount, &failedCarFile_);
+    ScanInto(nullptr, shown);
 }
 
-void CarSession::Scan(const CarFolderSession& folder, ShownRows* shown)
+int CarSession::Hold(const std::string& gameFolder)
 {
-    gameFolder_ = folder.GameFolder();
+    held_.reset();
+    held_ = std::make_unique<CarFolderSession>(gameFolder);
+    gameFolder_ = held_->GameFolder();
+    return held_->FolderCode();
+}
+
+void CarSession::Scan(ShownRows* shown)
+{
+    if (!held_) throw CarDataError("No car folder is held");
+    ScanInto(held_.get(), shown);
+}
+
+void CarSession::ScanInto(const CarFolderSession* held, ShownRows* shown)
+{
+    rows_.clear();
+    CarFiles = CarFileTable();
+    CarCount = 0;
+    failedCarFile_.clear();
     SessionRows rows(rows_, shown);
-    ScanCarFiles(folder, rows, CarFiles, CarCount, &failedCarFile_);
+    try {
+        if (held) ScanCarFiles(*held, rows, CarFiles, CarCount, &failedCarFile_);
+        else ScanCarFiles(gameFolder_, rows, CarFiles, CarCount, &failedCarFile_);
+    } catch (...) {
+        // Whichever step failed, only the cars with both their row and their
+        // slot stay, so a row never stands for another car's file.
+        const int kept = std::min({static_cast<int>(rows_.size()), CarCount, CarFiles.Slots()});
+        rows_.resize(static_cast<std::size_t>(kept));
+        if (CarFiles.Slots() > kept) {
+            CarFileTable table;
+            for (int slot = 1; slot <= kept; ++slot) table.Store(slot, CarFiles[slot]);
+            CarFiles = std::move(table);
+        }
+        CarCount = kept;
+        throw;
+    }
 }
 
 const std::string& CarSession::CarFileOfRow(int row) const
@@ -76,18 +135,71 @@ int CarSession::RowOfCarFile(const std::string& carFileName) const
 void CarSession::Update(int row, PatchMode mode) const
 {
     const std::string& carFile = CarFileOfRow(row);
-    PatchCarFile(gameFolder_, carFile, mode);
+    if (held_) PatchCarFile(*held_, carFile, mode);
+    else PatchCarFile(gameFolder_, carFile, mode);
 }
 
 void CarSession::Restore(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
-    RestoreCarFile(gameFolder_, carFile);
+    if (held_) RestoreCarFile(*held_, carFile);
+    else RestoreCarFile(gameFolder_, carFile);
 }
 
 bool CarSession::HasBackup(int row) const
 {
-    return ::HasBackup(gameFolder_, CarFileOfRow(row));
+    const std::string& carFile = CarFileOfRow(row);
+    return held_ ? ::HasBackup(*held_, carFile) : ::HasBackup(gameFolder_, carFile);
+}
+
+std::vector<std::string> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode) const
+{
+    const StepFolder folder(held_, gameFolder_);
+    return PatchCarFiles(*folder, carFiles, mode);
+}
+
+std::vector<std::string> CarSession::Restore(const std::vector<std::string>& carFiles) const
+{
+    const StepFolder folder(held_, gameFolder_);
+    return RestoreCarFiles(*folder, carFiles);
+}
+
+BackupLook CarSession::BackupState(const std::string& carFile) const
+{
+    if (!held_) return LookAtBackupPath(BackupFilePath(gameFolder_, carFile));
+    return LookAtBackup(*held_, carFile);
+}
+
+CarState CarSession::StateOf(const std::string& carFile) const
+{
+    return held_ ? CarStateOf(*held_, carFile) : CarStateOf(gameFolder_, carFile);
+}
+
+std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
+{
+    const StepFolder folder(held_, gameFolder_);
+    return ShownNameUtf8(ReadNameField(*folder, carFile));
+}
+
+bool CarSession::IsGoneWithBackup(const std::string& carFile) const
+{
+    if (!IsPlainCarName(carFile)) return false;
+    const StepFolder folder(held_, gameFolder_);
+    return folder->Find(carFile).empty() && !folder->Find(BackupFileName(carFile)).empty();
+}
+
+std::vector<std::string> CarSession::GoneCarsWithBackups() const
+{
+    const StepFolder folder(held_, gameFolder_);
+    std::vector<std::string> cars;
+    for (const FileServices::Entry& entry : folder->Listing()) {
+        if (entry.kind == FileServices::EntryKind::Folder) continue;
+        const std::string car = CarFileNameOfBackup(entry.name);
+        // The backup must be the one the car's own backup name finds.
+        if (!car.empty() && folder->Find(car).empty() && folder->Find(BackupFileName(car)) == entry.name)
+            cars.push_back(car);
+    }
+    return cars;
 }
 
 std::string CarSession::TipOfRow(int row) const

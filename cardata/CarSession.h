@@ -4,34 +4,44 @@
 // update and restore of the car in a row. No toolkit: a window shows the rows
 // through a ShownRows of its own, a command line prints them.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CarCatalogue.h"
 #include "CarPatcher.h"
+#include "CarState.h"
 #include "LetterCase.h"
+#include "ShownRows.h"
 
-// What a car list control offers the scan: one more row at the end, its text
-// in UTF-8. A control that cannot take the row throws std::bad_alloc or a
-// CarDataError; the scan then ends with "Unable to insert a line".
-class ShownRows {
-public:
-    virtual ~ShownRows() = default;
-    virtual void AppendRow(const std::string& utf8Name) = 0;
-};
+class CarFolderSession;
 
 class CarSession {
 public:
     // The hint for an action asked for while no row is selected.
     static constexpr const char* NoCarSelected = "Select a car in the list first";
 
+    CarSession();
+    ~CarSession();
+    CarSession(const CarSession&) = delete;
+    CarSession& operator=(const CarSession&) = delete;
+
     // Lists the cars of gameFolder (as GameFolder or GameFolderOfPath gives
     // it): each row goes to rows and to shown, where given. An I/O error ends
     // the scan at the failing car and passes on; the rows before it stay, and
-    // FailedCarFile names the car it stopped at. A session scans once.
+    // FailedCarFile names the car it stopped at. The car folder is held for
+    // the scan alone, and each later step holds it for itself (a folder held
+    // before is let go). A new scan
+    // starts the rows and CarFiles afresh, so that the two always match.
     void Scan(const std::string& gameFolder, ShownRows* shown = nullptr);
-    // The same within a run that already holds the car folder.
-    void Scan(const CarFolderSession& folder, ShownRows* shown = nullptr);
+
+    // A run that keeps the car folder of gameFolder from its list to its last
+    // change (the command line): no other run can change a car in between.
+    // Fails with a CarDataError when another run keeps the folder beyond the
+    // wait. Returns 0 when the car folder exists, else the code of the look.
+    int Hold(const std::string& gameFolder);
+    // The scan of the held folder, as above.
+    void Scan(ShownRows* shown = nullptr);
 
     const std::string& GameFolder() const noexcept { return gameFolder_; }
     // The shown names in UTF-8; row r (from 0) belongs to slot r + 1 of CarFiles.
@@ -47,10 +57,28 @@ public:
     // several differ in letter case only.
     int RowOfCarFile(const std::string& carFileName) const;
 
+    // The car of a row (from 0) updated or restored; a failure throws.
     void Update(int row, PatchMode mode) const;
     void Restore(int row) const;
     // True when the car of the row was changed since its last restore.
     bool HasBackup(int row) const;
+
+    // Several cars at the cost of one sync for all, by car file name: the
+    // answer holds each car's failure in the order given, empty for a car
+    // that was done. A restore also brings back a car whose file is gone.
+    std::vector<std::string> Update(const std::vector<std::string>& carFiles, PatchMode mode) const;
+    std::vector<std::string> Restore(const std::vector<std::string>& carFiles) const;
+    // What stands at a car's backup name, judged as the update and the restore judge it.
+    BackupLook BackupState(const std::string& carFile) const;
+    // How the car file differs from its backup.
+    CarState StateOf(const std::string& carFile) const;
+    // The car's name as a list shows it, read from its file now; throws EInOutError.
+    std::string ShownNameOfCarFile(const std::string& carFile) const;
+    // A plain car name of the car folder whose file is gone while its backup is there.
+    bool IsGoneWithBackup(const std::string& carFile) const;
+    // Every such car, named after its backup, in listing order.
+    std::vector<std::string> GoneCarsWithBackups() const;
+
     // The tip of a row: its car file and the car's state in words, worked out
     // now; empty for a row of no car. In the file system's 8-bit text, as
     // the car file names are.
@@ -61,7 +89,9 @@ public:
     int CarCount = 0;
 
 private:
+    void ScanInto(const CarFolderSession* held, ShownRows* shown);
     std::string gameFolder_;
+    std::unique_ptr<CarFolderSession> held_;
     std::vector<std::string> rows_;
     std::string failedCarFile_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CarDataFiles.h"
+#include "CarModes.h"
 #include "IoError.h"
 
 namespace fsv = FileServices;
@@ -228,7 +229,7 @@ std::string CarStateText(const CarState& state)
     std::string text;
     for (PatchMode mode : state.modes) {
         if (!text.empty()) text += "+";
-        text += mode == PatchMode::LowSpeed ? "low" : mode == PatchMode::MediumSpeed ? "medium" : "sabotage";
+        text += CarModeOf(mode)->name;
     }
     if (state.other) text += text.empty() ? "other" : "+other";
     return text;
@@ -247,9 +248,7 @@ std::string CarStateWords(const CarState& state)
     std::string words;
     for (PatchMode mode : state.modes) {
         if (!words.empty()) words += " + ";
-        words += mode == PatchMode::LowSpeed      ? "low speed driving"
-                 : mode == PatchMode::MediumSpeed ? "medium speed driving"
-                                                  : "engine sabotage";
+        words += CarModeOf(mode)->words;
     }
     if (state.other) words += words.empty() ? "changed by something else" : " + other changes";
     return words;

@@ -1,50 +1,38 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstddef>
+
+#include "CarModes.h"
+#include "Console.h"
 
 namespace {
 
-struct ModeName {
-    const char* name;
-    PatchMode mode;
-};
-
-const ModeName ModeNames[] = {
-    {"low", PatchMode::LowSpeed},
-    {"medium", PatchMode::MediumSpeed},
-    {"sabotage", PatchMode::EngineSabotage},
-};
+// The names of the modes as --mode takes them: "low, medium or sabotage".
+std::string ModeChoices()
+{
+    std::string text;
+    for (std::size_t i = 0; i < CarModeCount; ++i)
+        text += (i == 0 ? "" : i + 1 == CarModeCount ? " or " : ", ") + std::string(CarModes[i].name);
+    return text;
+}
 
 bool IsHelp(const std::string& argument)
 {
-#ifdef _WIN32
-    // Windows programs answer /? as well.
-    if (argument == "/?") return true;
-#endif
-    return argument == "--help" || argument == "-h";
+    return argument == "--help" || argument == "-h" || (ThisSystem.slashQuestionIsHelp && argument == "/?");
 }
 
-Command CommandNamed(const std::string& name)
-{
-    if (name == "list") return Command::List;
-    if (name == "update") return Command::Update;
-    if (name == "restore") return Command::Restore;
-    if (name == "status") return Command::Status;
-    if (name == "games") return Command::Games;
-    return Command::None;
-}
+Command CommandNamed(const std::string& name);
 
 // Sets call.mode from a value of --mode; the text of what is wrong otherwise.
 std::string TakeMode(Call& call, const std::string& value)
 {
     if (call.mode != PatchMode::None) return "--mode is given twice";
-    for (const ModeName& entry : ModeNames) {
-        if (value == entry.name) {
-            call.mode = entry.mode;
-            return {};
-        }
+    if (const CarMode* entry = CarModeNamed(value)) {
+        call.mode = entry->mode;
+        return {};
     }
-    return "unknown mode \"" + value + "\" (low, medium or sabotage)";
+    return "unknown mode \"" + value + "\" (" + ModeChoices() + ")";
 }
 
 // Reads the arguments after the command: options anywhere, "--" ending them.
@@ -60,7 +48,7 @@ void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
             call.all = true;
         } else if (options && argument == "--mode") {
             if (i + 1 == arguments.size()) {
-                call.wrong = "--mode needs a value: low, medium or sabotage";
+                call.wrong = "--mode needs a value: " + ModeChoices();
                 return;
             }
             call.wrong = TakeMode(call, arguments[++i]);
@@ -158,21 +146,25 @@ Call ReadCall(const std::vector<std::string>& arguments)
     return call;
 }
 
-std::string UsageLine(Command command)
-{
-    switch (command) {
-    case Command::List: return "usage: quendrix-cli list GAME";
-    case Command::Update:
-        return "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)";
-    case Command::Restore: return "usage: quendrix-cli restore GAME (CAR... | --all)";
-    case Command::Status: return "usage: quendrix-cli status GAME [CAR...]";
-    case Command::Games: return "usage: quendrix-cli games";
-    case Command::None: break;
-    }
-    return "usage: quendrix-cli list|status|update|restore GAME ... | games (quendrix-cli --help tells more)";
-}
-
 namespace {
+
+// A help text is made of pieces: lines of its own, or a block that several
+// texts share or that each system words for itself.
+enum class Piece { Lines, ModeOptions, RowFormat, Selection, Failures, GamePlaces, GamesExample };
+
+struct HelpPiece {
+    Piece piece;
+    const char* lines = nullptr;  // for Lines
+};
+
+struct CommandHelp {
+    Command command;
+    const char* name;   // as typed; nullptr for the general help
+    const char* usage;  // the usage line, or lines for the general help
+    std::vector<HelpPiece> help;
+};
+
+HelpPiece Lines(const char* text) { return {Piece::Lines, text}; }
 
 const char* const RowFormat =
     "Each car is printed as one line of four fields separated by tabs:\n"
@@ -198,55 +190,17 @@ const char* const Selection =
     "A car file the list cannot read ends the list there, as in the window,\n"
     "so only the cars before it can be chosen.\n";
 
-}  // namespace
-
-std::string HelpText(Command command)
+// The commands in the order the general help names them; the general help last.
+const std::vector<CommandHelp>& Commands()
 {
-    std::string text = UsageLine(command) + "\n\n";
-    switch (command) {
-    case Command::List:
-        text += "Lists the opponent cars of the game.\n\n";
-        text += RowFormat;
-        text += "\nA car file that cannot be read (shorter than 30 bytes, read-only, or a\n"
+    static const std::vector<CommandHelp> commands = {
+        {Command::List, "list", "usage: quendrix-cli list GAME",
+         {Lines("Lists the opponent cars of the game.\n\n"), {Piece::RowFormat},
+          Lines("\nA car file that cannot be read (shorter than 30 bytes, read-only, or a\n"
                 "folder) ends the list there, as in the window: the cars before it are\n"
-                "printed, the error goes to standard error, and the exit status is 1.\n";
-        break;
-    case Command::Update:
-        text += "Changes each car as \"UPDATE THIS CAR\" does in the window:\n"
-                "  --mode low       Low Speed Driving - max. 100Km/h*\n"
-                "  --mode medium    Medium Speed Driving - max. 150Km/h*\n"
-                "  --mode sabotage  Engine sabotage - The car won't start\n"
-                "  --all            every car in the list\n\n"
-                "Before its first change, a car file is copied to its backup: the same\n"
-                "name with OLD in place of its last three characters. A file already\n"
-                "at that name is the backup and is never replaced, and without a\n"
-                "complete backup the car is not changed; what cannot be a backup (a\n"
-                "folder, a link, a pipe, a file shorter than 30 bytes) is named and\n"
-                "the car is left alone. Updates add up: each writes into the car\n"
-                "file as it is now; 'restore' brings the original back.\n\n";
-        text += Selection;
-        text += "\nEach car done is printed as the list prints it.\n";
-        text += RowFormat;
-        text += "\n";
-        text += Failures;
-        break;
-    case Command::Restore:
-        text += "Puts each car's backup back over its car file and then deletes the\n"
-                "backup, as \"RESTORE ORIG. SETTINGS\" does in the window. The car file\n"
-                "then equals the backup in content, length and last-write time. A\n"
-                "backup that cannot be copied back in full is kept. With --all, every\n"
-                "car in the list that has a backup is restored; a car without one\n"
-                "named by itself fails with \"File not found.\" A car whose file is\n"
-                "gone comes back from its backup, named by its file name or with\n"
-                "--all; its line has \"-\" for ROW.\n\n";
-        text += Selection;
-        text += "\nEach car done is printed as the list prints it.\n";
-        text += RowFormat;
-        text += "\n";
-        text += Failures;
-        break;
-    case Command::Status:
-        text += "Tells for each car how its car file differs from its backup:\n"
+                "printed, the error goes to standard error, and the exit status is 1.\n")}},
+        {Command::Status, "status", "usage: quendrix-cli status GAME [CAR...]",
+         {Lines("Tells for each car how its car file differs from its backup:\n"
                 "  original     it has no backup: not changed since its last restore\n"
                 "  unchanged    it has a backup, equal to the car file\n"
                 "  low, medium, sabotage\n"
@@ -256,56 +210,122 @@ std::string HelpText(Command command)
                 "               (alone, or as +other after the modes)\n"
                 "  backup unreadable (TEXT), car unreadable (TEXT)\n"
                 "               the file could not be read, for the reason given\n\n"
-                "Without CAR, every car in the list is shown. Nothing is written.\n\n";
-        text += Selection;
-        text += "\nEach car is printed as one line of four fields separated by tabs:\n"
+                "Without CAR, every car in the list is shown. Nothing is written.\n\n"),
+          {Piece::Selection},
+          Lines("\nEach car is printed as one line of four fields separated by tabs:\n"
                 "ROW, FILE and NAME as 'list' prints them, then STATE as above.\n"
                 "A car whose file or backup cannot be read is also named on standard\n"
                 "error; the other cars are still shown, and the exit status is 1.\n"
                 "Exit status otherwise as for the other commands: 0 when every car was\n"
-                "shown, 2 for a wrong call or a GAME without a car folder.\n";
-        break;
-    case Command::Games:
-        text += "Prints the game folders found on this computer, one a line: the folders\n"
+                "shown, 2 for a wrong call or a GAME without a car folder.\n")}},
+        {Command::Update, "update",
+         "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)",
+         {Lines("Changes each car as \"UPDATE THIS CAR\" does in the window:\n"), {Piece::ModeOptions},
+          Lines("  --all            every car in the list\n\n"
+                "Before its first change, a car file is copied to its backup: the same\n"
+                "name with OLD in place of its last three characters. A file already\n"
+                "at that name is the backup and is never replaced, and without a\n"
+                "complete backup the car is not changed; what cannot be a backup (a\n"
+                "folder, a link, a pipe, a file shorter than 30 bytes) is named and\n"
+                "the car is left alone. Updates add up: each writes into the car\n"
+                "file as it is now; 'restore' brings the original back.\n\n"),
+          {Piece::Selection}, Lines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
+          Lines("\n"), {Piece::Failures}}},
+        {Command::Restore, "restore", "usage: quendrix-cli restore GAME (CAR... | --all)",
+         {Lines("Puts each car's backup back over its car file and then deletes the\n"
+                "backup, as \"RESTORE ORIG. SETTINGS\" does in the window. The car file\n"
+                "then equals the backup in content, length and last-write time. A\n"
+                "backup that cannot be copied back in full is kept. With --all, every\n"
+                "car in the list that has a backup is restored; a car without one\n"
+                "named by itself fails with \"File not found.\" A car whose file is\n"
+                "gone comes back from its backup, named by its file name or with\n"
+                "--all; its line has \"-\" for ROW.\n\n"),
+          {Piece::Selection}, Lines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
+          Lines("\n"), {Piece::Failures}}},
+        {Command::Games, "games", "usage: quendrix-cli games",
+         {Lines("Prints the game folders found on this computer, one a line: the folders\n"
                 "holding Porsche.exe (any letter case) up to four folders below the\n"
-                "Program Files folders of\n"
-#ifdef _WIN32
-                "  every fixed drive.\n"
-#else
-                "  the Wine prefixes: $WINEPREFIX, ~/.wine, ~/.local/share/wineprefixes/*,\n"
-                "  ~/Games/* (Lutris), ~/.var/app/*/data/wineprefixes/*, the bottles of\n"
-                "  Bottles and CrossOver, ~/.PlayOnLinux/wineprefix/* and Steam's Proton\n"
-                "  prefixes.\n"
-#endif
-                "No car file is read. Folders that may not be read are passed by, and\n"
+                "Program Files folders of\n"),
+          {Piece::GamePlaces},
+          Lines("No car file is read. Folders that may not be read are passed by, and\n"
                 "the search stops within a second, saying so on standard error.\n"
-                "Each line is a GAME for the other commands:\n"
-#ifdef _WIN32
-                "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n"
-#else
-                "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n"
-#endif
-                "Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n";
-        break;
-    case Command::None:
-        text = "usage: quendrix-cli list GAME\n"
-               "       quendrix-cli status GAME [CAR...]\n"
-               "       quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)\n"
-               "       quendrix-cli restore GAME (CAR... | --all)\n"
-               "       quendrix-cli games\n"
-               "       quendrix-cli COMMAND --help\n"
-               "       quendrix-cli --version\n\n"
-               "Lists, updates and restores the opponent car files (*.ais) of\n"
-               "NFS: Porsche Unleashed, with the same backups as the Quendrix window;\n"
-               "tells how each car was changed, and finds the game on this computer.\n\n"
-               "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
-               "files lie in GAMEDATA/Simulation/AICarData. CAR is a car file name\n"
-               "(letter case does not count) or a row number of the list, from 1.\n\n"
-               "Results go to standard output, one line per car (per game for games);\n"
-               "errors go to standard error. Exit status: 0 when everything was done,\n"
-               "1 when some car failed, 2 for a wrong call, a GAME that does not exist\n"
-               "or a GAME without a car folder.\n";
-        break;
+                "Each line is a GAME for the other commands:\n"),
+          {Piece::GamesExample}, Lines("Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n")}},
+        {Command::None, nullptr,
+         "usage: quendrix-cli list GAME\n"
+         "       quendrix-cli status GAME [CAR...]\n"
+         "       quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)\n"
+         "       quendrix-cli restore GAME (CAR... | --all)\n"
+         "       quendrix-cli games\n"
+         "       quendrix-cli COMMAND --help\n"
+         "       quendrix-cli --version",
+         {Lines("Lists, updates and restores the opponent car files (*.ais) of\n"
+                "NFS: Porsche Unleashed, with the same backups as the Quendrix window;\n"
+                "tells how each car was changed, and finds the game on this computer.\n\n"
+                "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
+                "files lie in GAMEDATA/Simulation/AICarData. CAR is a car file name\n"
+                "(letter case does not count) or a row number of the list, from 1.\n\n"
+                "Results go to standard output, one line per car (per game for games);\n"
+                "errors go to standard error. Exit status: 0 when everything was done,\n"
+                "1 when some car failed, 2 for a wrong call, a GAME that does not exist\n"
+                "or a GAME without a car folder.\n")}},
+    };
+    return commands;
+}
+
+const CommandHelp& HelpOf(Command command)
+{
+    for (const CommandHelp& entry : Commands())
+        if (entry.command == command) return entry;
+    return Commands().back();
+}
+
+// "  --mode low       Low Speed Driving - max. 100Km/h*", one line a mode.
+std::string ModeOptions()
+{
+    std::string text;
+    for (const CarMode& mode : CarModes) {
+        std::string option = std::string("  --mode ") + mode.name;
+        option.resize(std::max<std::size_t>(option.size() + 1, 19), ' ');
+        text += option + TrimmedCaption(mode) + "\n";
     }
+    return text;
+}
+
+std::string PieceText(const HelpPiece& piece)
+{
+    switch (piece.piece) {
+    case Piece::Lines: return piece.lines;
+    case Piece::ModeOptions: return ModeOptions();
+    case Piece::RowFormat: return RowFormat;
+    case Piece::Selection: return Selection;
+    case Piece::Failures: return Failures;
+    case Piece::GamePlaces: return ThisSystem.gamePlaces;
+    case Piece::GamesExample: return ThisSystem.gamesExample;
+    }
+    return {};
+}
+
+Command CommandNamed(const std::string& name)
+{
+    for (const CommandHelp& entry : Commands())
+        if (entry.name && name == entry.name) return entry.command;
+    return Command::None;
+}
+
+}  // namespace
+
+std::string UsageLine(Command command)
+{
+    if (command == Command::None)
+        return "usage: quendrix-cli list|status|update|restore GAME ... | games (quendrix-cli --help tells more)";
+    return HelpOf(command).usage;
+}
+
+std::string HelpText(Command command)
+{
+    const CommandHelp& entry = HelpOf(command);
+    std::string text = std::string(entry.usage) + "\n\n";
+    for (const HelpPiece& piece : entry.help) text += PieceText(piece);
     return text;
 }

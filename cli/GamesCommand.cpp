@@ -1,28 +1,23 @@
-#include "GamesCommand.h"
-
-#include <iostream>
-
+#include "Commands.h"
+#include "Console.h"
 #include "GameSearch.h"
 
-int RunGames()
+int GamesCommand(const Call&, std::ostream& out, std::ostream& err)
 {
     const GameSearchResult result = FindGames();
-    for (const std::string& game : result.games) std::cout << game << '\n';
-    std::cout.flush();
+    for (const std::string& game : result.games) out << game << '\n';
+    out.flush();
     if (result.timedOut)
-        std::cerr << "quendrix-cli: the search stopped at its time limit (" << GameSearchTime.count()
-                  << " ms); games in the folders not yet searched are missing\n";
-    if (!std::cout) {
-        std::cerr << "quendrix-cli: the results could not be written to standard output\n";
-        return 1;
+        err << "quendrix-cli: the search stopped at its time limit (" << GameSearchTime.count()
+            << " ms); games in the folders not yet searched are missing\n";
+    if (!out) {
+        err << "quendrix-cli: the results could not be written to standard output\n";
+        return ExitCarFailed;
     }
     if (result.games.empty()) {
-#ifdef _WIN32
-        std::cerr << "quendrix-cli: no Porsche.exe found under the Program Files folders of the fixed drives\n";
-#else
-        std::cerr << "quendrix-cli: no Porsche.exe found under the Program Files folders of the Wine prefixes\n";
-#endif
-        return 1;
+        err << "quendrix-cli: no Porsche.exe found under the Program Files folders of " << ThisSystem.noGamesWhere
+            << "\n";
+        return ExitCarFailed;
     }
-    return 0;
+    return ExitDone;
 }

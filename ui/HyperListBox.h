@@ -1,12 +1,12 @@
 #pragma once
 // THyperListBox: the car list, a list box with the hover colours of
-// HoverHighlight.h. It takes one row per car from the car session.
+// HoverHighlight.h. It takes one row per car from the scan.
 
 #include <string>
 
-#include "CarSession.h"
 #include "Controls.h"
 #include "HoverHighlight.h"
+#include "ShownRows.h"
 
 class THyperListBox : public THoverHighlight<platform::TListBox>, public ShownRows {
 public:

@@ -2,6 +2,7 @@
 
 #include "BackgroundPicture.h"
 #include "CarDataFiles.h"
+#include "CarModes.h"
 #include "ErrorBox.h"
 #include "IoError.h"
 #include "JpegPicture.h"
@@ -94,9 +95,9 @@ TForm1::TForm1()
     List1->TabOrder = 0;
     List1->OnRowTip = [this](int row) { return List1RowTip(row); };
 
-    LowSpeed = MakeModeBox(this, "LowSpeed", 48, " Low Speed Driving - max. 100Km/h* ", 1, &TForm1::LowSpeedMouseDown);
-    MedSpeed = MakeModeBox(this, "MedSpeed", 72, " Medium Speed Driving - max. 150Km/h*", 2, &TForm1::MedSpeedMouseDown);
-    Sabotage = MakeModeBox(this, "Sabotage", 96, " Engine sabotage - The car won't start", 3, &TForm1::SabotageMouseDown);
+    LowSpeed = MakeModeBox(this, "LowSpeed", 48, CarModeOf(PatchMode::LowSpeed)->caption, 1, &TForm1::LowSpeedMouseDown);
+    MedSpeed = MakeModeBox(this, "MedSpeed", 72, CarModeOf(PatchMode::MediumSpeed)->caption, 2, &TForm1::MedSpeedMouseDown);
+    Sabotage = MakeModeBox(this, "Sabotage", 96, CarModeOf(PatchMode::EngineSabotage)->caption, 3, &TForm1::SabotageMouseDown);
 
     OpenDialog1 = new platform::TOpenDialog(this);
     OpenDialog1->Title = "Select the directory where NFS Porsche is located";

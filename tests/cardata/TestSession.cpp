@@ -208,4 +208,101 @@ TEST(CarSession, CarFolderTextHasThisSystemsSeparatorsAndNoneAtItsEnds)
     EXPECT_EQ(text, "GAMEDATA" + sep + "Simulation" + sep + "AICarData");
 }
 
+TEST(CarSession, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
+{
+    GameFolderFixture game;
+    game.AddCar("a.ais", CarBytes("First"));
+    game.AddCar("b.ais", CarBytes("Second"));
+    game.AddCar("c.ais", CarBytes("Third"));
+    CarSession session;
+    session.Scan(game.Game());
+    ASSERT_EQ(session.CarCount, 3);
+
+    // The folder changes under the window: one car gone, one cut short.
+    fs::remove(game.Car("c.ais"));
+    game.AddCar("b.ais", CarBytes("Short", 20));
+    EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game()); }), "Read beyond end of file");
+    EXPECT_EQ(session.Rows(), Names{"First"});
+    EXPECT_EQ(session.CarCount, 1);
+    EXPECT_EQ(session.CarFiles.Slots(), 1);
+    EXPECT_EQ(session.CarFiles[2], "");
+    EXPECT_EQ(session.FailedCarFile(), "b.ais");
+
+    // A control that refuses the second row: still one row for one slot.
+    game.AddCar("b.ais", CarBytes("Second"));
+    ListControl control;
+    control.refuseFrom = 1;
+    EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game(), &control); }), "Unable to insert a line");
+    EXPECT_EQ(session.Rows(), Names{"First"});
+    EXPECT_EQ(session.CarCount, 1);
+    EXPECT_EQ(session.CarFiles.Slots(), 1);
+
+    session.Scan(game.Game());
+    EXPECT_EQ(session.Rows(), (Names{"First", "Second"}));
+    EXPECT_EQ(session.CarCount, 2);
+    EXPECT_EQ(session.CarFiles[2], "b.ais");
+    EXPECT_EQ(session.CarFiles[3], "");
+    EXPECT_EQ(session.FailedCarFile(), "");
+}
+
+// The command line's way: the folder held for the whole run, several cars
+// at once by their file names, and the cars gone but for their backups.
+TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
+{
+    GameFolderFixture game;
+    const Bytes first = CarBytes("First"), second = CarBytes("Second", 300, 9);
+    game.AddCar("b.ais", second);
+    game.AddCar("a.OLD", first);  // a.ais is gone: only its backup is left
+    game.AddCar("c.OLD", CarBytes("Third"));
+    game.AddCar("c.ais", CarBytes("Third", 300, 4));
+    {
+        CarSession session;
+        ASSERT_EQ(session.Hold(game.Game()), 0);
+        session.Scan();
+        EXPECT_EQ(session.Rows(), (Names{"Second", "Third"}));
+        EXPECT_EQ(session.GoneCarsWithBackups(), Names{"a.ais"});
+        EXPECT_TRUE(session.IsGoneWithBackup("a.ais"));
+        EXPECT_TRUE(session.IsGoneWithBackup("A.AIS"));
+        EXPECT_FALSE(session.IsGoneWithBackup("b.ais"));
+        EXPECT_FALSE(session.IsGoneWithBackup("../a.ais"));
+        EXPECT_EQ(session.BackupState("b.ais").kind, BackupLook::Kind::None);
+        EXPECT_EQ(session.BackupState("c.ais").kind, BackupLook::Kind::Backup);
+
+        const Names failures = session.Update({"b.ais", "nosuch.ais"}, PatchMode::MediumSpeed);
+        ASSERT_EQ(failures.size(), 2u);
+        EXPECT_EQ(failures[0], "");
+        EXPECT_NE(failures[1], "");
+        EXPECT_EQ(session.StateOf("b.ais").modes, std::vector<PatchMode>{PatchMode::MediumSpeed});
+        EXPECT_TRUE(session.HasBackup(0));
+
+        EXPECT_EQ(session.Restore({"a.ais", "b.ais"}), (Names{"", ""}));
+        EXPECT_EQ(session.ShownNameOfCarFile("a.ais"), "First");
+    }
+    EXPECT_EQ(ReadBytes(game.Car("a.ais")), first);
+    EXPECT_EQ(ReadBytes(game.Car("b.ais")), second);
+    EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "c.ais", "c.OLD"}));
+
+    // Once the session is gone, so is its hold: the window's way works again.
+    CarSession window;
+    window.Scan(game.Game());
+    EXPECT_EQ(window.Update({"b.ais"}, PatchMode::LowSpeed), Names{""});
+    EXPECT_EQ(window.BackupState("b.ais").kind, BackupLook::Kind::Backup);
+
+    GameFolderFixture empty;
+    fs::create_directories(empty.root.Path() / "GAMEDATA");
+    CarSession none;
+    EXPECT_NE(none.Hold(empty.Game()), 0);
+}
+
+TEST(BackupNames, TheCarOfABackupNameUndoesBackupFileName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"carrera.OLD", "carrera.ais"}, {"Turbo.old", "Turbo.ais"}, {"x.oLd", "x.ais"}, {".OLD", ".ais"},
+        {"carrera.ais", ""}, {"OLD", ""}, {"carreraOLD", ""}, {"carrera.OLD.tmp", ""}, {"", ""},
+    };
+    for (const auto& [backup, car] : cases) EXPECT_EQ(CarFileNameOfBackup(backup), car) << backup;
+    for (const char* car : {"carrera.ais", "GT1.AIS", "a.ais"})
+        EXPECT_TRUE(SameIgnoringCase(CarFileNameOfBackup(BackupFileName(car)), car)) << car;
+}
+
 }  // namespace

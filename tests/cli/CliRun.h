@@ -14,17 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "CommandRun.h"
 
 namespace clirun {
-
-using namespace testsupport;
-
-struct Result {
-    int status = -1;  // the exit status; -1 when the program did not exit by itself
-    std::string out;
-    std::string err;
-};
 
 struct Options {
     fs::path cwd;                                // empty: the tests' own
@@ -146,29 +138,6 @@ inline Result RunCli(const std::vector<std::string>& arguments, const fs::path& 
     Options options;
     options.cwd = cwd;
     return RunCli(arguments, options);
-}
-
-// The bytes a mode ("low", "medium", "sabotage") writes, written down here
-// apart from the program.
-inline Bytes Patched(Bytes bytes, const std::string& mode)
-{
-    std::vector<std::size_t> positions;
-    unsigned char value = 0;
-    if (mode == "low") {
-        value = 16;
-        for (std::size_t p = 34; p <= 282; p += 4) positions.push_back(p);
-    } else if (mode == "medium") {
-        value = 1;
-        positions = {32, 33, 34, 36, 37, 38, 40, 41, 44, 45};
-    } else if (mode == "sabotage") {
-        value = 122;
-        for (std::size_t p = 35; p <= 283; p += 4) positions.push_back(p);
-    }
-    for (std::size_t p : positions) {
-        if (p >= bytes.size()) bytes.resize(p + 1, 0);
-        bytes[p] = value;
-    }
-    return bytes;
 }
 
 }  // namespace clirun

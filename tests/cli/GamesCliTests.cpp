@@ -124,19 +124,4 @@ TEST_F(Games, NoGameFoundIsToldOnStandardErrorWithExitStatusOne)
     EXPECT_EQ(homeless.out, "");
 }
 
-TEST(GamesCall, TakesNoArgumentsAndHasItsHelp)
-{
-    for (const std::vector<std::string>& call :
-         {std::vector<std::string>{"games", "/tmp"}, {"games", "--all"}, {"games", "--mode", "low"}}) {
-        Result r = RunCli(call);
-        EXPECT_EQ(r.status, 2) << call[1];
-        EXPECT_EQ(r.out, "") << call[1];
-        EXPECT_NE(r.err.find("\nusage: quendrix-cli games\n"), std::string::npos) << r.err;
-    }
-    Result help = RunCli({"games", "--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: quendrix-cli games\n\n", 0), 0u) << help.out;
-    EXPECT_NE(help.out.find("quendrix-cli list \"$(quendrix-cli games | head -1)\""), std::string::npos);
-}
-
 }  // namespace

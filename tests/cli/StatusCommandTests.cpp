@@ -1,4 +1,4 @@
-// quendrix-cli status on the demo game, after updates and restores, against
+// The status command on the demo game, after updates and restores, against
 // what the test itself knows of the patch tables.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <random>
 #include <set>
 
-#include "CliRun.h"
+#include "CommandRun.h"
 
 namespace {
 
@@ -77,12 +77,12 @@ TEST_F(Status, TellsEachCarsStateAfterUpdatesAndRestores)
         const int action = static_cast<int>(random() % 4);  // 0..2 a mode, 3 a restore
         const std::string row = std::to_string(car + 1);
         if (action < 3) {
-            ASSERT_EQ(RunCli({"update", Folder(), "--mode", ModeNames[action], row}).status, 0);
+            ASSERT_EQ(RunCommand({"update", Folder(), "--mode", ModeNames[action], row}).status, 0);
             known[car].modes.insert(action);
             replay[car] = Patched(replay[car], ModeNames[action]);
         } else {
             const bool hadBackup = !known[car].modes.empty();
-            ASSERT_EQ(RunCli({"restore", Folder(), row}).status, hadBackup ? 0 : 1);
+            ASSERT_EQ(RunCommand({"restore", Folder(), row}).status, hadBackup ? 0 : 1);
             known[car].modes.clear();
             replay[car] = known[car].original;
         }
@@ -91,7 +91,7 @@ TEST_F(Status, TellsEachCarsStateAfterUpdatesAndRestores)
             EXPECT_EQ(ReadBytes(CarFile(i)), replay[i]) << DemoCars[i].file;
             expected += Line(i, known[i].State());
         }
-        Result r = RunCli({"status", Folder()});
+        Result r = RunCommand({"status", Folder()});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, expected);
@@ -100,22 +100,22 @@ TEST_F(Status, TellsEachCarsStateAfterUpdatesAndRestores)
 
 TEST_F(Status, TwoUpdatedOneRestoredNamedCarsAndAForeignChange)
 {
-    ASSERT_EQ(RunCli({"update", Folder(), "--mode", "low", "carrera.ais", "turbo.ais"}).status, 0);
-    ASSERT_EQ(RunCli({"update", Folder(), "--mode", "sabotage", "turbo.ais"}).status, 0);
-    ASSERT_EQ(RunCli({"restore", Folder(), "carrera.ais"}).status, 0);
-    ASSERT_EQ(RunCli({"update", Folder(), "--mode", "medium", "spyder.ais"}).status, 0);
+    ASSERT_EQ(RunCommand({"update", Folder(), "--mode", "low", "carrera.ais", "turbo.ais"}).status, 0);
+    ASSERT_EQ(RunCommand({"update", Folder(), "--mode", "sabotage", "turbo.ais"}).status, 0);
+    ASSERT_EQ(RunCommand({"restore", Folder(), "carrera.ais"}).status, 0);
+    ASSERT_EQ(RunCommand({"update", Folder(), "--mode", "medium", "spyder.ais"}).status, 0);
     // Something else writes into the spyder's file as well.
     Bytes spyder = ReadBytes(CarFile(4));
     spyder[200] ^= 0xFF;
     WriteBytes(CarFile(4), spyder);
 
-    Result r = RunCli({"status", Folder(), "6", "CARRERA.AIS", "spyder.ais", "6"});
+    Result r = RunCommand({"status", Folder(), "6", "CARRERA.AIS", "spyder.ais", "6"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, Line(5, "low+sabotage") + Line(1, "original") + Line(4, "medium+other"));
 
     // A car no row names fails alone.
-    Result missing = RunCli({"status", Folder(), "nosuch.ais", "2"});
+    Result missing = RunCommand({"status", Folder(), "nosuch.ais", "2"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, Line(1, "original"));
     EXPECT_EQ(missing.err, "quendrix-cli: nosuch.ais: No car of that file name in the list.\n");
@@ -124,11 +124,11 @@ TEST_F(Status, TwoUpdatedOneRestoredNamedCarsAndAForeignChange)
 // What stands at the backup name and cannot be a backup is told as such.
 TEST_F(Status, ABackupThatCannotBeOneIsToldAndTheOtherCarsAreShown)
 {
-    ASSERT_EQ(RunCli({"update", Folder(), "--mode", "medium", "1"}).status, 0);
+    ASSERT_EQ(RunCommand({"update", Folder(), "--mode", "medium", "1"}).status, 0);
     fs::create_directories(game.Path() / "GAMEDATA/Simulation/AICarData/gt1.OLD");
     const auto before = ReadBytes(CarFile(2));
 
-    Result r = RunCli({"status", Folder()});
+    Result r = RunCommand({"status", Folder()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Line(0, "medium") + Line(1, "original") + Line(2, "backup is not a plain file") +
                          Line(3, "original") + Line(4, "original") + Line(5, "original"));
@@ -148,12 +148,12 @@ TEST_F(Status, WrongCallsExitWithTwo)
         {"status", (game.Path() / "nowhere" / "Porsche.exe").string()},
     };
     for (const auto& call : calls) {
-        Result r = RunCli(call);
+        Result r = RunCommand(call);
         EXPECT_EQ(r.status, 2) << call.size();
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("quendrix-cli: ", 0), 0u) << r.err;
     }
-    Result help = RunCli({"help", "status"});
+    Result help = RunCommand({"help", "status"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: quendrix-cli status GAME [CAR...]\n\n", 0), 0u) << help.out;
 }

@@ -1,0 +1,44 @@
+#pragma once
+// What the car commands share: the car session opened on GAME, the chosen
+// cars, and the lines they print.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CarSession.h"
+#include "CommandLine.h"
+
+// The car session of GAME, with its car folder held for the whole run, so
+// that no other run changes a car between the list and the work on it, and
+// scanned as the window scans at start-up.
+struct GameRun {
+    CarSession session;
+    bool failed = false;  // some car failed: the exit status is then 1
+};
+
+// Opens and scans the session of call.game. -1 when the run goes on, else
+// the exit status; a scan that stops at a car is reported and goes on.
+int OpenGame(const Call& call, GameRun& run, std::ostream& err);
+
+// A car to work on: row from 1, or 0 for a car that is gone but has its backup.
+struct Chosen {
+    int row;
+    std::string file;
+};
+
+// The cars the call names, each once, in the order named; a CAR that names
+// no row is reported and fails the run. With --all, every row (for restore
+// only those with a backup, and the cars gone with theirs).
+std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err);
+
+void ReportFailure(std::ostream& err, const std::string& car, const std::string& message);
+// The list's line of a row, or of a car in no row (restored from its backup).
+void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car);
+std::vector<std::string> FilesOf(const std::vector<Chosen>& cars);
+// Each car done printed as the list prints it, each failure (failures[i],
+// empty for a car done) named on err.
+void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures, GameRun& run,
+                std::ostream& out, std::ostream& err);
+// Flushes out; the exit status of the run, 1 when out could not be written.
+int Finish(const GameRun& run, std::ostream& out, std::ostream& err);

@@ -1,0 +1,35 @@
+#pragma once
+// What the command line does differently on each system: how it gets its
+// arguments and its console, and the few words of the help and of the game
+// search that name the system's places. ConsolePosix.cpp and
+// ConsoleWin32.cpp give them.
+
+#include <string>
+#include <vector>
+
+struct SystemTexts {
+    // Windows programs answer /? as well as --help.
+    bool slashQuestionIsHelp;
+    // Where games searches, as the end of "the Program Files folders of".
+    const char* gamePlaces;
+    // A call that hands the first game found to list, for the games help.
+    const char* gamesExample;
+    // Where nothing was found, for the error of a search without games.
+    const char* noGamesWhere;
+};
+extern const SystemTexts ThisSystem;
+
+// The arguments after the program's name, in UTF-8.
+std::vector<std::string> CommandArguments(int argc, char** argv);
+
+// For as long as it lives, the console shows UTF-8 output as such.
+class Utf8Console {
+public:
+    Utf8Console();
+    ~Utf8Console();
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    unsigned previous_ = 0;
+};
