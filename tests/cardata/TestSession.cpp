@@ -225,7 +225,7 @@ TEST(CarSession, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
     EXPECT_EQ(session.Rows(), Names{"First"});
     EXPECT_EQ(session.CarCount, 1);
     EXPECT_EQ(session.CarFiles.Slots(), 1);
-    EXPECT_EQ(session.CarFiles[2], "");
+    EXPECT_EQ(ErrorOf([&] { (void)session.CarFiles[2]; }), "No car file in slot 2 of the 1 the scan filled");
     EXPECT_EQ(session.FailedCarFile(), "b.ais");
 
     // A control that refuses the second row: still one row for one slot.
@@ -241,7 +241,7 @@ TEST(CarSession, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
     EXPECT_EQ(session.Rows(), (Names{"First", "Second"}));
     EXPECT_EQ(session.CarCount, 2);
     EXPECT_EQ(session.CarFiles[2], "b.ais");
-    EXPECT_EQ(session.CarFiles[3], "");
+    EXPECT_EQ(ErrorOf([&] { (void)session.CarFiles[3]; }), "No car file in slot 3 of the 2 the scan filled");
     EXPECT_EQ(session.FailedCarFile(), "");
 }
 
