@@ -10,7 +10,7 @@
 
 #include "ErrorBox.h"
 #include "MouseTracker.h"
-#include "Application.h"
+#include "Win32Application.h"
 
 namespace platform {
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
 #include "CarDataFiles.h"
 #include "ErrorBox.h"
 #include "IoError.h"
@@ -20,6 +19,7 @@
 #include "QuendrixIcon.h"
 #include "TestSupport.h"
 #include "Unit1.h"
+#include "Win32Application.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ protected:
     static void Settle()
     {
         for (int i = 0; i < 5; ++i) {
-            platform::TApplication::Instance()->ProcessMessages();
+            platform::ProcessMessages();
             Sleep(20);
         }
     }
