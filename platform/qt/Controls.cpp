@@ -13,7 +13,7 @@
 #include <map>
 
 #include "ErrorBox.h"
-#include "MouseTracker.h"
+#include "QtMouseTracker.h"
 
 namespace platform {
 
