@@ -1,18 +1,49 @@
-// The program's own start-up, with the open dialog answered by its test seam:
-// quits as soon as the main window has painted for the first time.
+// The program's own start-up (quendrix, or quendrix.exe under Wine), with the
+// open dialog answered by its test seam: quits as soon as the main window has
+// painted for the first time. Only that hook is the toolkit's own.
 // startup_window PATH-OF-PORSCHE.EXE
 
-#include <QEvent>
-#include <QTimer>
+#include <optional>
+#include <string>
 
 #include "Application.h"
 #include "OpenDialog.h"
 #include "QuendrixIcon.h"
 #include "Unit1.h"
 
+#ifdef _WIN32
+
 namespace {
 
-class QuitOnFirstPaint : public QObject {
+WNDPROC formProc = nullptr;
+
+LRESULT CALLBACK QuitOnPaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CallWindowProcW(formProc, window, message, wParam, lParam);
+    if (message == WM_PAINT) PostQuitMessage(0);
+    return result;
+}
+
+void QuitOnFirstPaint(platform::TForm* form)
+{
+    formProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(form->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QuitOnPaint)));
+}
+
+}  // namespace
+
+#else
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+class PaintWatcher : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -27,7 +58,14 @@ private:
     bool painted_ = false;
 };
 
+void QuitOnFirstPaint(platform::TForm* form)
+{
+    form->installEventFilter(new PaintWatcher(form));
+}
+
 }  // namespace
+
+#endif
 
 int main(int argc, char** argv)
 {
@@ -39,7 +77,6 @@ int main(int argc, char** argv)
     application.SetTitle("NFS:PU - Quendrix");
     application.SetIcon(QuendrixIconXpm);
     application.CreateForm(Form1);
-    QuitOnFirstPaint quitter;
-    Form1->installEventFilter(&quitter);
+    QuitOnFirstPaint(Form1);
     return application.Run();
 }

@@ -1,11 +1,20 @@
-#include "Application.h"
+#include "QtApplication.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 
+#include "Controls.h"
 #include "MouseTracker.h"
 #include "Placement.h"
 
 namespace platform {
+
+struct TApplicationPrivate {
+    std::unique_ptr<QApplication> application;
+    QPointer<TForm> mainForm;
+};
 
 namespace {
 
@@ -13,15 +22,16 @@ TApplication* instance = nullptr;
 
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : application_(std::make_unique<QApplication>(argc, argv))
+TApplication::TApplication(int& argc, char** argv) : d_(std::make_unique<TApplicationPrivate>())
 {
+    d_->application = std::make_unique<QApplication>(argc, argv);
     instance = this;
     MouseTracker::Instance();
 }
 
 TApplication::~TApplication()
 {
-    delete mainForm_.data();
+    delete d_->mainForm.data();
     instance = nullptr;
 }
 
@@ -35,7 +45,7 @@ void TApplication::SetTitle(const std::string& title)
     // Not Qt's application display name: Qt would append that to the title of
     // every other window, the open dialog's too.
     title_ = title;
-    if (mainForm_) mainForm_->setWindowTitle(QString::fromStdString(title_));
+    if (d_->mainForm) d_->mainForm->setWindowTitle(QString::fromStdString(title_));
 }
 
 void TApplication::SetIcon(const char* const* xpm)
@@ -45,27 +55,28 @@ void TApplication::SetIcon(const char* const* xpm)
 
 void TApplication::Adopt(TForm* form)
 {
-    if (mainForm_) return;
-    mainForm_ = form;
+    if (d_->mainForm) return;
+    d_->mainForm = form;
     // The taskbar lists the main window under the application title; a title
     // of its own also puts it in WM_NAME, where older taskbars look.
-    mainForm_->setWindowTitle(QString::fromStdString(title_));
+    form->setWindowTitle(QString::fromStdString(title_));
 }
 
 void TApplication::ShowMainForm()
 {
-    if (!mainForm_) return;
-    const TPoint at = DesktopCentrePosition(mainForm_->width(), mainForm_->height());
-    mainForm_->move(at.x, at.y);
-    mainForm_->show();
-    mainForm_->activateWindow();
+    TForm* form = d_->mainForm;
+    if (!form) return;
+    const TPoint at = DesktopCentrePosition(form->width(), form->height());
+    form->move(at.x, at.y);
+    form->show();
+    form->activateWindow();
 }
 
 int TApplication::Run()
 {
     ShowMainForm();
-    if (!mainForm_) return 0;
-    return application_->exec();
+    if (!d_->mainForm) return 0;
+    return d_->application->exec();
 }
 
 }  // namespace platform

@@ -13,7 +13,7 @@
 #include <map>
 
 #include "ErrorBox.h"
-#include "MouseTracker.h"
+#include "QtMouseTracker.h"
 
 namespace platform {
 
@@ -263,7 +263,9 @@ bool TListBox::viewportEvent(QEvent* event)
     if (event->type() != QEvent::ToolTip || !OnRowTip) return QListWidget::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
-    const std::string tip = index.isValid() ? OnRowTip(index.row()) : std::string();
+    // What the handler throws goes to the error box; the row then has no tip.
+    std::string tip;
+    if (index.isValid()) RunGuarded([&] { tip = OnRowTip(index.row()); });
     if (tip.empty()) QToolTip::hideText();
     else QToolTip::showText(help->globalPos(), QFile::decodeName(QByteArray::fromStdString(tip)), viewport(),
                             visualRect(index));

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QWidget>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Events.h"
 #include "JpegPicture.h"
@@ -63,6 +65,12 @@ public:
 
     TNotifyEvent OnCreate;
     void DoCreate();
+
+    // Other objects the form deletes with itself (a dialog).
+    void Own(TObject* object) { owned_.emplace_back(object); }
+
+private:
+    std::vector<std::unique_ptr<TObject>> owned_;
 };
 
 // A picture shown at its natural size from the top-left corner.

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "Application.h"
+#include "QtApplication.h"
 
 namespace platform {
 

@@ -1,8 +1,10 @@
-#include "MouseTracker.h"
+#include "QtMouseTracker.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 #include "PointerTracking.h"
@@ -12,6 +14,34 @@ namespace platform {
 namespace {
 
 const char* const ControlProperty = "platformControl";
+
+// The tracker's state, and its watch on every event of the application.
+class Tracker : public QObject {
+public:
+    Tracker() : QObject(QCoreApplication::instance())
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &Tracker::Check);
+    }
+
+    void Check();
+    QWidget* Capture() const { return capture_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* ControlUnderPointer() const;
+
+    QPointer<QWidget> recorded_;
+    QPointer<QWidget> capture_;
+    QPoint pointer_;
+    bool pointerKnown_ = false;
+};
+
+// Made by the tracker's first use; goes with the application.
+QPointer<Tracker> tracker;
 
 }  // namespace
 
@@ -51,24 +81,32 @@ void SendNotification(QWidget* control, QEvent::Type type)
 
 MouseTracker& MouseTracker::Instance()
 {
-    static MouseTracker* tracker = new MouseTracker();
-    return *tracker;
+    static MouseTracker* instance = new MouseTracker();
+    return *instance;
 }
 
-MouseTracker::MouseTracker() : QObject(QCoreApplication::instance())
+MouseTracker::MouseTracker()
 {
-    QCoreApplication::instance()->installEventFilter(this);
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &MouseTracker::Check);
+    tracker = new Tracker();
 }
 
-QWidget* MouseTracker::ControlUnderPointer() const
+void MouseTracker::Check()
+{
+    if (tracker) tracker->Check();
+}
+
+QWidget* CaptureControl()
+{
+    return tracker ? tracker->Capture() : nullptr;
+}
+
+QWidget* Tracker::ControlUnderPointer() const
 {
     if (!pointerKnown_) return nullptr;
     return ControlOf(QApplication::widgetAt(pointer_));
 }
 
-void MouseTracker::Check()
+void Tracker::Check()
 {
     CheckPointer(recorded_, ControlUnderPointer(), capture_.data(), [](QWidget* control, Notification notification) {
         SendNotification(control, notification == Notification::MouseEnter ? MouseEnterNotification()
@@ -76,7 +114,7 @@ void MouseTracker::Check()
     });
 }
 
-bool MouseTracker::eventFilter(QObject* watched, QEvent* event)
+bool Tracker::eventFilter(QObject* watched, QEvent* event)
 {
     // Our windows see every pointer event, whether or not a widget tracks the mouse.
     if (!watched->isWindowType()) return false;

@@ -1,27 +1,19 @@
-#include "OpenDialog.h"
+#include "QtOpenDialog.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 
+#include "Controls.h"
 #include "Placement.h"
 
 namespace platform {
 
 namespace {
 
-TOpenDialog::Answerer& CurrentAnswerer()
-{
-    static TOpenDialog::Answerer answerer;
-    return answerer;
-}
-
 QString EitherCase(const QString& pattern)
 {
-#ifdef Q_OS_WIN
-    return pattern;
-#else
     QString spelt;
     for (QChar c : pattern) {
         if (c.toLower() != c.toUpper())
@@ -30,7 +22,6 @@ QString EitherCase(const QString& pattern)
             spelt += c;
     }
     return spelt;
-#endif
 }
 
 // Moves the dialog into place once it has its size, just before it shows.
@@ -52,16 +43,12 @@ protected:
 
 }  // namespace
 
-TOpenDialog::TOpenDialog(QObject* owner) : QObject(owner) {}
-
-TOpenDialog::Answerer TOpenDialog::SetAnswerer(Answerer answerer)
+TOpenDialog::TOpenDialog(TForm* owner)
 {
-    Answerer previous = std::move(CurrentAnswerer());
-    CurrentAnswerer() = std::move(answerer);
-    return previous;
+    if (owner) owner->Own(this);
 }
 
-QStringList TOpenDialog::NameFilters(const std::string& filter)
+QStringList NameFilters(const std::string& filter)
 {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
     QStringList filters;
@@ -74,31 +61,27 @@ QStringList TOpenDialog::NameFilters(const std::string& filter)
     return filters;
 }
 
-std::unique_ptr<QFileDialog> TOpenDialog::CreateDialog() const
+std::unique_ptr<QFileDialog> CreateDialog(const TOpenDialog& settings)
 {
     // No parent: the dialog belongs to the application, the window is not shown yet.
-    auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(Title),
-                                                InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(InitialDir.c_str()));
+    const QString folder =
+        settings.InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(settings.InitialDir.c_str());
+    auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(settings.Title), folder);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);
     // Only the description shows, as in "Porsche.exe", not the spelt-out pattern.
     dialog->setOption(QFileDialog::HideNameFilterDetails, true);
-    const QStringList filters = NameFilters(Filter);
+    const QStringList filters = NameFilters(settings.Filter);
     dialog->setNameFilters(filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog->selectNameFilter(filters[FilterIndex - 1]);
+    if (settings.FilterIndex >= 1 && settings.FilterIndex <= filters.size())
+        dialog->selectNameFilter(filters[settings.FilterIndex - 1]);
     dialog->installEventFilter(new DialogPlacer(dialog.get()));
     return dialog;
 }
 
-bool TOpenDialog::Execute()
+bool TOpenDialog::ExecuteSystemDialog()
 {
-    if (CurrentAnswerer()) {
-        std::optional<std::string> answer = CurrentAnswerer()(*this);
-        if (!answer) return false;
-        FileName = *answer;
-        return true;
-    }
-    std::unique_ptr<QFileDialog> dialog = CreateDialog();
+    std::unique_ptr<QFileDialog> dialog = CreateDialog(*this);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
     FileName = QFile::encodeName(QDir::toNativeSeparators(dialog->selectedFiles().first())).toStdString();
     return true;

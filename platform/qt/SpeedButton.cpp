@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include "ErrorBox.h"
-#include "MouseTracker.h"
+#include "QtMouseTracker.h"
 
 namespace platform {
 

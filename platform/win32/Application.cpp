@@ -1,18 +1,29 @@
-#include "Application.h"
+#include "Win32Application.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "Controls.h"
 #include "MouseTracker.h"
 #include "Placement.h"
 
 namespace platform {
 
+struct TApplicationPrivate {
+    bool Dispatch(MSG& message);
+    bool ProcessMessages();
+
+    TForm* mainForm = nullptr;
+    bool mainFormClosed = false;
+    int startShow = SW_SHOWNORMAL;  // how the program was started: minimised, maximised
+};
+
 namespace {
 
 TApplication* instance = nullptr;
+TApplicationPrivate* current = nullptr;
 HICON icon = nullptr;
 
 }  // namespace
@@ -77,19 +88,21 @@ HICON IconFromXpm(const char* const* xpm)
     return made;
 }
 
-TApplication::TApplication(int&, char**)
+TApplication::TApplication(int&, char**) : d_(std::make_unique<TApplicationPrivate>())
 {
     instance = this;
+    current = d_.get();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
-    if (startup.dwFlags & STARTF_USESHOWWINDOW) show_ = startup.wShowWindow;
+    if (startup.dwFlags & STARTF_USESHOWWINDOW) d_->startShow = startup.wShowWindow;
 }
 
 TApplication::~TApplication()
 {
-    delete mainForm_;  // forgets itself on the way
+    delete d_->mainForm;  // forgets itself on the way
     instance = nullptr;
+    current = nullptr;
 }
 
 TApplication* TApplication::Instance()
@@ -100,7 +113,7 @@ TApplication* TApplication::Instance()
 void TApplication::SetTitle(const std::string& title)
 {
     title_ = title;
-    if (mainForm_ && mainForm_->Handle()) SetWindowTextW(mainForm_->Handle(), Wide(title_).c_str());
+    if (d_->mainForm && d_->mainForm->Handle()) SetWindowTextW(d_->mainForm->Handle(), Wide(title_).c_str());
 }
 
 void TApplication::SetIcon(const char* const* xpm)
@@ -113,11 +126,12 @@ void TApplication::SetIcon(const char* const* xpm)
 
 void TApplication::Adopt(TForm* form)
 {
-    if (mainForm_) return;
-    mainForm_ = form;
-    mainFormClosed_ = false;
-    form->OnDestroyed = [this] { mainFormClosed_ = true; };
-    form->OnFreed = [this] { mainForm_ = nullptr; };
+    if (d_->mainForm) return;
+    d_->mainForm = form;
+    d_->mainFormClosed = false;
+    TApplicationPrivate* d = d_.get();
+    form->OnDestroyed = [d] { d->mainFormClosed = true; };
+    form->OnFreed = [d] { d->mainForm = nullptr; };
     SetWindowTextW(form->Handle(), Wide(title_).c_str());
     if (icon) {
         SendMessageW(form->Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -127,19 +141,21 @@ void TApplication::Adopt(TForm* form)
 
 void TApplication::ShowMainForm()
 {
-    if (!mainForm_ || !mainForm_->Handle()) return;
-    const TPoint at = DesktopCentrePosition(mainForm_->Width(), mainForm_->Height());
-    SetWindowPos(mainForm_->Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TForm* form = d_->mainForm;
+    if (!form || !form->Handle()) return;
+    const TPoint at = DesktopCentrePosition(form->Width(), form->Height());
+    SetWindowPos(form->Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Minimised or maximised when the program was started so.
     int show = SW_SHOWNORMAL;
-    if (show_ == SW_SHOWMINNOACTIVE || show_ == SW_SHOWMINIMIZED || show_ == SW_MINIMIZE) show = SW_SHOWMINNOACTIVE;
-    if (show_ == SW_SHOWMAXIMIZED) show = SW_SHOWMAXIMIZED;
-    ShowWindow(mainForm_->Handle(), show);
-    UpdateWindow(mainForm_->Handle());
-    if (show != SW_SHOWMINNOACTIVE) SetForegroundWindow(mainForm_->Handle());
+    const int started = d_->startShow;
+    if (started == SW_SHOWMINNOACTIVE || started == SW_SHOWMINIMIZED || started == SW_MINIMIZE) show = SW_SHOWMINNOACTIVE;
+    if (started == SW_SHOWMAXIMIZED) show = SW_SHOWMAXIMIZED;
+    ShowWindow(form->Handle(), show);
+    UpdateWindow(form->Handle());
+    if (show != SW_SHOWMINNOACTIVE) SetForegroundWindow(form->Handle());
 }
 
-bool TApplication::Dispatch(MSG& message)
+bool TApplicationPrivate::Dispatch(MSG& message)
 {
     // Leaving our windows altogether sends no move: ask for a leave message.
     if (message.message == WM_MOUSEMOVE) {
@@ -147,7 +163,7 @@ bool TApplication::Dispatch(MSG& message)
         TrackMouseEvent(&track);
     }
     // Tab and the space bar among the controls, as in a dialog.
-    HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+    HWND form = mainForm ? mainForm->Handle() : nullptr;
     if (form && (message.hwnd == form || IsChild(form, message.hwnd)) && IsDialogMessageW(form, &message))
         return true;
     TranslateMessage(&message);
@@ -155,7 +171,7 @@ bool TApplication::Dispatch(MSG& message)
     return true;
 }
 
-bool TApplication::ProcessMessages()
+bool TApplicationPrivate::ProcessMessages()
 {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -163,16 +179,21 @@ bool TApplication::ProcessMessages()
         Dispatch(message);
     }
     MouseTracker::Instance().Check();
-    return !mainFormClosed_;
+    return !mainFormClosed;
+}
+
+bool ProcessMessages()
+{
+    return current && current->ProcessMessages();
 }
 
 int TApplication::Run()
 {
     ShowMainForm();
-    if (!mainForm_) return 0;
-    while (!mainFormClosed_) {
-        if (!ProcessMessages()) break;
-        if (mainFormClosed_) break;
+    if (!d_->mainForm) return 0;
+    while (!d_->mainFormClosed) {
+        if (!d_->ProcessMessages()) break;
+        if (d_->mainFormClosed) break;
         // Nothing waiting: sleep until something comes.
         WaitMessage();
     }

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "ErrorBox.h"
-#include "MouseTracker.h"
-#include "Application.h"
+#include "Win32Application.h"
+#include "Win32MouseTracker.h"
 
 namespace platform {
 
@@ -72,7 +72,7 @@ TControlBase::TControlBase(TForm* owner) : owner_(owner)
 
 TControlBase::~TControlBase()
 {
-    MouseTracker::Instance().Forget(this);
+    ForgetTrackedControl(this);
     if (owner_) owner_->Remove(this);
     if (handle_) {
         RemovePropW(handle_, ControlProperty);

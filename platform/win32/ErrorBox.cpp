@@ -1,6 +1,6 @@
 #include "ErrorBox.h"
 
-#include "Application.h"
+#include "Win32Application.h"
 
 namespace platform {
 

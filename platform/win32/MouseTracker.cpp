@@ -1,14 +1,15 @@
-#include "MouseTracker.h"
+#include "Win32MouseTracker.h"
+
+#include "Controls.h"
 
 namespace platform {
 
-MouseTracker& MouseTracker::Instance()
-{
-    static MouseTracker tracker;
-    return tracker;
-}
+namespace {
 
-TControlBase* MouseTracker::ControlUnderPointer() const
+// The control the pointer was last known over.
+TControlBase* recorded = nullptr;
+
+TControlBase* ControlUnderPointer()
 {
     POINT pointer;
     if (!GetCursorPos(&pointer)) return nullptr;
@@ -30,7 +31,8 @@ TControlBase* MouseTracker::ControlUnderPointer() const
     return nullptr;
 }
 
-TControlBase* MouseTracker::CaptureControl() const
+// The control that holds the mouse while a button is held on it.
+TControlBase* CaptureControl()
 {
     HWND capture = GetCapture();
     if (TControlBase* control = TControlBase::FromHandle(capture)) return control;
@@ -38,15 +40,25 @@ TControlBase* MouseTracker::CaptureControl() const
     return nullptr;
 }
 
+}  // namespace
+
+MouseTracker& MouseTracker::Instance()
+{
+    static MouseTracker tracker;
+    return tracker;
+}
+
+MouseTracker::MouseTracker() = default;
+
 void MouseTracker::Check()
 {
-    CheckPointer(recorded_, ControlUnderPointer(), CaptureControl(),
+    CheckPointer(recorded, ControlUnderPointer(), CaptureControl(),
                  [](TControlBase* control, Notification notification) { control->MouseNotification(notification); });
 }
 
-void MouseTracker::Forget(TControlBase* control)
+void ForgetTrackedControl(TControlBase* control)
 {
-    if (recorded_ == control) recorded_ = nullptr;
+    if (recorded == control) recorded = nullptr;
 }
 
 }  // namespace platform

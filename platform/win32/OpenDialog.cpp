@@ -1,21 +1,16 @@
 #include "OpenDialog.h"
 
+#include "Controls.h"
+#include "Placement.h"
+
 #include <commdlg.h>
 
 #include <stdexcept>
 #include <vector>
 
-#include "Placement.h"
-
 namespace platform {
 
 namespace {
-
-TOpenDialog::Answerer& CurrentAnswerer()
-{
-    static TOpenDialog::Answerer answerer;
-    return answerer;
-}
 
 // Moves the dialog into place once it has its size.
 UINT_PTR CALLBACK PlaceDialog(HWND hook, UINT message, WPARAM, LPARAM lParam)
@@ -30,21 +25,9 @@ UINT_PTR CALLBACK PlaceDialog(HWND hook, UINT message, WPARAM, LPARAM lParam)
     return 0;
 }
 
-}  // namespace
-
-TOpenDialog::TOpenDialog(TForm* owner)
-{
-    if (owner) owner->Own(this);
-}
-
-TOpenDialog::Answerer TOpenDialog::SetAnswerer(Answerer answerer)
-{
-    Answerer previous = std::move(CurrentAnswerer());
-    CurrentAnswerer() = std::move(answerer);
-    return previous;
-}
-
-std::wstring TOpenDialog::SystemFilter(const std::string& filter)
+// The filter as the system's dialog takes it: pairs of texts, each ended by
+// a zero, the list ended by another.
+std::wstring SystemFilter(const std::string& filter)
 {
     std::wstring system = Wide(filter);
     for (wchar_t& c : system)
@@ -54,14 +37,15 @@ std::wstring TOpenDialog::SystemFilter(const std::string& filter)
     return system;
 }
 
-bool TOpenDialog::Execute()
+}  // namespace
+
+TOpenDialog::TOpenDialog(TForm* owner)
 {
-    if (CurrentAnswerer()) {
-        std::optional<std::string> answer = CurrentAnswerer()(*this);
-        if (!answer) return false;
-        FileName = *answer;
-        return true;
-    }
+    if (owner) owner->Own(this);
+}
+
+bool TOpenDialog::ExecuteSystemDialog()
+{
     std::vector<wchar_t> file(32768, L'\0');
     const std::wstring title = Wide(Title);
     const std::wstring filter = SystemFilter(Filter);

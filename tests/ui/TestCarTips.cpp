@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <QToolTip>
+#include <stdexcept>
 
 #include "Application.h"
 #include "CarPatcher.h"
@@ -97,6 +98,20 @@ TEST_F(CarTips, BelowTheLastRowThereIsNoTip)
     const QRect last = list->visualItemRect(list->item(2));
     ASSERT_LT(last.bottom() + 20, list->viewport()->height());
     EXPECT_EQ(TipAt(QPoint(last.center().x(), last.bottom() + 20)), QString());
+}
+
+TEST_F(CarTips, AFailingTipGoesToTheErrorBoxAndTheListGoesOn)
+{
+    THyperListBox* list = Form1->List1;
+    list->OnRowTip = [](int row) -> std::string {
+        if (row == 0) throw std::runtime_error("The tip failed");
+        return "carrera.ais: fine";
+    };
+    // Were it to escape, the event loop would end the test program here.
+    EXPECT_EQ(TipOfRow(0), QString());
+    EXPECT_EQ(errors.Texts(), std::vector<QString>{"The tip failed."});
+    EXPECT_EQ(TipOfRow(1), "carrera.ais: fine");
+    EXPECT_EQ(errors.shown.size(), 1u);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
-#include "MouseTracker.h"
+#include "QtMouseTracker.h"
 #include "SpeedButton.h"
 #include "UiTestSupport.h"
 

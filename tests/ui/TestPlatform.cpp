@@ -10,6 +10,8 @@
 
 #include "IoError.h"
 #include "Placement.h"
+#include "QtApplication.h"
+#include "QtOpenDialog.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -85,7 +87,7 @@ TEST(OpenDialog, RealDialogOpensInTheWorkingFolderAndListsOnlyPorscheExe)
     platform::TOpenDialog settings;
     settings.Title = "Select the directory where NFS Porsche is located";
     settings.Filter = "Porsche.exe|porsche.exe";
-    std::unique_ptr<QFileDialog> dialog = settings.CreateDialog();
+    std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(settings);
 
     EXPECT_EQ(dialog->windowTitle(), "Select the directory where NFS Porsche is located");
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());

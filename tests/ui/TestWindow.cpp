@@ -11,8 +11,8 @@
 #include "CarDataFiles.h"
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
-#include "MouseTracker.h"
 #include "Placement.h"
+#include "QtMouseTracker.h"
 #include "SpeedButton.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
@@ -402,7 +402,7 @@ TEST_F(WindowTest, WhileAButtonIsHeldInTheListOnlyTheListChangesColour)
     EXPECT_EQ(form.List1->palette().color(QPalette::Text), black);
     QTest::mouseRelease(form.List1->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
     EXPECT_TRUE(log.changes.empty());
-    EXPECT_EQ(platform::MouseTracker::Instance().CaptureControl(), nullptr);
+    EXPECT_EQ(platform::CaptureControl(), nullptr);
 }
 
 TEST_F(WindowTest, ExitClosesTheWindowWithoutAQuestion)

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "ErrorBox.h"
 #include "TestSupport.h"
 #include "Unit1.h"
+#include "Win32Application.h"
 #include "WindowsTestSupport.h"
 
 namespace {
@@ -64,7 +64,7 @@ protected:
     static void Settle()
     {
         for (int i = 0; i < 5; ++i) {
-            platform::TApplication::Instance()->ProcessMessages();
+            platform::ProcessMessages();
             Sleep(20);
         }
     }
@@ -107,7 +107,7 @@ protected:
     static std::wstring TipOtherThan(const std::wstring& before)
     {
         for (int waited = 0; waited < 3000; waited += 50) {
-            platform::TApplication::Instance()->ProcessMessages();
+            platform::ProcessMessages();
             const std::wstring text = ShownTip();
             if (!text.empty() && text != before) return text;
             Sleep(50);

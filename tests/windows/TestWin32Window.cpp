@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
 #include "CarDataFiles.h"
 #include "ErrorBox.h"
 #include "IoError.h"
-#include "MouseTracker.h"
 #include "Placement.h"
 #include "QuendrixIcon.h"
 #include "TestSupport.h"
 #include "Unit1.h"
+#include "Win32Application.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ protected:
     static void Settle()
     {
         for (int i = 0; i < 5; ++i) {
-            platform::TApplication::Instance()->ProcessMessages();
+            platform::ProcessMessages();
             Sleep(20);
         }
     }

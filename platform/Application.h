@@ -1,18 +1,15 @@
 #pragma once
 // The application object: its title (the taskbar's text and the error box's
-// caption), its icon, the forms it creates and the message loop.
+// caption), its icon, the forms it creates and the message loop. Each toolkit
+// keeps its own state behind it (qt/Application.cpp, win32/Application.cpp).
 
-#include <QApplication>
-#include <QIcon>
-#include <QPointer>
 #include <memory>
 #include <string>
 
-#include "Controls.h"
-
-class QMessageBox;
-
 namespace platform {
+
+class TForm;
+struct TApplicationPrivate;
 
 class TApplication {
 public:
@@ -46,13 +43,8 @@ public:
 private:
     void Adopt(TForm* form);
 
-    std::unique_ptr<QApplication> application_;
-    QPointer<TForm> mainForm_;
+    std::unique_ptr<TApplicationPrivate> d_;
     std::string title_;
 };
-
-// The system's box that ShowSystemErrorBox shows, not yet shown: stop icon,
-// one OK button, application modal.
-std::unique_ptr<QMessageBox> CreateErrorBox(const std::string& caption, const std::string& text);
 
 }  // namespace platform

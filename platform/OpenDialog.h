@@ -1,31 +1,30 @@
 #pragma once
 // The file-open dialog: a title, a filter in the "Description|pattern" form,
 // no initial folder (so it opens in the working directory), a file name that
-// need not exist, one file at a time.
+// need not exist, one file at a time. The toolkit shows its own dialog
+// (qt/OpenDialog.cpp, win32/OpenDialog.cpp); tests answer in the user's place.
 
-#include <QObject>
-#include <QString>
-#include <QStringList>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
-class QFileDialog;
+#include "Events.h"
 
 namespace platform {
 
-class TOpenDialog : public QObject {
-    Q_OBJECT
+class TForm;
+
+// Belongs to its owner form, which deletes it with itself.
+class TOpenDialog : public TObject {
 public:
-    explicit TOpenDialog(QObject* owner = nullptr);
+    explicit TOpenDialog(TForm* owner = nullptr);
 
     std::string Title;        // UTF-8
     std::string Filter;       // "Porsche.exe|porsche.exe": description, then patterns split by ";"
     int FilterIndex = 1;
     std::string InitialDir;   // empty: the working directory
     // The full path of the chosen file once Execute has answered true, as
-    // the file system spells it.
+    // the file services spell it.
     std::string FileName;
 
     // Shows the dialog, modal; true when the user confirmed a file.
@@ -37,12 +36,10 @@ public:
     using Answerer = std::function<std::optional<std::string>(const TOpenDialog& dialog)>;
     static Answerer SetAnswerer(Answerer answerer);
 
-    // The Qt dialog Execute shows, set up from the settings above.
-    std::unique_ptr<QFileDialog> CreateDialog() const;
-
-    // The filter as Qt's name filters. Windows matches names without regard
-    // to case, so elsewhere the patterns are spelt to match either case.
-    static QStringList NameFilters(const std::string& filter);
+private:
+    // Per toolkit: the system's dialog, modal; on a confirmed file sets
+    // FileName and answers true.
+    bool ExecuteSystemDialog();
 };
 
 }  // namespace platform
