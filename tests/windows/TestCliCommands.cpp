@@ -20,6 +20,7 @@ TEST(WindowsCommands, NamesOutsideTheCodePageGoInAndOutAsUtf8)
     GameFolderFixture game;
     const Bytes alpha = CarBytes("Alpha"), ete = CarBytes("Ete \xE9t\xE9", 300, 3);  // é in the game's code page
     game.AddCar("alpha.ais", alpha);
+    WriteBytes(game.root.Path() / "Porsche.exe", {});
     WriteBytes(game.CarFolder() / fs::path(u8"\u00e9t\u00e9.ais"), ete);
     std::string folder = game.root.Path().string();
     std::string backslashed = folder;
