@@ -51,7 +51,7 @@ std::string BackupFileName(const std::string& carFileName)
 
 std::string CarFileNameOfBackup(const std::string& backupName)
 {
-    if (backupName.size() < 4 || FoldedName(backupName.substr(backupName.size() - 4)) != ".old") return {};
+    if (!IsBackupFileName(backupName)) return {};
     return backupName.substr(0, backupName.size() - 3) + "ais";
 }
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "CarDataFiles.h"
+
 namespace {
 
 struct DemoCar {
@@ -147,10 +149,7 @@ int main(int argc, char** argv)
     bool ok = WriteFile(game / MarkerName, std::vector<char>(MarkerText, MarkerText + sizeof MarkerText - 1));
     // The demo cars' backups left by trying the demo out go, so every run
     // starts from the same cars; nothing else is removed.
-    for (const DemoCar& car : Cars) {
-        const std::string file = car.fileName;
-        fs::remove(cars / (file.substr(0, file.size() - 3) + "OLD"), error);
-    }
+    for (const DemoCar& car : Cars) fs::remove(cars / BackupFileName(car.fileName), error);
     for (const auto& entry : fs::directory_iterator(cars, error)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(".quendrix-", 0) == 0 && entry.path().extension() == ".tmp") fs::remove(entry.path(), error);
