@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -315,29 +316,40 @@ void ScanCars(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * cars);
 }
 
-// Each run leaves the folder as it found it: the other half, untimed, puts it back.
-void UpdateCars(benchmark::State& state)
+// Each run leaves the folder as it found it: the other half, untimed, puts it
+// back, after the timed half (an update) or before it (a restore).
+void TimedAndUndone(benchmark::State& state, bool undoneAfter, const std::function<int(int cars)>& timed,
+                    const std::function<void(int cars)>& undo, const char* missed)
 {
     const int cars = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        if (UpdateAll(WorkGameOf(cars)) != cars) state.SkipWithError("the update missed cars");
-        state.PauseTiming();
-        RestoreAll(WorkGameOf(cars));
-        state.ResumeTiming();
+        if (!undoneAfter) {
+            state.PauseTiming();
+            undo(cars);
+            state.ResumeTiming();
+        }
+        if (timed(cars) != cars) state.SkipWithError(missed);
+        if (undoneAfter) {
+            state.PauseTiming();
+            undo(cars);
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations() * cars);
 }
 
+void UpdateCars(benchmark::State& state)
+{
+    TimedAndUndone(
+        state, true, [](int cars) { return UpdateAll(WorkGameOf(cars)); },
+        [](int cars) { RestoreAll(WorkGameOf(cars)); }, "the update missed cars");
+}
+
 void RestoreCars(benchmark::State& state)
 {
-    const int cars = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        UpdateAll(WorkGameOf(cars));
-        state.ResumeTiming();
-        if (RestoreAll(WorkGameOf(cars)) != cars) state.SkipWithError("the restore missed cars");
-    }
-    state.SetItemsProcessed(state.iterations() * cars);
+    TimedAndUndone(
+        state, false, [](int cars) { return RestoreAll(WorkGameOf(cars)); },
+        [](int cars) { UpdateAll(WorkGameOf(cars)); }, "the restore missed cars");
 }
 
 void ListReference(benchmark::State& state)
@@ -351,26 +363,16 @@ void ListReference(benchmark::State& state)
 
 void UpdateReference(benchmark::State& state)
 {
-    const int cars = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        if (ReferenceUpdate(CarFolderOf(WorkGameOf(cars))) != cars) state.SkipWithError("the reference missed cars");
-        state.PauseTiming();
-        RestoreAll(WorkGameOf(cars));
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * cars);
+    TimedAndUndone(
+        state, true, [](int cars) { return ReferenceUpdate(CarFolderOf(WorkGameOf(cars))); },
+        [](int cars) { RestoreAll(WorkGameOf(cars)); }, "the reference missed cars");
 }
 
 void RestoreReference(benchmark::State& state)
 {
-    const int cars = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        UpdateAll(WorkGameOf(cars));
-        state.ResumeTiming();
-        if (ReferenceRestore(CarFolderOf(WorkGameOf(cars))) != cars) state.SkipWithError("the reference missed cars");
-    }
-    state.SetItemsProcessed(state.iterations() * cars);
+    TimedAndUndone(
+        state, false, [](int cars) { return ReferenceRestore(CarFolderOf(WorkGameOf(cars))); },
+        [](int cars) { UpdateAll(WorkGameOf(cars)); }, "the reference missed cars");
 }
 
 void Copy(benchmark::State& state)
