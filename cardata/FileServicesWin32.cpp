@@ -1,8 +1,9 @@
 // File services on Windows, straight on the Win32 API. Paths are UTF-8 text,
 // turned into UTF-16 for the wide functions here at the edge, so that every
 // name reaches the system as it is, whatever the ANSI code page; names from
-// the system come back as UTF-8. Nothing is cut, and a path whose folder is
-// over the system's limit fails with the system's own error. Failures hand on GetLastError() unchanged; the two rules of Windows
+// the system come back as UTF-8. Nothing is cut; a long path is handed on in
+// the \\?\ form, and a car folder over the limit that stays is refused as a
+// whole. Failures hand on GetLastError() unchanged; the two rules of Windows
 // that Wine does not keep (no replacing a read-only file, no year past 2107)
 // are checked here as well, with the codes Windows gives.
 
@@ -52,10 +53,35 @@ void NormaliseSeparators(std::wstring& path, std::size_t from)
 
 bool IsLongForm(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\") == 0; }
 
-// The path as the wide functions take it. A path of MAX_PATH or more whose
-// folder is within the limit of a folder's path (MAX_PATH - 12, room for an
-// 8.3 name) is passed in the \\?\ form, so that any file fits in a folder
-// that fits, a private temporary name as well as the car's; past that, 206.
+// The full path the system makes of a plain one: a relative path resolved,
+// doubled separators made single, "." and ".." gone; empty when it cannot.
+std::wstring SystemFullPath(const std::wstring& wide)
+{
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return {};
+    std::wstring full(length, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (got == 0 || got >= length) return {};
+    full.resize(got);
+    return full;
+}
+
+// The limit that stays for a folder given in the plain form: its full path
+// with the separator under MAX_PATH - 12 (room for an 8.3 name), as Windows
+// has it for a folder; a program that is not long-path aware, the game among
+// them, reaches nothing past it. Counted on the full path of a file in the
+// folder, so that the folder (with a name of one letter) and every file below
+// it are counted alike: 206 past it.
+int PlainFolderFits(const std::wstring& full)
+{
+    std::size_t folder = full.size();
+    while (folder > 0 && !IsSeparator(full[folder - 1])) --folder;
+    return full.empty() || folder >= MAX_PATH - 12 ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
+
+// The path as the wide functions take it. A path of MAX_PATH or more in a
+// folder that fits is passed in the \\?\ form, so that any file fits in a
+// folder that fits, a private temporary name as well as the car's.
 // A text that is no UTF-8 names nothing: 123, the invalid name.
 int WidePath(const std::string& path, std::wstring& wide)
 {
@@ -65,16 +91,9 @@ int WidePath(const std::string& path, std::wstring& wide)
         return 0;
     }
     if (wide.size() < MAX_PATH) return 0;
-    std::size_t folder = wide.size();
-    while (folder > 0 && !IsSeparator(wide[folder - 1])) --folder;
-    if (folder >= MAX_PATH - 12) return ERROR_FILENAME_EXCED_RANGE;
-    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return ERROR_FILENAME_EXCED_RANGE;
-    std::wstring full(length, L'\0');
-    const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (got == 0 || got >= length) return ERROR_FILENAME_EXCED_RANGE;
-    full.resize(got);
-    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') wide = L"\\\\?\\" + full;
+    const std::wstring full = SystemFullPath(wide);
+    if (int code = PlainFolderFits(full)) return code;
+    if (full.size() >= 3 && full[1] == L':' && IsSeparator(full[2])) wide = L"\\\\?\\" + full;
     else if (full.compare(0, 2, L"\\\\") == 0) wide = L"\\\\?\\UNC\\" + full.substr(2);
     else return ERROR_FILENAME_EXCED_RANGE;
     NormaliseSeparators(wide, 4);
@@ -490,9 +509,12 @@ int ResolveFolder(const std::string& path, std::string& resolved)
         return code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code;
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-    // The folder must leave room for the names of its files.
+    // Refused at the start when past the limit, rather than car by car.
     std::wstring wide;
-    if (int code = WidePath(path + "\\x", wide)) return code;
+    if (!WindowsText::ToWide(path, wide)) return ERROR_INVALID_NAME;
+    if (!IsLongForm(wide)) {
+        if (int code = PlainFolderFits(SystemFullPath(wide + L"\\x"))) return code;
+    }
     resolved = path;
     if (FolderPartLength(resolved) != resolved.size()) resolved += '\\';
     return 0;
