@@ -447,14 +447,43 @@ int Close(Handle handle)
     return 0;
 }
 
+namespace {
+
+// Antivirus programs and indexers open a file that was just written, for a
+// moment and often sharing nothing: a move or an erase that meets such an
+// open (a sharing violation, or access denied while a delete is pending) is
+// tried again for about a second before its failure counts. A read-only
+// file (the one erased, or the one a move replaces) is refused for good and
+// is not waited for.
+bool IsReadOnly(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+template <typename Call>
+int Retried(Call call, const std::wstring& path)
+{
+    static const DWORD pauses[] = {10, 20, 40, 80, 150, 200, 250, 250};
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (call()) return 0;
+        const int code = LastError();
+        const bool passing = code == ERROR_SHARING_VIOLATION ||
+                             (code == ERROR_ACCESS_DENIED && !IsReadOnly(path));
+        if (!passing || attempt == sizeof pauses / sizeof pauses[0]) return code;
+        Sleep(pauses[attempt]);
+    }
+}
+
+}  // namespace
+
 int Erase(const std::string& path)
 {
     if (int code = Tapped(Step::Erase, path)) return code;
     std::wstring wide;
     if (int code = WidePath(path, wide)) return code;
     if (IsRefused(wide)) return ERROR_ACCESS_DENIED;
-    if (!DeleteFileW(wide.c_str())) return LastError();
-    return 0;
+    return Retried([&] { return DeleteFileW(wide.c_str()) != 0; }, wide);
 }
 
 namespace {
@@ -466,8 +495,7 @@ int Move(const std::string& from, const std::string& to, DWORD flags)
     if (int code = WidePath(from, wideFrom)) return code;
     if (int code = WidePath(to, wideTo)) return code;
     if (IsRefused(wideFrom) || IsRefused(wideTo)) return ERROR_ACCESS_DENIED;
-    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) return LastError();
-    return 0;
+    return Retried([&] { return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) != 0; }, wideTo);
 }
 
 }  // namespace
