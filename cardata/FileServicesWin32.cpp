@@ -15,6 +15,8 @@
 #endif
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <cstring>
 #include <cwchar>
 #include <limits>
@@ -690,28 +692,82 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     return 0;
 }
 
+namespace {
+
+// FILE_ID_INFO and its class, which the headers give only to builds for
+// Windows 8 and later; older systems refuse the class, and the 64-bit index
+// is taken there.
+struct FileIdentity {
+    ULONGLONG volumeSerialNumber;
+    BYTE fileId[16];
+};
+constexpr auto FileIdentityClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
+// The folder's identity: its volume and its file ID, the same whatever path
+// reaches it (another letter case, an 8.3 short name, a second drive letter
+// or a share of the same folder). The 128-bit ID where the system has it,
+// else the 64-bit index.
+int FolderIdentity(const std::wstring& folder, wchar_t (&identity)[64])
+{
+    HANDLE h = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    FileIdentity id;
+    BY_HANDLE_FILE_INFORMATION information;
+    int code = 0;
+    if (GetFileInformationByHandleEx(h, FileIdentityClass, &id, sizeof id)) {
+        wchar_t* out = identity + wsprintfW(identity, L"%08lx%08lx-", static_cast<unsigned long>(id.volumeSerialNumber >> 32),
+                                            static_cast<unsigned long>(id.volumeSerialNumber & 0xFFFFFFFFu));
+        for (BYTE byte : id.fileId) out += wsprintfW(out, L"%02x", byte);
+    } else if (GetFileInformationByHandle(h, &information)) {
+        wsprintfW(identity, L"%08lx-%08lx%08lx", static_cast<unsigned long>(information.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(information.nFileIndexHigh),
+                  static_cast<unsigned long>(information.nFileIndexLow));
+    } else {
+        code = LastError();
+    }
+    CloseHandle(h);
+    return code;
+}
+
+// Everyone may wait for the mutex and release it, so that another user's run
+// opens the same one rather than being refused it.
+HANDLE SharedMutex(const wchar_t* name)
+{
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    // D: the DACL; A: allow; SYNCHRONIZE | MUTEX_MODIFY_STATE; WD: everyone.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool described =
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor, nullptr);
+    attributes.lpSecurityDescriptor = described ? descriptor : nullptr;
+    HANDLE mutex = CreateMutexW(described ? &attributes : nullptr, FALSE, name);
+    const DWORD error = GetLastError();
+    if (described) LocalFree(descriptor);
+    SetLastError(error);
+    return mutex;
+}
+
+}  // namespace
+
 int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock)
 {
     lock = InvalidHandle;
-    // A named mutex, whose name comes from the folder's full path in one
-    // letter case, so that every spelling of the folder meets the same one;
-    // the system drops it with the last run that has it open.
+    // A named mutex named after the folder's identity, so that every path to
+    // the folder meets the same one; in the Global namespace, so that runs of
+    // other users and sessions meet it too, else in the session's own where
+    // a global object may not be made. The system drops it with the last run
+    // that has it open.
     std::wstring wide;
     if (int code = WidePath(folder, wide)) return code;
-    std::wstring full = FullPath(wide);
-    if (full.empty()) return LastError();
-    CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-    std::size_t length = full.size();
-    while (length > 3 && IsSeparator(full[length - 1])) --length;
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (std::size_t i = 0; i < length; ++i) {
-        const wchar_t c = full[i] == L'/' ? L'\\' : full[i];
-        hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
+    wchar_t identity[64];
+    if (int code = FolderIdentity(wide, identity)) return code;
+    wchar_t name[128];
+    wsprintfW(name, L"Global\\Quendrix-car-folder-%s", identity);
+    HANDLE mutex = SharedMutex(name);
+    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED) {
+        wsprintfW(name, L"Local\\Quendrix-car-folder-%s", identity);
+        mutex = SharedMutex(name);
     }
-    wchar_t name[64];
-    wsprintfW(name, L"Local\\Quendrix-car-folder-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
-              static_cast<unsigned long>(hash & 0xFFFFFFFFu));
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (!mutex) return LastError();
     DWORD waited = WaitForSingleObject(mutex, waitMilliseconds);
     // An abandoned mutex belonged to a run that died: it is ours now.
