@@ -716,8 +716,9 @@ int FolderIdentity(const std::wstring& folder, wchar_t (&identity)[64])
     BY_HANDLE_FILE_INFORMATION information;
     int code = 0;
     if (GetFileInformationByHandleEx(h, FileIdentityClass, &id, sizeof id)) {
-        wchar_t* out = identity + wsprintfW(identity, L"%08lx%08lx-", static_cast<unsigned long>(id.volumeSerialNumber >> 32),
-                                            static_cast<unsigned long>(id.volumeSerialNumber & 0xFFFFFFFFu));
+        const auto high = static_cast<unsigned long>(id.volumeSerialNumber >> 32);
+        const auto low = static_cast<unsigned long>(id.volumeSerialNumber & 0xFFFFFFFFu);
+        wchar_t* out = identity + wsprintfW(identity, L"%08lx%08lx-", high, low);
         for (BYTE byte : id.fileId) out += wsprintfW(out, L"%02x", byte);
     } else if (GetFileInformationByHandle(h, &information)) {
         wsprintfW(identity, L"%08lx-%08lx%08lx", static_cast<unsigned long>(information.dwVolumeSerialNumber),
@@ -737,8 +738,8 @@ HANDLE SharedMutex(const wchar_t* name)
     SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
     // D: the DACL; A: allow; SYNCHRONIZE | MUTEX_MODIFY_STATE; WD: everyone.
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const bool described =
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor, nullptr);
+    const bool described = ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor, nullptr);
     attributes.lpSecurityDescriptor = described ? descriptor : nullptr;
     HANDLE mutex = CreateMutexW(described ? &attributes : nullptr, FALSE, name);
     const DWORD error = GetLastError();

@@ -143,7 +143,8 @@ public:
     HeldBriefly(const std::string& path, DWORD milliseconds)
     {
         const std::wstring helper = Helper();
-        std::wstring command = L"\"" + helper + L"\" \"" + WindowsText::Wide(path) + L"\" " + std::to_wstring(milliseconds);
+        std::wstring command =
+            L"\"" + helper + L"\" \"" + WindowsText::Wide(path) + L"\" " + std::to_wstring(milliseconds);
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE read = nullptr;
         HANDLE write = nullptr;
@@ -167,7 +168,8 @@ public:
         // Its word that it has the file; nothing when it could not open it.
         char said[64] = {};
         DWORD got = 0;
-        if (process_ && ReadFile(read, said, sizeof said - 1, &got, nullptr)) held_ = std::string(said, got).rfind("held", 0) == 0;
+        if (process_ && ReadFile(read, said, sizeof said - 1, &got, nullptr))
+            held_ = std::string(said, got).rfind("held", 0) == 0;
         if (process_ && !held_) why_ = "hold_file.exe could not hold " + path + ": " + std::string(said, got);
         CloseHandle(read);
     }
@@ -256,8 +258,8 @@ TEST(Sharing, AMoveOrEraseThatMeetsABriefHoldIsTriedAgainForAboutASecond)
         std::string temporary;
         FileServices::SetTap([&](Step step, const std::string& path, FileServices::Handle) {
             if (step == Step::Opened && path.find(".quendrix-") != std::string::npos) temporary = path;
-            if (step == c.step && !other) other = std::make_unique<HeldBriefly>(c.held == Held::Temporary ? temporary : path,
-                                                                                c.milliseconds);
+            if (step == c.step && !other)
+                other = std::make_unique<HeldBriefly>(c.held == Held::Temporary ? temporary : path, c.milliseconds);
             return 0;
         });
         const DWORD started = GetTickCount();
