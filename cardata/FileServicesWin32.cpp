@@ -1,8 +1,9 @@
 // File services on Windows, straight on the Win32 API. Paths are UTF-8 text,
 // turned into UTF-16 for the wide functions here at the edge, so that every
 // name reaches the system as it is, whatever the ANSI code page; names from
-// the system come back as UTF-8. Nothing is cut, and a path whose folder is
-// over the system's limit fails with the system's own error. Failures hand on GetLastError() unchanged; the two rules of Windows
+// the system come back as UTF-8. Nothing is cut; a long path is handed on in
+// the \\?\ form, and a car folder over the limit that stays is refused as a
+// whole. Failures hand on GetLastError() unchanged; the two rules of Windows
 // that Wine does not keep (no replacing a read-only file, no year past 2107)
 // are checked here as well, with the codes Windows gives.
 
@@ -13,6 +14,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <cstring>
 #include <cwchar>
@@ -52,10 +55,35 @@ void NormaliseSeparators(std::wstring& path, std::size_t from)
 
 bool IsLongForm(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\") == 0; }
 
-// The path as the wide functions take it. A path of MAX_PATH or more whose
-// folder is within the limit of a folder's path (MAX_PATH - 12, room for an
-// 8.3 name) is passed in the \\?\ form, so that any file fits in a folder
-// that fits, a private temporary name as well as the car's; past that, 206.
+// The full path the system makes of a plain one: a relative path resolved,
+// doubled separators made single, "." and ".." gone; empty when it cannot.
+std::wstring SystemFullPath(const std::wstring& wide)
+{
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return {};
+    std::wstring full(length, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (got == 0 || got >= length) return {};
+    full.resize(got);
+    return full;
+}
+
+// The limit that stays for a folder given in the plain form: its full path
+// with the separator under MAX_PATH - 12 (room for an 8.3 name), as Windows
+// has it for a folder; a program that is not long-path aware, the game among
+// them, reaches nothing past it. Counted on the full path of a file in the
+// folder, so that the folder (with a name of one letter) and every file below
+// it are counted alike: 206 past it.
+int PlainFolderFits(const std::wstring& full)
+{
+    std::size_t folder = full.size();
+    while (folder > 0 && !IsSeparator(full[folder - 1])) --folder;
+    return full.empty() || folder >= MAX_PATH - 12 ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
+
+// The path as the wide functions take it. A path of MAX_PATH or more in a
+// folder that fits is passed in the \\?\ form, so that any file fits in a
+// folder that fits, a private temporary name as well as the car's.
 // A text that is no UTF-8 names nothing: 123, the invalid name.
 int WidePath(const std::string& path, std::wstring& wide)
 {
@@ -65,16 +93,9 @@ int WidePath(const std::string& path, std::wstring& wide)
         return 0;
     }
     if (wide.size() < MAX_PATH) return 0;
-    std::size_t folder = wide.size();
-    while (folder > 0 && !IsSeparator(wide[folder - 1])) --folder;
-    if (folder >= MAX_PATH - 12) return ERROR_FILENAME_EXCED_RANGE;
-    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return ERROR_FILENAME_EXCED_RANGE;
-    std::wstring full(length, L'\0');
-    const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (got == 0 || got >= length) return ERROR_FILENAME_EXCED_RANGE;
-    full.resize(got);
-    if (full.size() >= 3 && full[1] == L':' && full[2] == L'\\') wide = L"\\\\?\\" + full;
+    const std::wstring full = SystemFullPath(wide);
+    if (int code = PlainFolderFits(full)) return code;
+    if (full.size() >= 3 && full[1] == L':' && IsSeparator(full[2])) wide = L"\\\\?\\" + full;
     else if (full.compare(0, 2, L"\\\\") == 0) wide = L"\\\\?\\UNC\\" + full.substr(2);
     else return ERROR_FILENAME_EXCED_RANGE;
     NormaliseSeparators(wide, 4);
@@ -428,14 +449,43 @@ int Close(Handle handle)
     return 0;
 }
 
+namespace {
+
+// Antivirus programs and indexers open a file that was just written, for a
+// moment and often sharing nothing: a move or an erase that meets such an
+// open (a sharing violation, or access denied while a delete is pending) is
+// tried again for about a second before its failure counts. A read-only
+// file (the one erased, or the one a move replaces) is refused for good and
+// is not waited for.
+bool IsReadOnly(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+template <typename Call>
+int Retried(Call call, const std::wstring& path)
+{
+    static const DWORD pauses[] = {10, 20, 40, 80, 150, 200, 250, 250};
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (call()) return 0;
+        const int code = LastError();
+        const bool passing = code == ERROR_SHARING_VIOLATION ||
+                             (code == ERROR_ACCESS_DENIED && !IsReadOnly(path));
+        if (!passing || attempt == sizeof pauses / sizeof pauses[0]) return code;
+        Sleep(pauses[attempt]);
+    }
+}
+
+}  // namespace
+
 int Erase(const std::string& path)
 {
     if (int code = Tapped(Step::Erase, path)) return code;
     std::wstring wide;
     if (int code = WidePath(path, wide)) return code;
     if (IsRefused(wide)) return ERROR_ACCESS_DENIED;
-    if (!DeleteFileW(wide.c_str())) return LastError();
-    return 0;
+    return Retried([&] { return DeleteFileW(wide.c_str()) != 0; }, wide);
 }
 
 namespace {
@@ -447,8 +497,7 @@ int Move(const std::string& from, const std::string& to, DWORD flags)
     if (int code = WidePath(from, wideFrom)) return code;
     if (int code = WidePath(to, wideTo)) return code;
     if (IsRefused(wideFrom) || IsRefused(wideTo)) return ERROR_ACCESS_DENIED;
-    if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags)) return LastError();
-    return 0;
+    return Retried([&] { return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), flags) != 0; }, wideTo);
 }
 
 }  // namespace
@@ -478,9 +527,12 @@ int ResolveFolder(const std::string& path, std::string& resolved)
         return code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code;
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return ERROR_PATH_NOT_FOUND;
-    // The folder must leave room for the names of its files.
+    // Refused at the start when past the limit, rather than car by car.
     std::wstring wide;
-    if (int code = WidePath(path + "\\x", wide)) return code;
+    if (!WindowsText::ToWide(path, wide)) return ERROR_INVALID_NAME;
+    if (!IsLongForm(wide)) {
+        if (int code = PlainFolderFits(SystemFullPath(wide + L"\\x"))) return code;
+    }
     resolved = path;
     if (FolderPartLength(resolved) != resolved.size()) resolved += '\\';
     return 0;
@@ -628,28 +680,83 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     return 0;
 }
 
+namespace {
+
+// FILE_ID_INFO and its class, which the headers give only to builds for
+// Windows 8 and later; older systems refuse the class, and the 64-bit index
+// is taken there.
+struct FileIdentity {
+    ULONGLONG volumeSerialNumber;
+    BYTE fileId[16];
+};
+constexpr auto FileIdentityClass = static_cast<FILE_INFO_BY_HANDLE_CLASS>(18);
+
+// The folder's identity: its volume and its file ID, the same whatever path
+// reaches it (another letter case, an 8.3 short name, a second drive letter
+// or a share of the same folder). The 128-bit ID where the system has it,
+// else the 64-bit index.
+int FolderIdentity(const std::wstring& folder, wchar_t (&identity)[64])
+{
+    HANDLE h = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    FileIdentity id;
+    BY_HANDLE_FILE_INFORMATION information;
+    int code = 0;
+    if (GetFileInformationByHandleEx(h, FileIdentityClass, &id, sizeof id)) {
+        const auto high = static_cast<unsigned long>(id.volumeSerialNumber >> 32);
+        const auto low = static_cast<unsigned long>(id.volumeSerialNumber & 0xFFFFFFFFu);
+        wchar_t* out = identity + wsprintfW(identity, L"%08lx%08lx-", high, low);
+        for (BYTE byte : id.fileId) out += wsprintfW(out, L"%02x", byte);
+    } else if (GetFileInformationByHandle(h, &information)) {
+        wsprintfW(identity, L"%08lx-%08lx%08lx", static_cast<unsigned long>(information.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(information.nFileIndexHigh),
+                  static_cast<unsigned long>(information.nFileIndexLow));
+    } else {
+        code = LastError();
+    }
+    CloseHandle(h);
+    return code;
+}
+
+// Everyone may wait for the mutex and release it, so that another user's run
+// opens the same one rather than being refused it.
+HANDLE SharedMutex(const wchar_t* name)
+{
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    // D: the DACL; A: allow; SYNCHRONIZE | MUTEX_MODIFY_STATE; WD: everyone.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool described = ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:(A;;0x00100001;;;WD)", SDDL_REVISION_1, &descriptor, nullptr);
+    attributes.lpSecurityDescriptor = described ? descriptor : nullptr;
+    HANDLE mutex = CreateMutexW(described ? &attributes : nullptr, FALSE, name);
+    const DWORD error = GetLastError();
+    if (described) LocalFree(descriptor);
+    SetLastError(error);
+    return mutex;
+}
+
+}  // namespace
+
 int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock)
 {
     lock = InvalidHandle;
-    // A named mutex, whose name comes from the folder's full path in one
-    // letter case, so that every spelling of the folder meets the same one;
-    // the system drops it with the last run that has it open.
+    // A named mutex named after the folder's identity, so that every path to
+    // the folder meets the same one; in the Global namespace, so that runs of
+    // other users and sessions meet it too, else in the session's own where
+    // a global object may not be made. The system drops it with the last run
+    // that has it open.
     std::wstring wide;
     if (int code = WidePath(folder, wide)) return code;
-    std::wstring full = FullPath(wide);
-    if (full.empty()) return LastError();
-    CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-    std::size_t length = full.size();
-    while (length > 3 && IsSeparator(full[length - 1])) --length;
-    std::uint64_t hash = 1469598103934665603ULL;
-    for (std::size_t i = 0; i < length; ++i) {
-        const wchar_t c = full[i] == L'/' ? L'\\' : full[i];
-        hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
+    wchar_t identity[64];
+    if (int code = FolderIdentity(wide, identity)) return code;
+    wchar_t name[128];
+    wsprintfW(name, L"Global\\Quendrix-car-folder-%s", identity);
+    HANDLE mutex = SharedMutex(name);
+    if (!mutex && GetLastError() == ERROR_ACCESS_DENIED) {
+        wsprintfW(name, L"Local\\Quendrix-car-folder-%s", identity);
+        mutex = SharedMutex(name);
     }
-    wchar_t name[64];
-    wsprintfW(name, L"Local\\Quendrix-car-folder-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
-              static_cast<unsigned long>(hash & 0xFFFFFFFFu));
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (!mutex) return LastError();
     DWORD waited = WaitForSingleObject(mutex, waitMilliseconds);
     // An abandoned mutex belonged to a run that died: it is ours now.

@@ -1,6 +1,7 @@
 # quendrix_windows_resources(TARGET DESCRIPTION): gives a Windows program the
 # Quendrix icon and a version resource (product name, version, description),
-# so that Explorer shows them. Does nothing for other systems.
+# so that Explorer shows them, and an application manifest
+# (WindowsManifest.xml.in). Does nothing for other systems.
 #
 # The icon is the one the artwork generator draws, made into an .ico at build
 # time by make_icon_ico; a cross build builds that tool for the build machine.
@@ -45,8 +46,14 @@ function(quendrix_windows_resources target description)
     return()
   endif()
   # Windows wants four numbers; the project's version may give fewer.
-  set(numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} ${PROJECT_VERSION_TWEAK})
-  list(TRANSFORM numbers REPLACE "^$" "0")
+  set(numbers)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    if("${PROJECT_VERSION_${part}}" STREQUAL "")
+      list(APPEND numbers 0)
+    else()
+      list(APPEND numbers ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
   list(JOIN numbers "," QUENDRIX_RC_NUMBERS)
   get_target_property(QUENDRIX_RC_NAME ${target} OUTPUT_NAME)
   if(NOT QUENDRIX_RC_NAME)
@@ -54,9 +61,23 @@ function(quendrix_windows_resources target description)
   endif()
   set(QUENDRIX_RC_DESCRIPTION "${description}")
   set(QUENDRIX_RC_ICON "${quendrix_ico}")
+  list(JOIN numbers "." QUENDRIX_MANIFEST_VERSION)
+  # The window lays itself out in fixed pixels: declared DPI-aware it would
+  # come out small on a scaled screen, so the system scales it instead. The
+  # console programs make no window.
+  get_target_property(windowed ${target} WIN32_EXECUTABLE)
+  if(windowed)
+    set(QUENDRIX_MANIFEST_DPI
+        "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">false</dpiAware>")
+  else()
+    set(QUENDRIX_MANIFEST_DPI "")
+  endif()
+  set(manifest ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/WindowsManifest.xml.in ${manifest} @ONLY)
+  set(QUENDRIX_RC_MANIFEST "${manifest}")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/WindowsResources.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${quendrix_ico})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${quendrix_ico};${manifest}")
   add_dependencies(${target} quendrix_windows_icon)
 endfunction()

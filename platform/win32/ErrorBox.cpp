@@ -6,9 +6,15 @@ namespace platform {
 
 void ShowSystemErrorBox(const std::string& caption, const std::string& text)
 {
-    // Owned by the application: task modal, so the program's other windows
-    // take no input while it is open.
-    MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // Owned by the window that was active, so that it is active again when
+    // the box closes: a box with no owner leaves it inactive (no tips, no
+    // keys until a click). Task modal as well: with no window active, the
+    // program's windows still take no input while the box is open.
+    HWND active = GetActiveWindow();
+    MessageBoxW(active, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    // Should the system not hand activation back, it is taken back here, from
+    // a window that is still there.
+    if (active && IsWindow(active) && GetActiveWindow() != active) SetActiveWindow(active);
 }
 
 std::string ApplicationTitle()

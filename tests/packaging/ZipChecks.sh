@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows zip as a player gets it: its files, text files in CR LF, the
-# programs' imports (system DLLs only), their icon and version resources, and
-# its quendrix-cli.exe run under Wine from the unzipped folder on a demo game.
+# programs' imports (system DLLs only), their icon, version and manifest
+# resources, and its quendrix-cli.exe run under Wine from the unzipped folder
+# on a demo game.
 # Arguments: the Wine starter, the zip, the version, the mingw objdump.
 set -euo pipefail
 
@@ -72,6 +73,10 @@ for exe in "$folder"/*.exe; do
   pngs=$(wrestool -x --raw --type=3 "$exe" | LC_ALL=C grep -caF $'\x89PNG\r' || true)
   [ "$pngs" = 1 ] || fail "$program: $pngs of its icon images are PNG, not the 256-pixel one alone"
 done
+
+# Their application manifests, as tests/windows checks them in the build.
+bash "$(dirname "${BASH_SOURCE[0]}")/../windows/ManifestChecks.sh" "$folder"/*.exe >/dev/null ||
+  fail "the programs' manifests (above)"
 
 # The programs from the unzipped folder, as a player runs them.
 run() { QUENDRIX_WINE_IN_PLACE=1 "$run_windows" "$@"; }

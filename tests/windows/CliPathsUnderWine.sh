@@ -129,6 +129,44 @@ cli restore "$(winpath "$deep")" g.ais
 [ $status -eq 0 ] && cmp -s "$cars/g.ais" "$cars/gt1.ais" || fail "a car near the path limit: restore: $(cat "$base/err")"
 rm -rf "$base/d"
 
+# Car folders around the limit of a folder's path (247 characters and its
+# separator), given as they are and with a separator too many (which the
+# system drops): each one either works in full or is refused at the start,
+# never car by car, and where it is accepted is counted as the system counts.
+edge=$base/e
+for length in 244 245 246 247 248 252 258; do
+  for spelling in plain doubled; do
+    g=$edge/g$length
+    while [ $(( $(winpath "$g" | wc -c) + 11 + 30 )) -le $((length - 2)) ]; do g=$g/0123456789; done
+    g=$g/$(head -c $((length - 30 - $(winpath "$g" | wc -c) - 1)) /dev/zero | tr '\0' y)
+    [ -d "$g" ] || { mkdir -p "$g"; cp -r "$base/Omega/." "$g/"; give "$edge"; }
+    cars=$(cars_of "$g")
+    [ "$(winpath "$cars" | wc -c)" -eq "$length" ] || fail "the car folder is $(winpath "$cars" | wc -c) long, not $length"
+    spelled=$(winpath "$g")
+    [ $spelling = plain ] || spelled="$spelled\\"
+    case_="car folder of $length ($spelling)"
+    cli list "$spelled"
+    if [ "$length" -le 246 ]; then
+      [ $status -eq 0 ] && [ "$(wc -l <"$base/out")" -eq 6 ] && [ ! -s "$base/err" ] ||
+        fail "$case_: list: $status $(cat "$base/err")"
+      cli update "$spelled" --mode low --all
+      [ $status -eq 0 ] && [ "$(files_of "$g")" = "$six_old" ] || fail "$case_: update: $status $(cat "$base/err")"
+      cli restore "$spelled" --all
+      [ $status -eq 0 ] && [ "$(files_of "$g")" = "$six" ] || fail "$case_: restore: $status $(cat "$base/err")"
+      cmp -s "$cars/speedster.ais" "$base/Omega/GAMEDATA/Simulation/AICarData/speedster.ais" ||
+        fail "$case_: speedster.ais is not the original after the restore"
+    else
+      [ $status -ne 0 ] && [ "$(cat "$base/err")" = "quendrix-cli: \"$spelled\": The path of the car folder is too long for this system." ] ||
+        fail "$case_: not refused at the start: $status $(cat "$base/out" "$base/err")"
+      cli update "$spelled" --mode low --all
+      [ $status -ne 0 ] && grep -q "too long for this system" "$base/err" && ! grep -q "\.ais:" "$base/err" ||
+        fail "$case_: update not refused at the start: $status $(cat "$base/err")"
+      [ "$(files_of "$g")" = "$six" ] || fail "$case_: the refused update changed files: $(files_of "$g")"
+    fi
+  done
+done
+rm -rf "$edge"
+
 # A game whose car folder is past the limit says so, for a GAME below the
 # limit and for one past it.
 long=$base/l

@@ -7,7 +7,12 @@
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
+#include "FileServices.h"
+#include "WindowsText.h"
 #include "WindowsTestSupport.h"
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -128,6 +133,156 @@ TEST(Sharing, ARestoreOverAHeldCarKeepsTheBackupAndTheCar)
         EXPECT_EQ(ReadBytes(game.Car("car1.ais")), patched);
         EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), Original);
         EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"car1.ais", "car1.OLD"}));
+    }
+}
+
+// hold_file.exe, built next to this program, holding a file open sharing
+// nothing for a while: another process, as an antivirus is.
+class HeldBriefly {
+public:
+    HeldBriefly(const std::string& path, DWORD milliseconds)
+    {
+        const std::wstring helper = Helper();
+        std::wstring command =
+            L"\"" + helper + L"\" \"" + WindowsText::Wide(path) + L"\" " + std::to_wstring(milliseconds);
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        if (!CreatePipe(&read, &write, &inherit, 0)) return;
+        SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdOutput = write;
+        start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
+                           &process)) {
+            CloseHandle(process.hThread);
+            process_ = process.hProcess;
+        } else {
+            why_ = "hold_file.exe did not start: error " + std::to_string(GetLastError());
+        }
+        CloseHandle(write);
+        // Its word that it has the file; nothing when it could not open it.
+        char said[64] = {};
+        DWORD got = 0;
+        if (process_ && ReadFile(read, said, sizeof said - 1, &got, nullptr))
+            held_ = std::string(said, got).rfind("held", 0) == 0;
+        if (process_ && !held_) why_ = "hold_file.exe could not hold " + path + ": " + std::string(said, got);
+        CloseHandle(read);
+    }
+    ~HeldBriefly() { Wait(); }
+    HeldBriefly(const HeldBriefly&) = delete;
+    HeldBriefly& operator=(const HeldBriefly&) = delete;
+
+    bool Held() const { return held_; }
+    const std::string& Why() const { return why_; }
+    // Until it has let go and ended; its exit code.
+    DWORD Wait()
+    {
+        DWORD code = 1;
+        if (!process_) return code;
+        WaitForSingleObject(process_, INFINITE);
+        GetExitCodeProcess(process_, &code);
+        CloseHandle(process_);
+        process_ = nullptr;
+        return code;
+    }
+
+private:
+    // Beside this program, else where the build made it (a path of the Linux
+    // side, which Wine's drive Z: reaches): the tests may run from a copy.
+    static std::wstring Helper()
+    {
+        wchar_t self[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring beside(self, length);
+        beside = beside.substr(0, beside.find_last_of(L'\\') + 1) + L"hold_file.exe";
+        if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) return beside;
+        const char* built = std::getenv("QUENDRIX_HOLD_FILE");
+        if (!built) return beside;
+        std::wstring path = L"Z:" + WindowsText::Wide(built);
+        for (wchar_t& c : path)
+            if (c == L'/') c = L'\\';
+        return path;
+    }
+
+    HANDLE process_ = nullptr;
+    bool held_ = false;
+    std::string why_;
+};
+
+TEST(Sharing, AMoveOrEraseThatMeetsABriefHoldIsTriedAgainForAboutASecond)
+{
+    using Step = FileServices::Step;
+    enum class Run { Update, Restore };
+    // Which file is held: the one the step names, or the private temporary
+    // file just written (which a move puts in place).
+    enum class Held { StepsFile, Temporary };
+    struct Case {
+        const char* what;
+        Run run;
+        Step step;
+        Held held;
+        DWORD milliseconds;
+        const char* error;
+        std::set<std::string> entries;
+        bool patched;
+    };
+    const char* const busy = "I/O error 32: another program is using the file";
+    const Case cases[] = {
+        {"the new backup, moved into place", Run::Update, Step::MoveNew, Held::Temporary, 200, "",
+         {"car1.ais", "car1.OLD"}, true},
+        {"the car copied back, moved over the car", Run::Restore, Step::MoveOver, Held::StepsFile, 200, "",
+         {"car1.ais"}, false},
+        {"the backup erased after the copy back", Run::Restore, Step::Erase, Held::StepsFile, 200, "",
+         {"car1.ais"}, false},
+        // Past the retries: the failure as it always read, and nothing lost;
+        // the temporary file goes once the other program lets go of it.
+        {"the backup held too long", Run::Update, Step::MoveNew, Held::Temporary, 1500,
+         "No backup could be made (I/O error 32: another program is using the file), so the car was not changed",
+         {"car1.ais"}, false},
+        {"the backup held too long to erase", Run::Restore, Step::Erase, Held::StepsFile, 1500, busy,
+         {"car1.ais", "car1.OLD"}, false},
+    };
+    for (const Case& c : cases) {
+        GameFolderFixture game;
+        game.AddCar("car1.ais", Original);
+        if (c.run == Run::Restore) {
+            ASSERT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }), "") << c.what;
+        }
+
+        std::unique_ptr<HeldBriefly> other;
+        std::string temporary;
+        FileServices::SetTap([&](Step step, const std::string& path, FileServices::Handle) {
+            if (step == Step::Opened && path.find(".quendrix-") != std::string::npos) temporary = path;
+            if (step == c.step && !other)
+                other = std::make_unique<HeldBriefly>(c.held == Held::Temporary ? temporary : path, c.milliseconds);
+            return 0;
+        });
+        const DWORD started = GetTickCount();
+        const std::string error = ErrorOf([&] {
+            if (c.run == Run::Update) PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed);
+            else RestoreCarFile(game.Game(), "car1.ais");
+        });
+        const DWORD took = GetTickCount() - started;
+        FileServices::SetTap(nullptr);
+        ASSERT_TRUE(other) << c.what << ": the step was not reached";
+        ASSERT_TRUE(other->Held()) << c.what << ": " << other->Why();
+        EXPECT_EQ(other->Wait(), 0u) << c.what;
+
+        EXPECT_EQ(error, c.error) << c.what;
+        if (*c.error != '\0') {
+            // Tried again for about a second before it gave up.
+            EXPECT_GE(took, 900u) << c.what;
+        }
+        EXPECT_EQ(Entries(game.CarFolder()), c.entries) << c.what;
+        EXPECT_EQ(ReadBytes(game.Car("car1.ais")) != Original, c.patched) << c.what;
+        if (c.entries.count("car1.OLD")) {
+            EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), Original) << c.what;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -183,6 +184,82 @@ TEST_F(Win32CarTips, TheTipIsAskedForWhenItShows)
     // A change from outside shows at the next rest of the pointer.
     PatchCarFile(game.Game(), "boxster.ais", PatchMode::MediumSpeed);
     EXPECT_EQ(TipOfRow(boxster), L"boxster.ais: medium speed driving");
+    EXPECT_TRUE(shown.empty());
+}
+
+// The system's own error box, shown from the window's thread and closed by OK
+// from another thread once it is up, as a player would click it.
+class SystemBoxCloser {
+public:
+    SystemBoxCloser() : owner_(GetCurrentThreadId())
+    {
+        thread_ = CreateThread(nullptr, 0, &SystemBoxCloser::Run, this, 0, nullptr);
+    }
+    ~SystemBoxCloser() { Join(); }
+    SystemBoxCloser(const SystemBoxCloser&) = delete;
+    SystemBoxCloser& operator=(const SystemBoxCloser&) = delete;
+
+    // True when a box came up and was closed; false after 5 s without one.
+    bool Join()
+    {
+        if (thread_) {
+            WaitForSingleObject(thread_, INFINITE);
+            CloseHandle(thread_);
+            thread_ = nullptr;
+        }
+        return closed_;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self)
+    {
+        auto* closer = static_cast<SystemBoxCloser*>(self);
+        for (int waited = 0; waited < 5000; waited += 50) {
+            HWND box = nullptr;
+            EnumThreadWindows(closer->owner_, &SystemBoxCloser::IsBox, reinterpret_cast<LPARAM>(&box));
+            if (box) {
+                closer->closed_ = PostMessageW(box, WM_COMMAND, IDOK, 0) != 0;
+                return 0;
+            }
+            Sleep(50);
+        }
+        return 0;
+    }
+    static BOOL CALLBACK IsBox(HWND window, LPARAM found)
+    {
+        wchar_t name[16] = {};
+        GetClassNameW(window, name, 16);
+        if (!IsWindowVisible(window) || std::wstring(name) != L"#32770") return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+
+    DWORD owner_;
+    HANDLE thread_ = nullptr;
+    std::atomic<bool> closed_{false};
+};
+
+TEST_F(Win32CarTips, AfterAnErrorBoxTheWindowIsActiveAndItsTipsComeAgain)
+{
+    SetForegroundWindow(Form1->Handle());
+    Settle();
+    ASSERT_EQ(GetActiveWindow(), Form1->Handle());
+    const int boxster = RowOf("Boxster");
+    ASSERT_EQ(TipOfRow(boxster), L"boxster.ais: not changed");
+
+    // Twice: the first box must leave nothing behind that the second trips on.
+    platform::ErrorBoxPresenter recording = platform::SetErrorBoxPresenter(nullptr);
+    for (int box = 0; box < 2; ++box) {
+        SystemBoxCloser closer;
+        platform::ShowErrorBox("The car file could not be read");
+        EXPECT_TRUE(closer.Join()) << "box " << box;
+        Settle();
+        EXPECT_EQ(GetActiveWindow(), Form1->Handle()) << "box " << box;
+        EXPECT_EQ(GetForegroundWindow(), Form1->Handle()) << "box " << box;
+        EXPECT_TRUE(IsWindowEnabled(Form1->Handle())) << "box " << box;
+        EXPECT_EQ(TipOfRow(boxster), L"boxster.ais: not changed") << "box " << box;
+    }
+    platform::SetErrorBoxPresenter(std::move(recording));
     EXPECT_TRUE(shown.empty());
 }
 
