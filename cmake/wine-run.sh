@@ -48,15 +48,21 @@ fi
 
 # The build folder may lie where that user cannot reach it: the program runs
 # from a copy in the Wine folder.
-program=$1
+copy_in() {
+  local program=$1 copy
+  copy=$QUENDRIX_WINE_DIR/bin/$(basename "$program")
+  if [ ! -e "$copy" ] || [ "$program" -nt "$copy" ]; then
+    # Tests may start side by side: each copies under a name of its own first.
+    cp "$program" "$copy.$$"
+    chmod 755 "$copy.$$"
+    mv -f "$copy.$$" "$copy"
+  fi
+}
+copy=$QUENDRIX_WINE_DIR/bin/$(basename "$1")
+copy_in "$1"
 shift
-copy=$QUENDRIX_WINE_DIR/bin/$(basename "$program")
-if [ ! -e "$copy" ] || [ "$program" -nt "$copy" ]; then
-  # Tests may start side by side: each copies under a name of its own first.
-  cp "$program" "$copy.$$"
-  chmod 755 "$copy.$$"
-  mv -f "$copy.$$" "$copy"
-fi
+# The program that a test starts itself goes with it, where the test looks first.
+[ -z "${QUENDRIX_HOLD_FILE:-}" ] || copy_in "$QUENDRIX_HOLD_FILE"
 cd "$QUENDRIX_WINE_DIR/work"
 user=${QUENDRIX_WINE_USER:-nobody}
 exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups "$wine" "$copy" "$@"
