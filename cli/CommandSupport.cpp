@@ -72,13 +72,9 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
     // current folder, forward slashes for backslashes), so that the folder
     // named is the folder used.
     std::string game;
-    int code = FileServices::FullPath(call.game, game);
     // A GAME that names nothing is a typing error, never the current folder.
-    if (code != 0 || (!FileServices::FolderExists(game) && !FileServices::FileExists(game))) {
-        FileServices::EntryKind kind;
-        if (code == 0) code = FileServices::KindOf(game, kind);
-        err << "quendrix-cli: \"" << call.game << "\" "
-            << (code == IoCode::FilenameTooLong ? "is a path too long for this system" : "does not exist") << '\n';
+    if (const int code = ResolveGame(call.game, game); code != 0) {
+        err << "quendrix-cli: \"" << call.game << "\" " << UnresolvedGameText(code) << '\n';
         return ExitWrongCall;
     }
     int folderCode = 0;
