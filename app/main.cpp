@@ -1,10 +1,13 @@
-// quendrix: asks for the game's Porsche.exe, lists its opponent cars and
-// patches or restores the one the user picks.
+// quendrix: asks for the game's Porsche.exe (or opens the GAME given),
+// lists its opponent cars and patches or restores the one the user picks.
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Application.h"
+#include "Arguments.h"
 #include "QuendrixIcon.h"
 #include "QuendrixVersion.h"
 #include "Unit1.h"
@@ -12,12 +15,16 @@
 namespace {
 
 const char HelpText[] =
-    "usage: quendrix [--help | --version]\n"
+    "usage: quendrix [--help | --version | GAME]\n"
     "\n"
     "Opens the Quendrix window. Choose the game's Porsche.exe in the dialog,\n"
     "pick an opponent car, tick a mode and press UPDATE THIS CAR; RESTORE ORIG.\n"
     "SETTINGS puts the car's original file back. quendrix-cli does the same\n"
     "from a terminal.\n"
+    "\n"
+    "GAME, the game folder or the path of Porsche.exe inside it, opens that\n"
+    "game without the dialog; a GAME that does not exist is said in the error\n"
+    "box and the window opens with an empty list.\n"
     "\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n";
@@ -38,6 +45,13 @@ int main(int argc, char** argv)
         }
     }
     platform::TApplication application(argc, argv);
+    // Read once the toolkit has taken its own options out of argv.
+    const std::vector<std::string> arguments = WindowArguments(argc, argv);
+    if (arguments.size() > 1) {
+        std::fputs("quendrix: one GAME at most\nusage: quendrix [--help | --version | GAME]\n", stderr);
+        return 2;
+    }
+    if (!arguments.empty()) TForm1::StartGame = arguments[0];
     application.SetTitle("NFS:PU - Quendrix");
     application.SetIcon(QuendrixIconXpm);
     application.CreateForm(Form1);

@@ -36,6 +36,28 @@ std::string GameFolderOfPath(const std::string& gameOrExecutable)
     return folder.empty() ? std::string(".") + fsv::Separator : folder;
 }
 
+int ResolveGame(const std::string& typed, std::string& full)
+{
+    int code = fsv::FullPath(typed, full);
+    if (code == 0 && (fsv::FolderExists(full) || fsv::FileExists(full))) return 0;
+    // The kind's look tells a path too long from one that names nothing.
+    fsv::EntryKind kind;
+    if (code == 0) code = fsv::KindOf(full, kind);
+    return code == IoCode::FilenameTooLong ? code : IoCode::FileNotFound;
+}
+
+const char* UnresolvedGameText(int code)
+{
+    return code == IoCode::FilenameTooLong ? "is a path too long for this system" : "does not exist";
+}
+
+std::string GameExecutablePath(const std::string& resolvedGame)
+{
+    const std::string folder = GameFolderOfPath(resolvedGame);
+    if (fsv::FolderExists(resolvedGame)) return folder + "Porsche.exe";
+    return folder + resolvedGame.substr(fsv::FolderPartLength(resolvedGame));
+}
+
 std::string CarFolder(const std::string& gameFolder) { return gameFolder + CarFolderTail(); }
 
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName)

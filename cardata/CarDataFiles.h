@@ -24,6 +24,17 @@ std::string GameFolder(const std::string& dialogFileName);
 // the executable it names, as GameFolder cuts it. A bare file name means the
 // current folder, never the root that an empty game folder would lead to.
 std::string GameFolderOfPath(const std::string& gameOrExecutable);
+// A GAME typed on a command line (the game folder or its executable) made
+// full as the system takes it (FullPath) into full: 0 when it names an
+// existing folder or file, FilenameTooLong for a path over the system's
+// limit, FileNotFound for one that names nothing; never the current folder.
+int ResolveGame(const std::string& typed, std::string& full);
+// What follows the quoted GAME in the error of a ResolveGame that failed.
+const char* UnresolvedGameText(int code);
+// The executable's path that an open dialog would have answered for a GAME
+// that ResolveGame resolved: the Porsche.exe of a folder, a file as named,
+// so that GameFolder cuts the same game folder that GameFolderOfPath gives.
+std::string GameExecutablePath(const std::string& resolvedGame);
 // Path texts joined as they stand, nothing is normalised.
 std::string CarFolder(const std::string& gameFolder);
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName);

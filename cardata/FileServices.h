@@ -119,6 +119,13 @@ bool FileExists(const std::string& path);
 // True when the path names an existing folder.
 bool FolderExists(const std::string& path);
 
+// True when the folder's rights deny this user making, replacing or removing
+// a file in it, so that it takes another user (or more rights) to change its
+// files: on POSIX its permissions for the effective user (a read-only file
+// system does not count), on Windows its security as a trial file in it
+// meets it. False too when the folder cannot be looked at.
+bool DeniesWriting(const std::string& folder);
+
 // Entries of a folder listing with their kinds.
 struct Entry {
     std::string name;

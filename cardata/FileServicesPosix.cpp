@@ -759,6 +759,18 @@ bool FolderExists(const std::string& path)
     return stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool DeniesWriting(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string resolved;
+    if (Resolve(folder, resolved) != 0) return false;
+    // The effective user's rights, as the opens and renames meet them;
+    // EROFS is the medium's, which no other user would get past either.
+    if (faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0) return false;
+    return errno == EACCES || errno == EPERM;
+}
+
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
 {
     struct stat st;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <string>
 
 namespace FileServices {
 
@@ -787,6 +788,25 @@ bool FolderExists(const std::string& path)
 {
     DWORD attributes = AttributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DeniesWriting(const std::string& folder)
+{
+    // A trial file of a private name, gone with its handle: what the folder's
+    // security (and UAC's filtering of an administrator's token) lets this
+    // process do, which the attributes alone do not tell.
+    std::string trial = folder;
+    if (trial.empty() || !IsSeparator(static_cast<wchar_t>(trial.back()))) trial += '\\';
+    trial += ".quendrix-write-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+    std::wstring wide;
+    if (WidePath(trial, wide) != 0) return false;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)

@@ -5,6 +5,7 @@
 
 #include "CarDataFiles.h"
 #include "Commands.h"
+#include "Console.h"
 #include "IoError.h"
 
 namespace {
@@ -52,6 +53,13 @@ int RowOf(const CarSession& session, const std::string& car, std::string& why)
     return 0;
 }
 
+// A failure for access denied: its words alone, or within the words of the
+// step that met it ("No backup could be made (File access denied), ...").
+bool IsAccessDenied(const std::string& message)
+{
+    return message.find(IoErrorText(IoCode::AccessDenied)) != std::string::npos;
+}
+
 bool Contains(const std::vector<Chosen>& cars, const Chosen& car)
 {
     for (const Chosen& chosen : cars)
@@ -72,13 +80,9 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
     // current folder, forward slashes for backslashes), so that the folder
     // named is the folder used.
     std::string game;
-    int code = FileServices::FullPath(call.game, game);
     // A GAME that names nothing is a typing error, never the current folder.
-    if (code != 0 || (!FileServices::FolderExists(game) && !FileServices::FileExists(game))) {
-        FileServices::EntryKind kind;
-        if (code == 0) code = FileServices::KindOf(game, kind);
-        err << "quendrix-cli: \"" << call.game << "\" "
-            << (code == IoCode::FilenameTooLong ? "is a path too long for this system" : "does not exist") << '\n';
+    if (const int code = ResolveGame(call.game, game); code != 0) {
+        err << "quendrix-cli: \"" << call.game << "\" " << UnresolvedGameText(code) << '\n';
         return ExitWrongCall;
     }
     int folderCode = 0;
@@ -99,6 +103,7 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
         // before it stay.
         ReportFailure(err, run.session.FailedCarFile(), error.what());
         run.failed = true;
+        run.accessDenied = IsAccessDenied(error.what());
     }
     return -1;
 }
@@ -166,6 +171,7 @@ void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>&
         if (!failures[i].empty()) {
             ReportFailure(err, cars[i].file, failures[i]);
             run.failed = true;
+            if (IsAccessDenied(failures[i])) run.accessDenied = true;
         } else {
             PrintCar(out, run, cars[i]);
         }
@@ -174,6 +180,20 @@ void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>&
 
 int Finish(const GameRun& run, std::ostream& out, std::ostream& err)
 {
+    // Only where the folder's rights are the cause: a read-only car in a
+    // folder this user may write is denied too, and needs no other user.
+    if (run.accessDenied) {
+        std::string folder = CarFolder(run.session.GameFolder());
+        if (FileServices::DeniesWriting(folder)) {
+            // Named without the doubled and the closing separators.
+            std::string game = run.session.GameFolder();
+            while (FileServices::FolderPartLength(game) == game.size() && game.size() > 1) game.pop_back();
+            folder = CarFolder(game);
+            folder.pop_back();
+            err << "quendrix-cli: this user may not change the car folder \"" << PrintableText(folder)
+                << "\": " << ThisSystem.folderDeniedAdvice << '\n';
+        }
+    }
     out.flush();
     if (!out) {
         err << "quendrix-cli: the results could not be written to standard output\n";

@@ -8,6 +8,7 @@ const SystemTexts ThisSystem = {
     "  prefixes.\n",
     "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n",
     "the Wine prefixes",
+    "run it as a user who may, or give this user the right to write the folder",
 };
 
 std::vector<std::string> CommandArguments(int argc, char** argv)

@@ -14,6 +14,7 @@ const SystemTexts ThisSystem = {
     "  every fixed drive.\n",
     "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n",
     "the fixed drives",
+    "run it from a prompt started as administrator, or give this user the right to write the folder",
 };
 
 std::vector<std::string> CommandArguments(int argc, char** argv)

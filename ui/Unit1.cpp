@@ -110,9 +110,23 @@ TForm1::TForm1()
     List1->SetFocus();
 }
 
+std::optional<std::string> TForm1::StartGame;
+
 void TForm1::FormCreate(platform::TObject*)
 {
-    if (OpenDialog1->Execute()) Session.Scan(GameFolder(OpenDialog1->FileName), List1);
+    if (StartGame) {
+        std::string game;
+        if (const int code = ResolveGame(*StartGame, game); code != 0) {
+            platform::ShowErrorBox("\"" + *StartGame + "\" " + UnresolvedGameText(code));
+            return;
+        }
+        // As the dialog would have answered, so that every later step finds
+        // the game folder the same way.
+        OpenDialog1->FileName = GameExecutablePath(game);
+    } else if (!OpenDialog1->Execute()) {
+        return;
+    }
+    Session.Scan(GameFolder(OpenDialog1->FileName), List1);
 }
 
 void TForm1::LowSpeedMouseDown(platform::TObject*, platform::TMouseButton, platform::TShiftState, int, int)

@@ -3,6 +3,9 @@
 // boxes and the three flat buttons, on the background picture. The same code
 // on every system; the platform layer gives it its controls.
 
+#include <optional>
+#include <string>
+
 #include "CarSession.h"
 #include "Controls.h"
 #include "HyperCheckBox.h"
@@ -28,7 +31,12 @@ public:
     platform::TLabel* Label2;
 
     // Asks for Porsche.exe and lists the game's cars; a cancel lists none.
+    // With a StartGame, lists that game's cars without asking; one that
+    // names nothing is said in the error box and lists none.
     void FormCreate(platform::TObject* Sender);
+    // The game named on the command line, as typed: its folder or its
+    // executable. Set before the form is created.
+    static std::optional<std::string> StartGame;
     // A press of any button on one mode box unticks the other two.
     void LowSpeedMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
                            int X, int Y);

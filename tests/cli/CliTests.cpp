@@ -245,3 +245,79 @@ TEST(CliHelp, HelpThatCannotBeWrittenSaysSo)
 }
 
 }  // namespace
+
+// A car folder that this user may not write: the car lines, then one line
+// that names the folder and what to do; nothing changes. Run as nobody on a
+// folder of root's of mode 0755, or, run by an ordinary user, on one of mode
+// 0555: the scan stops at the first car, which it may not open for writing;
+// with cars this user may write, the backup and the restore are what fail. A
+// read-only car in a folder the user may write is denied too, but needs no
+// other user: no such line there.
+TEST(CliProcess, AFolderThisUserMayNotWriteIsNamedWithWhatToDo)
+{
+    const bool root = geteuid() == 0;
+    OneCar game;
+    game.AddCar("car2.ais", CarBytes("Car two"));
+    WriteBytes(game.Car("car2.OLD"), CarBytes("Car two"));
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& folder : {game.root.Path(), game.root.Path() / "GAMEDATA",
+                                   game.root.Path() / "GAMEDATA" / "Simulation"})
+        fs::permissions(folder, open);
+    std::string typed = game.Folder();
+    while (typed.size() > 1 && typed.back() == '/') typed.pop_back();
+    const fs::path cars = game.CarFolder();
+    const std::string advice = "quendrix-cli: this user may not change the car folder \"" + typed +
+                               "/GAMEDATA/Simulation/AICarData\": run it as a user who may, or give this user the "
+                               "right to write the folder\n";
+    const std::string denied = "quendrix-cli: car1.ais: File access denied.\n";
+    Options options;
+    options.asNobody = true;
+    struct Case {
+        bool carsWritable;
+        std::vector<std::string> call;
+        std::string err;
+    };
+    const Case cases[] = {
+        {false, {"list", typed}, denied + advice},
+        {false, {"status", typed}, denied + advice},
+        {false, {"update", typed, "--mode", "low", "car1.ais"},
+         denied + "quendrix-cli: car1.ais: Not in the list, which stopped at this car.\n" + advice},
+        {true, {"update", typed, "--mode", "low", "car1.ais"},
+         "quendrix-cli: car1.ais: No backup could be made (File access denied), so the car was not changed.\n" +
+             advice},
+        {true, {"restore", typed, "car2.ais"},
+         "quendrix-cli: car2.ais: The car could not be restored (File access denied), so its backup was kept.\n" +
+             advice},
+    };
+    const std::map<std::string, Bytes> before = {{"car1.ais", ReadBytes(game.Car("car1.ais"))},
+                                                 {"car2.ais", ReadBytes(game.Car("car2.ais"))},
+                                                 {"car2.OLD", ReadBytes(game.Car("car2.OLD"))}};
+    fs::permissions(cars, root ? open : open & ~fs::perms::owner_write);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call[0] + (c.carsWritable ? " with cars this user may write" : ""));
+        if (root) {
+            for (const char* car : {"car1.ais", "car2.ais"})
+                ASSERT_EQ(chown(game.Car(car).c_str(), c.carsWritable ? NobodyId : 0, c.carsWritable ? NogroupId : 0), 0);
+        } else {
+            for (const char* car : {"car1.ais", "car2.ais"})
+                fs::permissions(game.Car(car), c.carsWritable ? open : fs::perms::owner_read | fs::perms::others_read);
+        }
+        const Result r = RunCli(c.call, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(game.Car(name)), bytes) << name;
+        EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "car2.ais", "car2.OLD"}));
+    }
+
+    // The folder open to all, the car read-only to this user.
+    fs::permissions(cars, fs::perms::all);
+    if (root) {
+        ASSERT_EQ(chown(game.Car("car1.ais").c_str(), 0, 0), 0);
+    }
+    fs::permissions(game.Car("car1.ais"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Result r = RunCli({"list", typed}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, denied);
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), before.at("car1.ais"));
+}

@@ -101,7 +101,7 @@ $(cat "$work/list.diff")"
   [ "$status" -eq 0 ] && [ "$out" = "quendrix $version" ] || fail "quendrix --version: status $status, \"$out\""
   status=0
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/quendrix" --help 2>&1) || status=$?
-  [ "$status" -eq 0 ] && grep -q '^usage: quendrix \[--help | --version\]$' <<<"$out" ||
+  [ "$status" -eq 0 ] && grep -q '^usage: quendrix \[--help | --version | GAME\]$' <<<"$out" ||
     fail "quendrix --help: status $status, \"$out\""
 
   # The demo game, as a player would try it: list, update, restore.

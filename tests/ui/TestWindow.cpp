@@ -45,8 +45,16 @@ protected:
     }
     void StartIn(const GameFolderFixture& game) { Start(QString::fromStdString(game.DialogFileName())); }
 
+    // Starts the window as the program does with GAME on its command line.
+    void StartWith(const std::string& game)
+    {
+        TForm1::StartGame = game;
+        Start(std::nullopt);
+    }
+
     void TearDown() override
     {
+        TForm1::StartGame.reset();
         delete Form1;
         Form1 = nullptr;
     }
@@ -236,6 +244,53 @@ TEST_F(WindowTest, CancelledDialogOpensAnEmptyWindowWithoutAWord)
     EXPECT_EQ(Form1->List1->count(), 0);
     EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
+}
+
+TEST_F(WindowTest, GivenGameListsItsCarsWithoutTheDialog)
+{
+    GameFolderFixture game;
+    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
+    game.AddCar("b2.ais", CarBytes("550 Spyder"));
+    testsupport::WriteBytes(game.DialogFileName(), Bytes(16, 'M'));
+    const std::string root = game.root.Path().string();
+    // The folder with and without its separator, and the executable: the
+    // dialog's file name is Porsche.exe in each, so the later steps find the
+    // game folder as after the dialog.
+    for (const std::string& typed : {root, root + "/", game.DialogFileName()}) {
+        SCOPED_TRACE(typed);
+        StartWith(typed);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(errors.shown.empty());
+        EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", "550 Spyder"}));
+        EXPECT_EQ(Form1->OpenDialog1->FileName, game.DialogFileName());
+        EXPECT_EQ(Form1->Session.GameFolder(), root + "/");
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
+TEST_F(WindowTest, GivenGameThatNamesNothingSaysSoAndOpensAnEmptyWindow)
+{
+    testsupport::TempFolder folder;
+    const std::string missing = (folder.Path() / "Porsche" / "Porsche.exe").string();
+    const std::string tooLong = (folder.Path() / std::string(300, 'x')).string();
+    struct Case {
+        std::string typed;
+        QString text;
+    };
+    for (const Case& c : {Case{missing, QString::fromStdString("\"" + missing + "\" does not exist.")},
+                          Case{tooLong, QString::fromStdString("\"" + tooLong + "\" is a path too long for this system.")}}) {
+        SCOPED_TRACE(c.typed);
+        errors.shown.clear();
+        StartWith(c.typed);
+        EXPECT_TRUE(asked.empty());
+        EXPECT_EQ(errors.Texts(), std::vector<QString>{c.text});
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_EQ(Form1->List1->count(), 0);
+        EXPECT_EQ(Form1->Session.CarCount, 0);
+        delete Form1;
+        Form1 = nullptr;
+    }
 }
 
 TEST_F(WindowTest, GameWithoutCarFolderOpensAnEmptyWindowWithoutAWord)

@@ -188,6 +188,26 @@ else
   echo "no spare drive (QUENDRIX_TEST_DRIVE): games is not tried"
 fi
 
+# A car folder that this user may not write (root's, when root runs the tests
+# as the Wine user; else one without the right to write): the car's line,
+# then the folder named with what to do on Windows; nothing changes.
+locked_game=$base/locked
+cp -r "$base/original" "$locked_game"
+chmod -R a+rX "$locked_game"
+locked_cars=$locked_game/GAMEDATA/Simulation/AICarData
+[ "$(id -u)" -eq 0 ] || chmod a-w "$locked_cars"
+cp -r "$locked_game" "$base/locked.before"
+status=0
+"$run_windows" "$cli_exe" list "$(winpath "$locked_game")" >/dev/null 2>"$base/locked.err.crlf" || status=$?
+tr -d '\r' <"$base/locked.err.crlf" >"$base/locked.err"
+[ "$status" -eq 1 ] || fail "list of a folder this user may not write exited with $status, not 1"
+[ "$(cat "$base/locked.err")" = "quendrix-cli: boxster.ais: File access denied.
+quendrix-cli: this user may not change the car folder \"$(winpath "$locked_cars")\": run it from a prompt started as administrator, or give this user the right to write the folder" ] ||
+  fail "list of a folder this user may not write: $(cat "$base/locked.err")"
+diff -r "$locked_game" "$base/locked.before" >/dev/null || fail "the folder this user may not write changed"
+chmod -R u+w "$locked_game"
+steps=$((steps + 1))
+
 # The safety cases, on a fresh game of their own: runs at once, letter-case
 # twins, planted temporary names, a car that is a link, junk at the backup
 # name, a car whose file is gone.

@@ -2,7 +2,8 @@
 # quendrix.exe end to end under Wine, driven by real input on the X display
 # in DISPLAY (scripts/windows.sh starts a private Xvfb): the path typed into
 # the open dialog, a row clicked, a mode ticked, UPDATE, the bytes checked,
-# RESTORE, the error box of a second RESTORE, and EXIT ending the program.
+# RESTORE, the error box of a second RESTORE, and EXIT ending the program;
+# then quendrix.exe GAME, which lists the game's cars without the dialog.
 # Windows are found with xwininfo, which sees the ones xdotool's name search
 # misses. QUENDRIX_WINDOW_SHOT, where set, receives an xwd picture of the window.
 # Arguments: the Wine starter, quendrix.exe, make_demo_game.exe.
@@ -143,3 +144,32 @@ done
 if kill -0 "$program" 2>/dev/null; then fail "EXIT did not end the program"; fi
 program=
 echo "EXIT ended the program"
+
+# quendrix.exe GAME opens the game without the dialog: the main window comes
+# only after the on-create step, so a dialog asked would have held it back.
+# The folder's name lies outside the ANSI code page, as GAME is read in UTF-16.
+given="$base/Spiel ✓"
+cp -a "$base/game" "$given"
+given_cars=$given/GAMEDATA/Simulation/AICarData
+cp -p "$base"/before/*.ais "$given_cars/"
+DISPLAY=$DISPLAY "$run_windows" "$window_exe" "$(winpath "$given")" >/dev/null 2>&1 &
+program=$!
+form=$(wait_window "NFS:PU - Quendrix" 502x307) || fail "the window with GAME did not show"
+read -r form_id fx fy fw fh <<<"$form"
+[ -z "$(find_window "Select the directory where NFS Porsche is located")" ] || fail "GAME still asked the dialog"
+# Shown is not yet ready for input: as long as the first run's dialog took.
+sleep 1
+click $((fx + 80)) $((fy + 56 + 25))
+click $((fx + 278)) $((fy + 60))
+click $((fx + 384)) $((fy + 168))
+sleep 0.5
+[ -f "$given_cars/$backup" ] || fail "UPDATE with GAME did not patch $car of the given game"
+cmp -s "$base/before/$car" "$given_cars/$backup" || fail "$backup of the given game does not hold $car as it was"
+echo "GAME listed its cars without the dialog and UPDATE patched $car"
+click $((fx + 384)) $((fy + 240))
+for i in $(seq 1 50); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$program" 2>/dev/null; then fail "EXIT did not end the program with GAME"; fi
+program=

@@ -1,0 +1,7 @@
+#include "Arguments.h"
+
+std::vector<std::string> WindowArguments(int argc, char** argv)
+{
+    // The bytes as given: file names are bytes here, whatever the locale.
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+}
