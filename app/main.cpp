@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Application.h"
-#include "Arguments.h"
+#include "ProgramArguments.h"
 #include "QuendrixIcon.h"
 #include "QuendrixVersion.h"
 #include "Unit1.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     }
     platform::TApplication application(argc, argv);
     // Read once the toolkit has taken its own options out of argv.
-    const std::vector<std::string> arguments = WindowArguments(argc, argv);
+    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     if (arguments.size() > 1) {
         std::fputs("quendrix: one GAME at most\nusage: quendrix [--help | --version | GAME]\n", stderr);
         return 2;

@@ -1,11 +1,9 @@
 #pragma once
-// What the command line does differently on each system: how it gets its
-// arguments and its console, and the few words of the help and of the game
-// search that name the system's places. ConsolePosix.cpp and
-// ConsoleWin32.cpp give them.
+// What the command line does differently on each system: its console, and the
+// few words of the help and of the game search that name the system's places.
+// ConsolePosix.cpp and ConsoleWin32.cpp give them.
 
 #include <string>
-#include <vector>
 
 struct SystemTexts {
     // Windows programs answer /? as well as --help.
@@ -21,9 +19,6 @@ struct SystemTexts {
     const char* folderDeniedAdvice;
 };
 extern const SystemTexts ThisSystem;
-
-// The arguments after the program's name, in UTF-8.
-std::vector<std::string> CommandArguments(int argc, char** argv);
 
 // For as long as it lives, the console shows UTF-8 output as such.
 class Utf8Console {

@@ -11,12 +11,6 @@ const SystemTexts ThisSystem = {
     "run it as a user who may, or give this user the right to write the folder",
 };
 
-std::vector<std::string> CommandArguments(int argc, char** argv)
-{
-    // The bytes as given: file names are bytes here, whatever the locale.
-    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-}
-
 // A terminal takes the bytes as they are.
 Utf8Console::Utf8Console() = default;
 Utf8Console::~Utf8Console() = default;

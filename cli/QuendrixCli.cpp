@@ -6,9 +6,10 @@
 
 #include "Commands.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 
 int main(int argc, char** argv)
 {
     const Utf8Console console;
-    return RunCommandLine(CommandArguments(argc, argv), std::cout, std::cerr);
+    return RunCommandLine(ProgramArguments(argc, argv), std::cout, std::cerr);
 }

@@ -1,4 +1,4 @@
-#include "Arguments.h"
+#include "ProgramArguments.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -9,10 +9,10 @@
 
 #include "WindowsText.h"
 
-std::vector<std::string> WindowArguments(int argc, char** argv)
+std::vector<std::string> ProgramArguments(int argc, char** argv)
 {
     // In UTF-16: the ANSI argv would turn a name outside the ANSI code page
-    // into look-alikes or question marks. The Win32 toolkit takes none.
+    // into look-alikes or question marks. No toolkit of ours takes any.
     std::vector<std::string> arguments;
     int count = 0;
     if (LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
