@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CarDataFiles.h"
+#include "ProtectedFolders.h"
 
 namespace {
 
@@ -91,3 +92,29 @@ TEST(Paths, CarsAndBackupsAreKnownByTheirEndingInAnyLetterCase)
 }
 
 }  // namespace
+
+TEST(Paths, ProtectedRootsCoverTheirOwnFolderAndWhatLiesBelowOnly)
+{
+    const std::vector<std::string> roots = {"C:\\Program Files", "C:\\Program Files (x86)\\", "C:\\Windows"};
+    const struct {
+        const char* path;
+        bool protectedFolder;
+    } cases[] = {
+        {"C:\\Program Files", true},
+        {"C:\\Program Files\\", true},
+        {"c:\\PROGRAM FILES\\EA Games\\Porsche\\GameData\\CarModels", true},
+        {"C:\\Program Files (x86)\\EA Games\\Porsche", true},
+        {"C:\\Program Files Old\\Porsche", false},
+        {"C:\\Program Filesx", false},
+        {"C:\\Program", false},
+        {"C:\\WindowsApps\\Game", false},
+        {"D:\\Program Files\\Porsche", false},
+        {"C:\\Games\\Porsche", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsBelowProtectedRoot(c.path, roots), c.protectedFolder);
+    }
+    EXPECT_FALSE(IsBelowProtectedRoot("C:\\Program Files", {}));
+    EXPECT_FALSE(IsBelowProtectedRoot("C:\\Program Files", {""}));
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The folders that Windows keeps from standard users and, for programs
+// without a manifest, redirects into the user's VirtualStore (UAC file
+// virtualization): ProtectedFoldersPosix.cpp and ProtectedFoldersWin32.cpp.
+
+#include <string>
+#include <vector>
+
+// This system's protected roots as full paths in UTF-8: Program Files (both
+// of them on 64-bit Windows), the Windows folder and ProgramData. None on
+// POSIX, where no folder is redirected.
+std::vector<std::string> ProtectedRoots();
+
+// Whether a full path is one of the roots or lies below one, letter case
+// ignored as Windows ignores it; fullPath is as the system spells full paths,
+// with backslashes. "C:\Program Files (x86)" is not below
+// "C:\Program Files": only a separator ends a root.
+bool IsBelowProtectedRoot(const std::string& fullPath, const std::vector<std::string>& roots);

@@ -1,0 +1,3 @@
+#include "ProtectedFolders.h"
+
+std::vector<std::string> ProtectedRoots() { return {}; }
