@@ -307,11 +307,6 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
     return 0;
 }
 
-int Create(const std::string& path, Handle& handle)
-{
-    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, handle);
-}
-
 int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got)
 {
     got = 0;
