@@ -105,6 +105,11 @@ bool TakeNotification(TControlBase& control, QEvent* event)
     return true;
 }
 
+TControlPrivate::TControlPrivate(TControlBase* control, QWidget* widget) : control(control), widget(widget)
+{
+    MarkAsControl(widget);
+}
+
 TControlBase::TControlBase(TForm* owner, std::unique_ptr<TControlPrivate> d) : d_(std::move(d))
 {
     if (owner) owner->Private().controls.push_back(this);
@@ -229,10 +234,7 @@ void TImage::SetPicture(const Picture& picture)
     WidgetOf(*this)->SetPicture(picture);
 }
 
-QtImage::QtImage(TImage* control, QWidget* parent) : QWidget(parent), TControlPrivate(control, this)
-{
-    MarkAsControl(this);
-}
+QtImage::QtImage(TImage* control, QWidget* parent) : QWidget(parent), TControlPrivate(control, this) {}
 
 void QtImage::SetPicture(const Picture& picture)
 {
@@ -258,7 +260,6 @@ QtLabel* WidgetOf(const TLabel& label)
 
 QtLabel::QtLabel(TLabel* control, QWidget* parent) : QLabel(parent), TControlPrivate(control, this)
 {
-    MarkAsControl(this);
     setTextFormat(Qt::PlainText);
 }
 
@@ -292,7 +293,6 @@ QtListBox* WidgetOf(const TListBox& list)
 QtListBox::QtListBox(TListBox* control, QWidget* parent)
     : QListWidget(parent), TControlPrivate(control, this), list_(control)
 {
-    MarkAsControl(this);
     setStyle(Classic());
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -372,7 +372,6 @@ QtCheckBox* WidgetOf(const TCheckBox& box)
 QtCheckBox::QtCheckBox(TCheckBox* control, QWidget* parent)
     : QCheckBox(parent), TControlPrivate(control, this), box_(control)
 {
-    MarkAsControl(this);
     setStyle(Classic());
     // The whole area in the box's colour, not in the button face.
     setBackgroundRole(QPalette::Window);

@@ -25,10 +25,11 @@ QFont FontFor(const TFontSpec& spec);
 // A font colour painted in the given palette roles.
 void ApplyColor(QWidget* widget, TColor color, std::initializer_list<QPalette::ColorRole> roles);
 
-// The widget of a control, which deletes it with itself.
+// The widget of a control, which deletes it with itself; marked as a control
+// of its own for the pointer tracking.
 class TControlPrivate {
 public:
-    TControlPrivate(TControlBase* control, QWidget* widget) : control(control), widget(widget) {}
+    TControlPrivate(TControlBase* control, QWidget* widget);
     virtual ~TControlPrivate() = default;
     TControlPrivate(const TControlPrivate&) = delete;
     TControlPrivate& operator=(const TControlPrivate&) = delete;

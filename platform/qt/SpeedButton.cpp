@@ -2,7 +2,6 @@
 
 #include "ErrorBox.h"
 #include "QtControls.h"
-#include "QtMouseTracker.h"
 
 namespace platform {
 
@@ -19,7 +18,6 @@ QtSpeedButton* WidgetOf(const TSpeedButton& button)
 QtSpeedButton::QtSpeedButton(TSpeedButton* control, QWidget* parent)
     : QAbstractButton(parent), TControlPrivate(control, this), button_(control)
 {
-    MarkAsControl(this);
     setFocusPolicy(Qt::NoFocus);
     // QAbstractButton fires clicked() only for a left press released over it.
     connect(this, &QAbstractButton::clicked, this, &QtSpeedButton::Clicked);
