@@ -13,6 +13,8 @@
 
 #ifdef _WIN32
 
+#include "Win32Controls.h"
+
 namespace {
 
 WNDPROC formProc = nullptr;
@@ -27,7 +29,7 @@ LRESULT CALLBACK QuitOnPaint(HWND window, UINT message, WPARAM wParam, LPARAM lP
 void QuitOnFirstPaint(platform::TForm* form)
 {
     formProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(form->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QuitOnPaint)));
+        SetWindowLongPtrW(platform::HandleOf(*form), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&QuitOnPaint)));
 }
 
 }  // namespace
@@ -37,6 +39,8 @@ void QuitOnFirstPaint(platform::TForm* form)
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+
+#include "QtControls.h"
 
 namespace {
 
@@ -60,7 +64,8 @@ private:
 
 void QuitOnFirstPaint(platform::TForm* form)
 {
-    form->installEventFilter(new PaintWatcher(form));
+    QWidget* window = platform::WidgetOf(*form);
+    window->installEventFilter(new PaintWatcher(window));
 }
 
 }  // namespace

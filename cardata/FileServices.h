@@ -75,9 +75,6 @@ Kept CopyKept(const Kept& source);
 // nowhere) makes it fail with 183, and no link is followed. With like, it
 // takes what like keeps, as far as the process may set it.
 int CreateNew(const std::string& path, Handle& handle, const Kept* like = nullptr);
-// A new empty file for reading and writing with normal attributes, shared with
-// nobody; an old file of that name is replaced unless it is read-only.
-int Create(const std::string& path, Handle& handle);
 
 // Up to count bytes; got tells how many came (0 at the end of the file).
 int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got);

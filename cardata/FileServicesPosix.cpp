@@ -411,25 +411,6 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
     return 0;
 }
 
-int Create(const std::string& path, Handle& handle)
-{
-    handle = InvalidHandle;
-    IgnoreFileSizeSignal();
-    std::string resolved;
-    int code = Resolve(path, resolved);
-    if (code == 0) {
-        struct stat st;
-        if (stat(resolved.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
-            return IoCode::AccessDenied;
-    } else if (code != IoCode::FileNotFound) {
-        return code;
-    }
-    int fd = open(resolved.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return LastError();
-    handle = fd;
-    return 0;
-}
-
 namespace {
 
 // One read or write, repeated until count bytes went or the file ended (a

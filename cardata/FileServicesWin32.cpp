@@ -57,14 +57,23 @@ void NormaliseSeparators(std::wstring& path, std::size_t from)
 bool IsLongForm(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\") == 0; }
 
 // The full path the system makes of a plain one: a relative path resolved,
-// doubled separators made single, "." and ".." gone; empty when it cannot.
-std::wstring SystemFullPath(const std::wstring& wide)
+// doubled separators made single, "." and ".." gone; empty when it cannot,
+// with the reason in error where one is asked for.
+std::wstring SystemFullPath(const std::wstring& wide, int* error = nullptr)
 {
+    int ignored = 0;
+    int& code = error ? *error : ignored;
     const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return {};
+    if (length == 0) {
+        code = LastError();
+        return {};
+    }
     std::wstring full(length, L'\0');
     const DWORD got = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-    if (got == 0 || got >= length) return {};
+    if (got == 0 || got >= length) {
+        code = got == 0 ? LastError() : ERROR_FILENAME_EXCED_RANGE;
+        return {};
+    }
     full.resize(got);
     return full;
 }
@@ -296,11 +305,6 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
     handle = FromWin(h);
     Tapped(Step::Opened, path, handle);
     return 0;
-}
-
-int Create(const std::string& path, Handle& handle)
-{
-    return OpenWith(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, handle);
 }
 
 int Read(Handle handle, void* buffer, std::size_t count, std::size_t& got)
@@ -599,12 +603,7 @@ std::wstring FinalPath(HANDLE h)
 
 std::wstring FullPath(const std::wstring& path)
 {
-    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return {};
-    std::wstring full(length, L'\0');
-    const DWORD got = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    if (got == 0 || got >= length) return {};
-    full.resize(got);
+    const std::wstring full = SystemFullPath(path);
     if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + full.substr(7);
     if (IsLongForm(full)) return full.substr(4);
     return full;
@@ -620,12 +619,9 @@ int FullPath(const std::string& path, std::string& full)
         full = path;
         return 0;
     }
-    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return LastError();
-    std::wstring made(length, L'\0');
-    const DWORD got = GetFullPathNameW(wide.c_str(), length, made.data(), nullptr);
-    if (got == 0 || got >= length) return got == 0 ? LastError() : ERROR_FILENAME_EXCED_RANGE;
-    made.resize(got);
+    int code = 0;
+    const std::wstring made = SystemFullPath(wide, &code);
+    if (code != 0) return code;
     full = WindowsText::Utf8(made);
     return 0;
 }

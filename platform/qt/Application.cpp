@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPointer>
 
-#include "Controls.h"
+#include "QtControls.h"
 #include "MouseTracker.h"
 #include "Placement.h"
 
@@ -13,7 +13,7 @@ namespace platform {
 
 struct TApplicationPrivate {
     std::unique_ptr<QApplication> application;
-    QPointer<TForm> mainForm;
+    QPointer<TFormPrivate> mainForm;
 };
 
 namespace {
@@ -31,7 +31,7 @@ TApplication::TApplication(int& argc, char** argv) : d_(std::make_unique<TApplic
 
 TApplication::~TApplication()
 {
-    delete d_->mainForm.data();
+    if (d_->mainForm) delete d_->mainForm->form;
     instance = nullptr;
 }
 
@@ -56,15 +56,15 @@ void TApplication::SetIcon(const char* const* xpm)
 void TApplication::Adopt(TForm* form)
 {
     if (d_->mainForm) return;
-    d_->mainForm = form;
+    d_->mainForm = &form->Private();
     // The taskbar lists the main window under the application title; a title
     // of its own also puts it in WM_NAME, where older taskbars look.
-    form->setWindowTitle(QString::fromStdString(title_));
+    d_->mainForm->setWindowTitle(QString::fromStdString(title_));
 }
 
 void TApplication::ShowMainForm()
 {
-    TForm* form = d_->mainForm;
+    QWidget* form = d_->mainForm;
     if (!form) return;
     const TPoint at = DesktopCentrePosition(form->width(), form->height());
     form->move(at.x, at.y);

@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "QtControls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionFocusRect>
 #include <QToolTip>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -96,56 +97,108 @@ void ApplyColor(QWidget* widget, TColor color, std::initializer_list<QPalette::C
 
 // TControlBase
 
+bool TakeNotification(TControlBase& control, QEvent* event)
+{
+    const bool enter = event->type() == MouseEnterNotification();
+    if (!enter && event->type() != MouseLeaveNotification()) return false;
+    if (control.MouseNotification(enter ? Notification::MouseEnter : Notification::MouseLeave)) event->accept();
+    return true;
+}
+
+TControlPrivate::TControlPrivate(TControlBase* control, QWidget* widget) : control(control), widget(widget)
+{
+    MarkAsControl(widget);
+}
+
+TControlBase::TControlBase(TForm* owner, std::unique_ptr<TControlPrivate> d) : d_(std::move(d))
+{
+    if (owner) owner->Private().controls.push_back(this);
+}
+
+TControlBase::~TControlBase()
+{
+    if (auto* form = qobject_cast<TFormPrivate*>(d_->widget->parentWidget())) {
+        std::vector<TControlBase*>& controls = form->controls;
+        controls.erase(std::remove(controls.begin(), controls.end(), this), controls.end());
+    }
+}
+
 void TControlBase::SetName(const char* name)
 {
-    self_->setObjectName(QString::fromUtf8(name));
+    d_->widget->setObjectName(QString::fromUtf8(name));
 }
 
 void TControlBase::SetBounds(int left, int top, int width, int height)
 {
-    self_->setGeometry(left, top, width, height);
+    d_->widget->setGeometry(left, top, width, height);
 }
 
 void TControlBase::SetFont(const TFontSpec& spec)
 {
-    self_->setFont(FontFor(spec));
+    d_->widget->setFont(FontFor(spec));
 }
 
 void TControlBase::SetCursor(TCursor cursor)
 {
-    if (cursor == TCursor::crHandPoint) self_->setCursor(Qt::PointingHandCursor);
-    else self_->unsetCursor();
+    if (cursor == TCursor::crHandPoint) d_->widget->setCursor(Qt::PointingHandCursor);
+    else d_->widget->unsetCursor();
 }
 
 void TControlBase::SetFocus()
 {
-    self_->setFocus();
+    d_->widget->setFocus();
 }
 
-bool TControlBase::TakeNotification(QEvent* event)
+void TControlBase::SetFontColor(TColor color)
 {
-    const bool enter = event->type() == MouseEnterNotification();
-    if (!enter && event->type() != MouseLeaveNotification()) return false;
-    if (MouseNotification(enter ? Notification::MouseEnter : Notification::MouseLeave)) event->accept();
-    return true;
+    if (color == fontColor_) return;
+    fontColor_ = color;
+    d_->ShowFontColor(color);
+}
+
+void TControlBase::Invalidate()
+{
+    d_->widget->update();
+}
+
+QWidget* WidgetOf(const TControlBase& control)
+{
+    return control.Private().widget;
+}
+
+TControlBase* ControlOfWidget(const QWidget* widget)
+{
+    const auto* part = dynamic_cast<const TControlPrivate*>(widget);
+    return part ? part->control : nullptr;
 }
 
 // TForm
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {}
+TFormPrivate::TFormPrivate(TForm* form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form(form) {}
+
+TForm::TForm() : d_(std::make_unique<TFormPrivate>(this)) {}
+
+TForm::~TForm()
+{
+    // The controls go first, each leaving the list as it goes.
+    while (!d_->controls.empty()) delete d_->controls.back();
+}
+
+QWidget* WidgetOf(const TForm& form)
+{
+    return &form.Private();
+}
 
 void TForm::SetClientSize(int width, int height)
 {
-    setFixedSize(width, height);
+    d_->setFixedSize(width, height);
 }
 
 void TForm::ApplyTabOrder()
 {
     std::map<int, QWidget*> chain;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        auto* control = dynamic_cast<TControlBase*>(child);
-        if (control && control->TabOrder >= 0) chain[control->TabOrder] = child;
-    }
+    for (TControlBase* control : d_->controls)
+        if (control->TabOrder >= 0) chain[control->TabOrder] = WidgetOf(*control);
     QWidget* previous = nullptr;
     for (const auto& [order, widget] : chain) {
         if (previous) QWidget::setTabOrder(previous, widget);
@@ -153,25 +206,43 @@ void TForm::ApplyTabOrder()
     }
 }
 
-void TForm::DoCreate()
+void TForm::Close()
 {
-    if (OnCreate) RunGuarded([this] { OnCreate(this); });
+    d_->close();
 }
+
+namespace {
+
+QWidget* ParentOf(TForm* owner)
+{
+    return owner ? &owner->Private() : nullptr;
+}
+
+}  // namespace
 
 // TImage
 
-TImage::TImage(QWidget* owner) : QWidget(owner), TControlBase(this)
+TImage::TImage(TForm* owner) : TControlBase(owner, std::make_unique<QtImage>(this, ParentOf(owner))) {}
+
+QtImage* WidgetOf(const TImage& image)
 {
-    MarkAsControl(this);
+    return static_cast<QtImage*>(&image.Private());
 }
 
 void TImage::SetPicture(const Picture& picture)
+{
+    WidgetOf(*this)->SetPicture(picture);
+}
+
+QtImage::QtImage(TImage* control, QWidget* parent) : QWidget(parent), TControlPrivate(control, this) {}
+
+void QtImage::SetPicture(const Picture& picture)
 {
     picture_ = ToQImage(picture);
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*)
+void QtImage::paintEvent(QPaintEvent*)
 {
     if (picture_.isNull()) return;
     QPainter painter(this);
@@ -180,35 +251,48 @@ void TImage::paintEvent(QPaintEvent*)
 
 // TLabel
 
-TLabel::TLabel(QWidget* owner) : QLabel(owner), TControlBase(this)
+TLabel::TLabel(TForm* owner) : TControlBase(owner, std::make_unique<QtLabel>(this, ParentOf(owner))) {}
+
+QtLabel* WidgetOf(const TLabel& label)
 {
-    MarkAsControl(this);
+    return static_cast<QtLabel*>(&label.Private());
+}
+
+QtLabel::QtLabel(TLabel* control, QWidget* parent) : QLabel(parent), TControlPrivate(control, this)
+{
     setTextFormat(Qt::PlainText);
 }
 
 void TLabel::SetCaption(const std::string& caption)
 {
-    setText(QString::fromStdString(caption));
-    adjustSize();
+    QtLabel* label = WidgetOf(*this);
+    label->setText(QString::fromStdString(caption));
+    label->adjustSize();
 }
 
 void TLabel::SetFont(const TFontSpec& spec)
 {
     TControlBase::SetFont(spec);
-    adjustSize();
+    WidgetOf(*this)->adjustSize();
 }
 
-void TLabel::SetFontColor(TColor color)
+void QtLabel::ShowFontColor(TColor color)
 {
-    fontColor_ = color;
     ApplyColor(this, color, {QPalette::WindowText});
 }
 
 // TListBox
 
-TListBox::TListBox(QWidget* owner) : QListWidget(owner), TControlBase(this)
+TListBox::TListBox(TForm* owner) : TControlBase(owner, std::make_unique<QtListBox>(this, ParentOf(owner))) {}
+
+QtListBox* WidgetOf(const TListBox& list)
 {
-    MarkAsControl(this);
+    return static_cast<QtListBox*>(&list.Private());
+}
+
+QtListBox::QtListBox(TListBox* control, QWidget* parent)
+    : QListWidget(parent), TControlPrivate(control, this), list_(control)
+{
     setStyle(Classic());
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -222,50 +306,54 @@ TListBox::TListBox(QWidget* owner) : QListWidget(owner), TControlBase(this)
 void TListBox::SetColor(TColor color)
 {
     color_ = color;
-    ApplyColor(this, color, {QPalette::Base});
+    ApplyColor(WidgetOf(*this), color, {QPalette::Base});
 }
 
-void TListBox::SetFontColor(TColor color)
+void QtListBox::ShowFontColor(TColor color)
 {
-    if (color == fontColor_) return;
-    fontColor_ = color;
     ApplyColor(this, color, {QPalette::Text});
 }
 
 void TListBox::AddItem(const std::string& text)
 {
-    addItem(QString::fromStdString(text));
+    WidgetOf(*this)->addItem(QString::fromStdString(text));
+}
+
+int TListBox::Count() const
+{
+    return WidgetOf(*this)->count();
 }
 
 int TListBox::ItemIndex() const
 {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    const QModelIndexList selected = WidgetOf(*this)->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TListBox::SetItemIndex(int row)
 {
-    if (row < 0 || row >= count()) {
-        clearSelection();
+    QtListBox* list = WidgetOf(*this);
+    if (row < 0 || row >= list->count()) {
+        list->clearSelection();
         return;
     }
-    setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
-bool TListBox::event(QEvent* event)
+bool QtListBox::event(QEvent* event)
 {
-    if (TakeNotification(event)) return true;
+    if (TakeNotification(*list_, event)) return true;
     return QListWidget::event(event);
 }
 
-bool TListBox::viewportEvent(QEvent* event)
+bool QtListBox::viewportEvent(QEvent* event)
 {
-    if (event->type() != QEvent::ToolTip || !OnRowTip) return QListWidget::viewportEvent(event);
+    if (event->type() != QEvent::ToolTip || !list_->OnRowTip) return QListWidget::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
     // What the handler throws goes to the error box; the row then has no tip.
     std::string tip;
-    if (index.isValid()) RunGuarded([&] { tip = OnRowTip(index.row()); });
+    if (index.isValid()) RunGuarded([&] { tip = list_->OnRowTip(index.row()); });
     if (tip.empty()) QToolTip::hideText();
     else QToolTip::showText(help->globalPos(), QFile::decodeName(QByteArray::fromStdString(tip)), viewport(),
                             visualRect(index));
@@ -274,9 +362,16 @@ bool TListBox::viewportEvent(QEvent* event)
 
 // TCheckBox
 
-TCheckBox::TCheckBox(QWidget* owner) : QCheckBox(owner), TControlBase(this)
+TCheckBox::TCheckBox(TForm* owner) : TControlBase(owner, std::make_unique<QtCheckBox>(this, ParentOf(owner))) {}
+
+QtCheckBox* WidgetOf(const TCheckBox& box)
 {
-    MarkAsControl(this);
+    return static_cast<QtCheckBox*>(&box.Private());
+}
+
+QtCheckBox::QtCheckBox(TCheckBox* control, QWidget* parent)
+    : QCheckBox(parent), TControlPrivate(control, this), box_(control)
+{
     setStyle(Classic());
     // The whole area in the box's colour, not in the button face.
     setBackgroundRole(QPalette::Window);
@@ -285,31 +380,39 @@ TCheckBox::TCheckBox(QWidget* owner) : QCheckBox(owner), TControlBase(this)
 
 void TCheckBox::SetCaption(const std::string& caption)
 {
-    setText(QString::fromStdString(caption));
+    WidgetOf(*this)->setText(QString::fromStdString(caption));
 }
 
 void TCheckBox::SetColor(TColor color)
 {
     color_ = color;
-    ApplyColor(this, color, {QPalette::Window});
+    ApplyColor(WidgetOf(*this), color, {QPalette::Window});
 }
 
-void TCheckBox::SetFontColor(TColor color)
+void QtCheckBox::ShowFontColor(TColor color)
 {
-    if (color == fontColor_) return;
-    fontColor_ = color;
     ApplyColor(this, color, {QPalette::WindowText});
 }
 
-bool TCheckBox::event(QEvent* event)
+bool TCheckBox::Checked() const
 {
-    if (TakeNotification(event)) return true;
+    return WidgetOf(*this)->isChecked();
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    WidgetOf(*this)->setChecked(checked);
+}
+
+bool QtCheckBox::event(QEvent* event)
+{
+    if (TakeNotification(*box_, event)) return true;
     return QCheckBox::event(event);
 }
 
-void TCheckBox::mousePressEvent(QMouseEvent* event)
+void QtCheckBox::mousePressEvent(QMouseEvent* event)
 {
-    if (OnMouseDown) {
+    if (box_->OnMouseDown) {
         const QPoint at = event->position().toPoint();
         TMouseButton button = TMouseButton::mbLeft;
         if (event->button() == Qt::RightButton) button = TMouseButton::mbRight;
@@ -321,7 +424,7 @@ void TCheckBox::mousePressEvent(QMouseEvent* event)
         if (event->buttons() & Qt::LeftButton) shift |= ssLeft;
         if (event->buttons() & Qt::RightButton) shift |= ssRight;
         if (event->buttons() & Qt::MiddleButton) shift |= ssMiddle;
-        RunGuarded([&] { OnMouseDown(this, button, shift, at.x(), at.y()); });
+        RunGuarded([&] { box_->OnMouseDown(box_, button, shift, at.x(), at.y()); });
     }
     // The box's own ticking follows: only the left button counts.
     QCheckBox::mousePressEvent(event);

@@ -1,71 +1,67 @@
-#include "SpeedButton.h"
-
 #include <QPainter>
 
 #include "ErrorBox.h"
-#include "QtMouseTracker.h"
+#include "QtControls.h"
 
 namespace platform {
 
-TSpeedButton::TSpeedButton(QWidget* owner) : QAbstractButton(owner), TControlBase(this)
+TSpeedButton::TSpeedButton(TForm* owner)
+    : TControlBase(owner, std::make_unique<QtSpeedButton>(this, owner ? &owner->Private() : nullptr))
 {
-    MarkAsControl(this);
-    setFocusPolicy(Qt::NoFocus);
-    // QAbstractButton fires clicked() only for a left press released over it.
-    connect(this, &QAbstractButton::clicked, this, &TSpeedButton::Clicked);
 }
 
-void TSpeedButton::SetFontColor(TColor color)
+QtSpeedButton* WidgetOf(const TSpeedButton& button)
 {
-    fontColor_ = color;
-    update();
+    return static_cast<QtSpeedButton*>(&button.Private());
+}
+
+QtSpeedButton::QtSpeedButton(TSpeedButton* control, QWidget* parent)
+    : QAbstractButton(parent), TControlPrivate(control, this), button_(control)
+{
+    setFocusPolicy(Qt::NoFocus);
+    // QAbstractButton fires clicked() only for a left press released over it.
+    connect(this, &QAbstractButton::clicked, this, &QtSpeedButton::Clicked);
 }
 
 void TSpeedButton::SetCaption(const std::string& caption)
 {
-    setText(QString::fromStdString(caption));
+    WidgetOf(*this)->setText(QString::fromStdString(caption));
 }
 
 TSpeedButton::Edge TSpeedButton::CurrentEdge() const
 {
-    if (isDown()) return Edge::Sunken;
-    if (mouseInControl_ && isEnabled()) return Edge::Raised;
+    const QtSpeedButton* button = WidgetOf(*this);
+    if (button->isDown()) return Edge::Sunken;
+    if (mouseInControl_ && button->isEnabled()) return Edge::Raised;
     return Edge::None;
 }
 
-QSize TSpeedButton::sizeHint() const
+QSize QtSpeedButton::sizeHint() const
 {
     return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(8, 8);
 }
 
-void TSpeedButton::Clicked()
+void QtSpeedButton::Clicked()
 {
-    if (OnClick) RunGuarded([this] { OnClick(this); });
+    if (button_->OnClick) RunGuarded([this] { button_->OnClick(button_); });
 }
 
-bool TSpeedButton::event(QEvent* event)
+bool QtSpeedButton::event(QEvent* event)
 {
-    if (event->type() == MouseEnterNotification() || event->type() == MouseLeaveNotification()) {
-        const bool inside = event->type() == MouseEnterNotification();
-        if (inside != mouseInControl_) {
-            mouseInControl_ = inside;
-            update();
-        }
-        return true;  // not accepted: on to the parent, as any control does
-    }
+    if (TakeNotification(*button_, event)) return true;
     return QAbstractButton::event(event);
 }
 
-void TSpeedButton::paintEvent(QPaintEvent*)
+void QtSpeedButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const Edge edge = CurrentEdge();
+    const TSpeedButton::Edge edge = button_->CurrentEdge();
     const QRect area = rect();
-    if (edge != Edge::None) {
+    if (edge != TSpeedButton::Edge::None) {
         const QColor highlight = ToQColor(clBtnHighlight);
         const QColor shadow = ToQColor(clBtnShadow);
-        const QColor topLeft = edge == Edge::Raised ? highlight : shadow;
-        const QColor bottomRight = edge == Edge::Raised ? shadow : highlight;
+        const QColor topLeft = edge == TSpeedButton::Edge::Raised ? highlight : shadow;
+        const QColor bottomRight = edge == TSpeedButton::Edge::Raised ? shadow : highlight;
         painter.setPen(topLeft);
         painter.drawLine(area.left(), area.top(), area.right(), area.top());
         painter.drawLine(area.left(), area.top(), area.left(), area.bottom());
@@ -74,8 +70,8 @@ void TSpeedButton::paintEvent(QPaintEvent*)
         painter.drawLine(area.right(), area.top(), area.right(), area.bottom());
     }
     QRect caption = area.adjusted(1, 1, -1, -1);
-    if (edge == Edge::Sunken) caption.translate(1, 1);
-    painter.setPen(ToQColor(fontColor_));
+    if (edge == TSpeedButton::Edge::Sunken) caption.translate(1, 1);
+    painter.setPen(ToQColor(button_->FontColor()));
     painter.setFont(font());
     painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, text());
 }

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "Controls.h"
+#include "Win32Controls.h"
 #include "MouseTracker.h"
 #include "Placement.h"
 
@@ -113,7 +113,7 @@ TApplication* TApplication::Instance()
 void TApplication::SetTitle(const std::string& title)
 {
     title_ = title;
-    if (d_->mainForm && d_->mainForm->Handle()) SetWindowTextW(d_->mainForm->Handle(), Wide(title_).c_str());
+    if (d_->mainForm && HandleOf(*d_->mainForm)) SetWindowTextW(HandleOf(*d_->mainForm), Wide(title_).c_str());
 }
 
 void TApplication::SetIcon(const char* const* xpm)
@@ -130,19 +130,20 @@ void TApplication::Adopt(TForm* form)
     d_->mainForm = form;
     d_->mainFormClosed = false;
     TApplicationPrivate* d = d_.get();
-    form->OnDestroyed = [d] { d->mainFormClosed = true; };
-    form->OnFreed = [d] { d->mainForm = nullptr; };
-    SetWindowTextW(form->Handle(), Wide(title_).c_str());
+    TFormPrivate& window = form->Private();
+    window.OnDestroyed = [d] { d->mainFormClosed = true; };
+    window.OnFreed = [d] { d->mainForm = nullptr; };
+    SetWindowTextW(window.Handle(), Wide(title_).c_str());
     if (icon) {
-        SendMessageW(form->Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(form->Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(window.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(window.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
 }
 
 void TApplication::ShowMainForm()
 {
-    TForm* form = d_->mainForm;
-    if (!form || !form->Handle()) return;
+    if (!d_->mainForm || !HandleOf(*d_->mainForm)) return;
+    const TFormPrivate* form = &d_->mainForm->Private();
     const TPoint at = DesktopCentrePosition(form->Width(), form->Height());
     SetWindowPos(form->Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Minimised or maximised when the program was started so.
@@ -163,7 +164,7 @@ bool TApplicationPrivate::Dispatch(MSG& message)
         TrackMouseEvent(&track);
     }
     // Tab and the space bar among the controls, as in a dialog.
-    HWND form = mainForm ? mainForm->Handle() : nullptr;
+    HWND form = mainForm ? HandleOf(*mainForm) : nullptr;
     if (form && (message.hwnd == form || IsChild(form, message.hwnd)) && IsDialogMessageW(form, &message))
         return true;
     TranslateMessage(&message);

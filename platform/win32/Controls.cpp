@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "Win32Controls.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -65,15 +65,66 @@ TShiftState ShiftOf(WPARAM keys)
 
 // TControlBase
 
-TControlBase::TControlBase(TForm* owner) : owner_(owner)
+TControlBase::TControlBase(TForm*, std::unique_ptr<TControlPrivate> d) : d_(std::move(d)) {}
+
+TControlBase::~TControlBase() = default;
+
+void TControlBase::SetName(const char* name)
 {
-    if (owner_) owner_->Insert(this);
+    d_->SetName(name);
 }
 
-TControlBase::~TControlBase()
+void TControlBase::SetBounds(int left, int top, int width, int height)
 {
-    ForgetTrackedControl(this);
-    if (owner_) owner_->Remove(this);
+    d_->SetBounds(left, top, width, height);
+}
+
+void TControlBase::SetFont(const TFontSpec& spec)
+{
+    d_->SetFont(spec);
+}
+
+void TControlBase::SetCursor(TCursor cursor)
+{
+    d_->SetCursor(cursor);
+}
+
+void TControlBase::SetFocus()
+{
+    d_->SetFocus();
+}
+
+void TControlBase::SetFontColor(TColor color)
+{
+    if (color == fontColor_) return;
+    fontColor_ = color;
+    d_->Invalidate();
+}
+
+void TControlBase::Invalidate()
+{
+    d_->Invalidate();
+}
+
+HWND HandleOf(const TControlBase& control)
+{
+    return control.Private().Handle();
+}
+
+RECT BoundsOf(const TControlBase& control)
+{
+    return control.Private().Bounds();
+}
+
+TControlPrivate::TControlPrivate(TControlBase& control, TForm* owner) : control_(control), owner_(owner)
+{
+    if (owner_) owner_->Private().Insert(this);
+}
+
+TControlPrivate::~TControlPrivate()
+{
+    ForgetTrackedControl(&control_);
+    if (owner_) owner_->Private().Remove(this);
     if (handle_) {
         RemovePropW(handle_, ControlProperty);
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inherited_));
@@ -82,29 +133,29 @@ TControlBase::~TControlBase()
     if (font_) DeleteObject(font_);
 }
 
-void TControlBase::CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle)
+void TControlPrivate::CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle)
 {
     handle_ = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                              owner_ ? owner_->Handle() : nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                              owner_ ? HandleOf(*owner_) : nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!handle_) throw std::bad_alloc();
     SetPropW(handle_, ControlProperty, this);
     inherited_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlBase::SubclassProc)));
+        SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::SubclassProc)));
 }
 
-TControlBase* TControlBase::FromHandle(HWND window)
+TControlPrivate* TControlPrivate::FromHandle(HWND window)
 {
-    return window ? static_cast<TControlBase*>(GetPropW(window, ControlProperty)) : nullptr;
+    return window ? static_cast<TControlPrivate*>(GetPropW(window, ControlProperty)) : nullptr;
 }
 
-LRESULT CALLBACK TControlBase::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TControlPrivate::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    TControlBase* control = FromHandle(window);
+    TControlPrivate* control = FromHandle(window);
     if (!control) return DefWindowProcW(window, message, wParam, lParam);
     return control->Message(message, wParam, lParam);
 }
 
-LRESULT TControlBase::Message(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TControlPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETCURSOR && cursor_ == TCursor::crHandPoint && LOWORD(lParam) == HTCLIENT) {
         ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
@@ -113,12 +164,12 @@ LRESULT TControlBase::Message(UINT message, WPARAM wParam, LPARAM lParam)
     return Inherited(message, wParam, lParam);
 }
 
-LRESULT TControlBase::Inherited(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TControlPrivate::Inherited(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return CallWindowProcW(inherited_, handle_, message, wParam, lParam);
 }
 
-void TControlBase::SetBounds(int left, int top, int width, int height)
+void TControlPrivate::SetBounds(int left, int top, int width, int height)
 {
     Invalidate();
     bounds_ = {left, top, left + width, top + height};
@@ -127,7 +178,7 @@ void TControlBase::SetBounds(int left, int top, int width, int height)
     Invalidate();
 }
 
-void TControlBase::SetFont(const TFontSpec& spec)
+void TControlPrivate::SetFont(const TFontSpec& spec)
 {
     HFONT font = CreateFontW(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -139,30 +190,52 @@ void TControlBase::SetFont(const TFontSpec& spec)
     Invalidate();
 }
 
-void TControlBase::SetFocus()
+void TControlPrivate::SetFocus()
 {
     if (handle_) ::SetFocus(handle_);
 }
 
-void TControlBase::SetFontColor(TColor color)
-{
-    if (color == fontColor_) return;
-    fontColor_ = color;
-    Invalidate();
-}
-
-void TControlBase::Invalidate()
+void TControlPrivate::Invalidate()
 {
     if (handle_) {
         InvalidateRect(handle_, nullptr, TRUE);
-    } else if (owner_ && owner_->Handle()) {
-        InvalidateRect(owner_->Handle(), &bounds_, FALSE);
+    } else if (owner_ && HandleOf(*owner_)) {
+        InvalidateRect(HandleOf(*owner_), &bounds_, FALSE);
     }
 }
 
 // TForm
 
-TForm::TForm()
+TForm::TForm() : d_(std::make_unique<TFormPrivate>()) {}
+
+TForm::~TForm()
+{
+    if (d_->OnFreed) d_->OnFreed();
+    // The controls go first, each leaving the list as it goes.
+    while (!d_->Controls().empty()) delete &d_->Controls().back()->Control();
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    d_->SetClientSize(width, height);
+}
+
+void TForm::ApplyTabOrder()
+{
+    d_->ApplyTabOrder();
+}
+
+void TForm::Close()
+{
+    d_->Close();
+}
+
+HWND HandleOf(const TForm& form)
+{
+    return form.Private().Handle();
+}
+
+TFormPrivate::TFormPrivate()
 {
     RegisterFormClass();
     // A window without owner and with WS_EX_APPWINDOW has a taskbar button;
@@ -172,66 +245,60 @@ TForm::TForm()
                               nullptr);
     if (!handle_) throw std::bad_alloc();
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TFormPrivate::WindowProc));
 }
 
-TForm::~TForm()
+TFormPrivate::~TFormPrivate()
 {
-    if (OnFreed) OnFreed();
-    // The controls go first, each leaving the list as it goes.
-    while (!controls_.empty()) delete controls_.back();
     if (handle_) {
         SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         DestroyWindow(handle_);
     }
 }
 
-TForm* TForm::FromHandle(HWND window)
+TFormPrivate* TFormPrivate::FromHandle(HWND window)
 {
     wchar_t name[32];
     if (!window || !GetClassNameW(window, name, 32) || wcscmp(name, FormClass) != 0) return nullptr;
-    return reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return reinterpret_cast<TFormPrivate*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-void TForm::SetClientSize(int width, int height)
+void TFormPrivate::SetClientSize(int width, int height)
 {
     width_ = width;
     height_ = height;
     SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TForm::ApplyTabOrder()
+void TFormPrivate::ApplyTabOrder()
 {
     std::map<int, HWND> chain;
-    for (TControlBase* control : controls_)
-        if (control->Handle() && control->TabOrder >= 0) chain[control->TabOrder] = control->Handle();
+    for (TControlPrivate* control : controls_) {
+        const int order = control->Control().TabOrder;
+        if (control->Handle() && order >= 0) chain[order] = control->Handle();
+    }
     // Tab walks the child windows in their z-order.
     for (const auto& [order, window] : chain)
         SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void TForm::Close()
+void TFormPrivate::Close()
 {
     PostMessageW(handle_, WM_CLOSE, 0, 0);
 }
 
-void TForm::DoCreate()
-{
-    if (OnCreate) RunGuarded([this] { OnCreate(this); });
-}
-
-void TForm::Insert(TControlBase* control)
+void TFormPrivate::Insert(TControlPrivate* control)
 {
     controls_.push_back(control);
 }
 
-void TForm::Remove(TControlBase* control)
+void TFormPrivate::Remove(TControlPrivate* control)
 {
     controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
     if (capture_ == control) capture_ = nullptr;
 }
 
-TControlBase* TForm::ControlAt(int x, int y) const
+TControlPrivate* TFormPrivate::ControlAt(int x, int y) const
 {
     const POINT at{x, y};
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
@@ -241,14 +308,14 @@ TControlBase* TForm::ControlAt(int x, int y) const
     return nullptr;
 }
 
-LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TFormPrivate::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = reinterpret_cast<TFormPrivate*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form) return DefWindowProcW(window, message, wParam, lParam);
     return form->Message(message, wParam, lParam);
 }
 
-void TForm::Paint()
+void TFormPrivate::Paint()
 {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(handle_, &paint);
@@ -257,7 +324,7 @@ void TForm::Paint()
     HBITMAP bitmap = CreateCompatibleBitmap(dc, width_, height_);
     HGDIOBJ old = SelectObject(memory, bitmap);
     FillRect(memory, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
-    for (TControlBase* control : controls_)
+    for (TControlPrivate* control : controls_)
         if (!control->Handle()) control->Paint(memory);
     BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
            paint.rcPaint.bottom - paint.rcPaint.top, memory, paint.rcPaint.left, paint.rcPaint.top, SRCCOPY);
@@ -267,7 +334,7 @@ void TForm::Paint()
     EndPaint(handle_, &paint);
 }
 
-LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TFormPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_PAINT:
@@ -277,7 +344,7 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        TControlBase* control = ControlAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        TControlPrivate* control = ControlAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
         if (control && !control->Handle()) {
             capture_ = control;
             SetCapture(handle_);
@@ -290,7 +357,7 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONUP:
         if (capture_) {
-            TControlBase* control = capture_;
+            TControlPrivate* control = capture_;
             capture_ = nullptr;
             ReleaseCapture();
             control->MouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -298,14 +365,14 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CAPTURECHANGED:
         if (capture_ && reinterpret_cast<HWND>(lParam) != handle_) {
-            TControlBase* control = capture_;
+            TControlPrivate* control = capture_;
             capture_ = nullptr;
             control->MouseUp(-1, -1);
         }
         return 0;
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (auto* list = dynamic_cast<TListBox*>(TControlBase::FromHandle(item->hwndItem))) {
+        if (auto* list = dynamic_cast<TListBoxPrivate*>(TControlPrivate::FromHandle(item->hwndItem))) {
             list->DrawItem(*item);
             return TRUE;
         }
@@ -315,19 +382,19 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (item->CtlType == ODT_LISTBOX) {
             // Measured before the list has its font: the row height is set
-            // again with the font (TListBox::ItemHeight).
+            // again with the font (TListBoxPrivate::ItemHeight).
             item->itemHeight = 13;
             return TRUE;
         }
         break;
     }
     case WM_CTLCOLORLISTBOX:
-        if (auto* list = dynamic_cast<TListBox*>(TControlBase::FromHandle(reinterpret_cast<HWND>(lParam))))
+        if (auto* list = dynamic_cast<TListBoxPrivate*>(TControlPrivate::FromHandle(reinterpret_cast<HWND>(lParam))))
             return reinterpret_cast<LRESULT>(list->Background(reinterpret_cast<HDC>(wParam)));
         break;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        if (auto* box = dynamic_cast<TCheckBox*>(TControlBase::FromHandle(reinterpret_cast<HWND>(lParam))))
+        if (auto* box = dynamic_cast<TCheckBoxPrivate*>(TControlPrivate::FromHandle(reinterpret_cast<HWND>(lParam))))
             return reinterpret_cast<LRESULT>(box->Background(reinterpret_cast<HDC>(wParam)));
         break;
     case WM_SETCURSOR:
@@ -351,7 +418,19 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
 
 // TImage
 
+TImage::TImage(TForm* owner) : TControlBase(owner, std::make_unique<TImagePrivate>(*this, owner)) {}
+
+TImagePrivate& PartOf(const TImage& image)
+{
+    return static_cast<TImagePrivate&>(image.Private());
+}
+
 void TImage::SetPicture(const Picture& picture)
+{
+    PartOf(*this).SetPicture(picture);
+}
+
+void TImagePrivate::SetPicture(const Picture& picture)
 {
     picture_ = picture;
     // A device-independent bitmap holds blue, green, red and a spare byte.
@@ -364,7 +443,7 @@ void TImage::SetPicture(const Picture& picture)
     Invalidate();
 }
 
-void TImage::Paint(HDC dc)
+void TImagePrivate::Paint(HDC dc)
 {
     if (picture_.IsNull()) return;
     BITMAPINFO info{};
@@ -381,19 +460,31 @@ void TImage::Paint(HDC dc)
 
 // TLabel
 
+TLabel::TLabel(TForm* owner) : TControlBase(owner, std::make_unique<TLabelPrivate>(*this, owner)) {}
+
+TLabelPrivate& PartOf(const TLabel& label)
+{
+    return static_cast<TLabelPrivate&>(label.Private());
+}
+
 void TLabel::SetCaption(const std::string& caption)
 {
-    caption_ = Wide(caption);
-    SizeToCaption();
+    PartOf(*this).SetCaption(caption);
 }
 
 void TLabel::SetFont(const TFontSpec& spec)
 {
     TControlBase::SetFont(spec);
+    PartOf(*this).SizeToCaption();
+}
+
+void TLabelPrivate::SetCaption(const std::string& caption)
+{
+    caption_ = Wide(caption);
     SizeToCaption();
 }
 
-void TLabel::SizeToCaption()
+void TLabelPrivate::SizeToCaption()
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
@@ -405,19 +496,52 @@ void TLabel::SizeToCaption()
     SetBounds(bounds.left, bounds.top, text.right, text.bottom);
 }
 
-void TLabel::Paint(HDC dc)
+void TLabelPrivate::Paint(HDC dc)
 {
     RECT bounds = Bounds();
     HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ToColorRef(FontColor()));
+    SetTextColor(dc, ToColorRef(Control().FontColor()));
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &bounds, DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
 }
 
 // TListBox
 
-TListBox::TListBox(TForm* owner) : TControlBase(owner)
+TListBox::TListBox(TForm* owner) : TControlBase(owner, std::make_unique<TListBoxPrivate>(*this, owner)) {}
+
+TListBoxPrivate& PartOf(const TListBox& list)
+{
+    return static_cast<TListBoxPrivate&>(list.Private());
+}
+
+void TListBox::SetColor(TColor color)
+{
+    color_ = color;
+    PartOf(*this).SetColor(color);
+}
+
+void TListBox::AddItem(const std::string& text)
+{
+    PartOf(*this).AddItem(text);
+}
+
+int TListBox::Count() const
+{
+    return PartOf(*this).Count();
+}
+
+int TListBox::ItemIndex() const
+{
+    return PartOf(*this).ItemIndex();
+}
+
+void TListBox::SetItemIndex(int row)
+{
+    PartOf(*this).SetItemIndex(row);
+}
+
+TListBoxPrivate::TListBoxPrivate(TListBox& list, TForm* owner) : TControlPrivate(list, owner), list_(list)
 {
     CreateWindowed(L"LISTBOX",
                    WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
@@ -425,13 +549,13 @@ TListBox::TListBox(TForm* owner) : TControlBase(owner)
     CreateTip();
 }
 
-TListBox::~TListBox()
+TListBoxPrivate::~TListBoxPrivate()
 {
     if (tip_) DestroyWindow(tip_);
     if (brush_) DeleteObject(brush_);
 }
 
-void TListBox::CreateTip()
+void TListBoxPrivate::CreateTip()
 {
     static const bool classesLoaded = [] {
         INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES};
@@ -440,7 +564,7 @@ void TListBox::CreateTip()
     // Owned by the form, so that it stays above it and goes with it.
     if (classesLoaded)
         tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Owner() ? Owner()->Handle() : nullptr,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Owner() ? HandleOf(*Owner()) : nullptr,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!tip_) throw std::bad_alloc();
     // The version 5 controls, which a program without a manifest gets, take
@@ -452,7 +576,7 @@ void TListBox::CreateTip()
     if (!SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) throw std::bad_alloc();
 }
 
-int TListBox::RowAt(POINT at) const
+int TListBoxPrivate::RowAt(POINT at) const
 {
     RECT client;
     const int height = ItemHeight();
@@ -461,7 +585,7 @@ int TListBox::RowAt(POINT at) const
     return row < Count() ? row : -1;
 }
 
-void TListBox::TrackTipRow(POINT at)
+void TListBoxPrivate::TrackTipRow(POINT at)
 {
     const int row = RowAt(at);
     if (row == tipRow_) return;
@@ -474,7 +598,7 @@ void TListBox::TrackTipRow(POINT at)
     SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void TListBox::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
+void TListBoxPrivate::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const DWORD position = GetMessagePos();
     MSG relayed{};
@@ -487,37 +611,36 @@ void TListBox::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
     SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
-const wchar_t* TListBox::TipText()
+const wchar_t* TListBoxPrivate::TipText()
 {
     std::string text;
-    if (OnRowTip && tipRow_ >= 0 && tipRow_ < Count()) {
+    if (list_.OnRowTip && tipRow_ >= 0 && tipRow_ < Count()) {
         const int row = tipRow_;
-        RunGuarded([&] { text = OnRowTip(row); });
+        RunGuarded([&] { text = list_.OnRowTip(row); });
     }
     tipText_ = WideFileSystemText(text);
     return tipText_.c_str();
 }
 
-void TListBox::SetColor(TColor color)
+void TListBoxPrivate::SetColor(TColor color)
 {
-    color_ = color;
     if (brush_) DeleteObject(brush_);
     brush_ = CreateSolidBrush(ToColorRef(color));
     Invalidate();
 }
 
-void TListBox::AddItem(const std::string& text)
+void TListBoxPrivate::AddItem(const std::string& text)
 {
     const LRESULT added = SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
     if (added == LB_ERR || added == LB_ERRSPACE) throw std::bad_alloc();
 }
 
-int TListBox::Count() const
+int TListBoxPrivate::Count() const
 {
     return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0));
 }
 
-std::string TListBox::Item(int row) const
+std::string TListBoxPrivate::Item(int row) const
 {
     const LRESULT length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
     if (length == LB_ERR) return {};
@@ -527,23 +650,23 @@ std::string TListBox::Item(int row) const
     return Utf8(text);
 }
 
-int TListBox::ItemIndex() const
+int TListBoxPrivate::ItemIndex() const
 {
     const LRESULT row = SendMessageW(Handle(), LB_GETCURSEL, 0, 0);
     return row == LB_ERR ? -1 : static_cast<int>(row);
 }
 
-void TListBox::SetItemIndex(int row)
+void TListBoxPrivate::SetItemIndex(int row)
 {
     SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(row < 0 || row >= Count() ? -1 : row), 0);
 }
 
-int TListBox::ItemHeight() const
+int TListBoxPrivate::ItemHeight() const
 {
     return static_cast<int>(SendMessageW(Handle(), LB_GETITEMHEIGHT, 0, 0));
 }
 
-LRESULT TListBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TListBoxPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_MOUSEMOVE:
@@ -566,7 +689,7 @@ LRESULT TListBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEWHEEL:
     case WM_VSCROLL: {
         // The rows move under a pointer that stays.
-        const LRESULT result = TControlBase::Message(message, wParam, lParam);
+        const LRESULT result = TControlPrivate::Message(message, wParam, lParam);
         POINT at;
         if (GetCursorPos(&at) && ScreenToClient(Handle(), &at)) TrackTipRow(at);
         return result;
@@ -589,7 +712,7 @@ LRESULT TListBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_SETFONT) {
         // The row height follows the font.
-        const LRESULT result = TControlBase::Message(message, wParam, lParam);
+        const LRESULT result = TControlPrivate::Message(message, wParam, lParam);
         HDC dc = GetDC(Handle());
         HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(wParam));
         TEXTMETRICW metrics;
@@ -599,16 +722,16 @@ LRESULT TListBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
         SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, metrics.tmHeight);
         return result;
     }
-    return TControlBase::Message(message, wParam, lParam);
+    return TControlPrivate::Message(message, wParam, lParam);
 }
 
-HBRUSH TListBox::Background(HDC dc)
+HBRUSH TListBoxPrivate::Background(HDC dc)
 {
-    SetBkColor(dc, ToColorRef(color_));
+    SetBkColor(dc, ToColorRef(list_.Color()));
     return brush_ ? brush_ : GetSysColorBrush(COLOR_WINDOW);
 }
 
-void TListBox::DrawItem(const DRAWITEMSTRUCT& item)
+void TListBoxPrivate::DrawItem(const DRAWITEMSTRUCT& item)
 {
     HDC dc = item.hDC;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
@@ -618,7 +741,7 @@ void TListBox::DrawItem(const DRAWITEMSTRUCT& item)
         const std::wstring wide = Wide(text);
         HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ToColorRef(FontColor()));
+        SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ToColorRef(list_.FontColor()));
         RECT textArea = item.rcItem;
         textArea.left += 2;
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textArea,
@@ -635,47 +758,74 @@ void TListBox::DrawItem(const DRAWITEMSTRUCT& item)
 
 // TCheckBox
 
-TCheckBox::TCheckBox(TForm* owner) : TControlBase(owner)
-{
-    CreateWindowed(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0);
-}
+TCheckBox::TCheckBox(TForm* owner) : TControlBase(owner, std::make_unique<TCheckBoxPrivate>(*this, owner)) {}
 
-TCheckBox::~TCheckBox()
+TCheckBoxPrivate& PartOf(const TCheckBox& box)
 {
-    if (brush_) DeleteObject(brush_);
+    return static_cast<TCheckBoxPrivate&>(box.Private());
 }
 
 void TCheckBox::SetCaption(const std::string& caption)
 {
-    SetWindowTextW(Handle(), Wide(caption).c_str());
+    PartOf(*this).SetCaption(caption);
 }
 
 void TCheckBox::SetColor(TColor color)
 {
     color_ = color;
+    PartOf(*this).SetColor(color);
+}
+
+bool TCheckBox::Checked() const
+{
+    return PartOf(*this).Checked();
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    PartOf(*this).SetChecked(checked);
+}
+
+TCheckBoxPrivate::TCheckBoxPrivate(TCheckBox& box, TForm* owner) : TControlPrivate(box, owner), box_(box)
+{
+    CreateWindowed(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0);
+}
+
+TCheckBoxPrivate::~TCheckBoxPrivate()
+{
+    if (brush_) DeleteObject(brush_);
+}
+
+void TCheckBoxPrivate::SetCaption(const std::string& caption)
+{
+    SetWindowTextW(Handle(), Wide(caption).c_str());
+}
+
+void TCheckBoxPrivate::SetColor(TColor color)
+{
     if (brush_) DeleteObject(brush_);
     brush_ = CreateSolidBrush(ToColorRef(color));
     Invalidate();
 }
 
-bool TCheckBox::Checked() const
+bool TCheckBoxPrivate::Checked() const
 {
     return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void TCheckBox::SetChecked(bool checked)
+void TCheckBoxPrivate::SetChecked(bool checked)
 {
     SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-HBRUSH TCheckBox::Background(HDC dc)
+HBRUSH TCheckBoxPrivate::Background(HDC dc)
 {
-    SetTextColor(dc, ToColorRef(FontColor()));
-    SetBkColor(dc, ToColorRef(color_));
+    SetTextColor(dc, ToColorRef(box_.FontColor()));
+    SetBkColor(dc, ToColorRef(box_.Color()));
     return brush_ ? brush_ : GetSysColorBrush(COLOR_BTNFACE);
 }
 
-LRESULT TCheckBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT TCheckBoxPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -684,19 +834,19 @@ LRESULT TCheckBox::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-        if (OnMouseDown) {
+        if (box_.OnMouseDown) {
             const TMouseButton button = ButtonOf(message);
             const TShiftState shift = ShiftOf(wParam);
             const int x = GET_X_LPARAM(lParam);
             const int y = GET_Y_LPARAM(lParam);
-            RunGuarded([&] { OnMouseDown(this, button, shift, x, y); });
+            RunGuarded([&] { box_.OnMouseDown(&box_, button, shift, x, y); });
         }
         break;
     default:
         break;
     }
     // The box's own ticking follows: only the left button counts.
-    return TControlBase::Message(message, wParam, lParam);
+    return TControlPrivate::Message(message, wParam, lParam);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "Win32MouseTracker.h"
 
-#include "Controls.h"
+#include "Win32Controls.h"
 
 namespace platform {
 
@@ -20,13 +20,13 @@ TControlBase* ControlUnderPointer()
         ScreenToClient(window, &local);
         if (HWND child = ChildWindowFromPointEx(window, local, CWP_SKIPINVISIBLE)) window = child;
     }
-    if (TControlBase* control = TControlBase::FromHandle(window)) return control;
-    if (TForm* form = TForm::FromHandle(window)) {
+    if (TControlPrivate* control = TControlPrivate::FromHandle(window)) return &control->Control();
+    if (TFormPrivate* form = TFormPrivate::FromHandle(window)) {
         POINT local = pointer;
         ScreenToClient(window, &local);
-        TControlBase* control = form->ControlAt(local.x, local.y);
+        TControlPrivate* control = form->ControlAt(local.x, local.y);
         // A windowed control's own window answers for it above.
-        return control && !control->Handle() ? control : nullptr;
+        return control && !control->Handle() ? &control->Control() : nullptr;
     }
     return nullptr;
 }
@@ -35,8 +35,9 @@ TControlBase* ControlUnderPointer()
 TControlBase* CaptureControl()
 {
     HWND capture = GetCapture();
-    if (TControlBase* control = TControlBase::FromHandle(capture)) return control;
-    if (TForm* form = TForm::FromHandle(capture)) return form->CaptureControl();
+    if (TControlPrivate* control = TControlPrivate::FromHandle(capture)) return &control->Control();
+    if (TFormPrivate* form = TFormPrivate::FromHandle(capture))
+        if (TControlPrivate* control = form->CaptureControl()) return &control->Control();
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Placement.h"
+#include "Win32.h"
 
 #include <commdlg.h>
 

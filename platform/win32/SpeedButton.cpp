@@ -1,10 +1,21 @@
-#include "SpeedButton.h"
-
 #include "ErrorBox.h"
+#include "Win32Controls.h"
 
 namespace platform {
 
+TSpeedButton::TSpeedButton(TForm* owner) : TControlBase(owner, std::make_unique<TSpeedButtonPrivate>(*this, owner)) {}
+
+TSpeedButtonPrivate& PartOf(const TSpeedButton& button)
+{
+    return static_cast<TSpeedButtonPrivate&>(button.Private());
+}
+
 void TSpeedButton::SetCaption(const std::string& caption)
+{
+    PartOf(*this).SetCaption(caption);
+}
+
+void TSpeedButtonPrivate::SetCaption(const std::string& caption)
 {
     caption_ = Wide(caption);
     Invalidate();
@@ -12,36 +23,26 @@ void TSpeedButton::SetCaption(const std::string& caption)
 
 TSpeedButton::Edge TSpeedButton::CurrentEdge() const
 {
-    if (down_) return Edge::Sunken;
+    if (PartOf(*this).Down()) return Edge::Sunken;
     if (mouseInControl_) return Edge::Raised;
     return Edge::None;
 }
 
-bool TSpeedButton::MouseNotification(Notification notification)
-{
-    const bool inside = notification == Notification::MouseEnter;
-    if (inside != mouseInControl_) {
-        mouseInControl_ = inside;
-        Invalidate();
-    }
-    return false;  // not taken: on to the form, as any control does
-}
-
-bool TSpeedButton::Inside(int x, int y) const
+bool TSpeedButtonPrivate::Inside(int x, int y) const
 {
     const RECT bounds = Bounds();
     const POINT at{x, y};
     return PtInRect(&bounds, at) != FALSE;
 }
 
-void TSpeedButton::MouseDown(int, int)
+void TSpeedButtonPrivate::MouseDown(int, int)
 {
     pressed_ = true;
     down_ = true;
     Invalidate();
 }
 
-void TSpeedButton::MouseMove(int x, int y)
+void TSpeedButtonPrivate::MouseMove(int x, int y)
 {
     if (!pressed_) return;
     const bool down = Inside(x, y);
@@ -51,27 +52,27 @@ void TSpeedButton::MouseMove(int x, int y)
     }
 }
 
-void TSpeedButton::MouseUp(int x, int y)
+void TSpeedButtonPrivate::MouseUp(int x, int y)
 {
     if (!pressed_) return;
     pressed_ = false;
     down_ = false;
     Invalidate();
-    if (Inside(x, y) && OnClick) RunGuarded([this] { OnClick(this); });
+    if (Inside(x, y) && button_.OnClick) RunGuarded([this] { button_.OnClick(&button_); });
 }
 
-void TSpeedButton::Paint(HDC dc)
+void TSpeedButtonPrivate::Paint(HDC dc)
 {
     RECT area = Bounds();
-    const Edge edge = CurrentEdge();
-    if (edge == Edge::Raised) DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
-    if (edge == Edge::Sunken) DrawEdge(dc, &area, BDR_SUNKENOUTER, BF_RECT);
+    const TSpeedButton::Edge edge = button_.CurrentEdge();
+    if (edge == TSpeedButton::Edge::Raised) DrawEdge(dc, &area, BDR_RAISEDINNER, BF_RECT);
+    if (edge == TSpeedButton::Edge::Sunken) DrawEdge(dc, &area, BDR_SUNKENOUTER, BF_RECT);
     RECT caption = area;
     InflateRect(&caption, -1, -1);
-    if (edge == Edge::Sunken) OffsetRect(&caption, 1, 1);
+    if (edge == TSpeedButton::Edge::Sunken) OffsetRect(&caption, 1, 1);
     HGDIOBJ old = SelectObject(dc, Font() ? Font() : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ToColorRef(FontColor()));
+    SetTextColor(dc, ToColorRef(button_.FontColor()));
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &caption,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);

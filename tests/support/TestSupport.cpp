@@ -30,12 +30,29 @@ std::set<std::string> Entries(const fs::path& folder)
     return names;
 }
 
+namespace {
+
+// An empty file for reading and writing, shared with nobody: an old file of
+// that name is cut to nothing, unless it is read-only or no plain file (5).
+int CreateEmpty(const std::string& path, FileServices::Handle& handle)
+{
+    int code = FileServices::OpenExclusive(path, handle);
+    if (code == IoCode::FileNotFound) return FileServices::CreateNew(path, handle);
+    if (code == 0 && (code = FileServices::SetEnd(handle)) != 0) {
+        FileServices::Close(handle);
+        handle = FileServices::InvalidHandle;
+    }
+    return code;
+}
+
+}  // namespace
+
 bool CopyFileWithDate(const std::string& source, const std::string& destination)
 {
     FileServices::Handle from;
     if (FileServices::OpenRead(source, from) != 0) return false;
     FileServices::Handle to = FileServices::InvalidHandle;
-    const int createCode = FileServices::Create(destination, to);
+    const int createCode = CreateEmpty(destination, to);
     return CopyBetween(from, to, createCode, false).Succeeded();
 }
 

@@ -11,6 +11,7 @@
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "HyperListBox.h"
+#include "QtControls.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 
@@ -34,8 +35,8 @@ protected:
         uitest::DialogAnswer dialog(QString::fromStdString(game.DialogFileName()));
         platform::TApplication::Instance()->CreateForm(Form1);
         platform::TApplication::Instance()->ShowMainForm();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-        ASSERT_EQ(Form1->List1->count(), 3);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(platform::WidgetOf(*Form1)));
+        ASSERT_EQ(platform::WidgetOf(*Form1->List1)->count(), 3);
     }
     void TearDown() override
     {
@@ -51,7 +52,7 @@ protected:
         // A tip goes only after a moment; the next one must be a new one.
         QToolTip::hideText();
         for (int waited = 0; waited < 3000 && QToolTip::isVisible(); waited += 50) QTest::qWait(50);
-        THyperListBox* list = Form1->List1;
+        QListWidget* list = platform::WidgetOf(*Form1->List1);
         QTest::mouseMove(list->viewport(), point - QPoint(3, 0));
         QTest::mouseMove(list->viewport(), point);
         for (int waited = 0; waited < 3000 && !QToolTip::isVisible(); waited += 50) QTest::qWait(50);
@@ -59,7 +60,7 @@ protected:
     }
     QString TipOfRow(int row)
     {
-        THyperListBox* list = Form1->List1;
+        QListWidget* list = platform::WidgetOf(*Form1->List1);
         return TipAt(list->visualItemRect(list->item(row)).center());
     }
 
@@ -79,10 +80,10 @@ TEST_F(CarTips, TheTipFollowsTheFilesAsTheyAreWhenItIsAskedFor)
 {
     EXPECT_EQ(TipOfRow(1), "carrera.ais: low speed driving");
     // Medium speed on top, through the window.
-    THyperListBox* list = Form1->List1;
+    QListWidget* list = platform::WidgetOf(*Form1->List1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-    QTest::mouseClick(Form1->MedSpeed, Qt::LeftButton, {}, QPoint(100, 12));
-    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+    QTest::mouseClick(platform::WidgetOf(*Form1->MedSpeed), Qt::LeftButton, {}, QPoint(100, 12));
+    QTest::mouseClick(platform::WidgetOf(*Form1->Update), Qt::LeftButton);
     ASSERT_TRUE(errors.shown.empty());
     EXPECT_EQ(TipOfRow(1), "carrera.ais: low speed driving + medium speed driving");
 
@@ -94,7 +95,7 @@ TEST_F(CarTips, TheTipFollowsTheFilesAsTheyAreWhenItIsAskedFor)
 
 TEST_F(CarTips, BelowTheLastRowThereIsNoTip)
 {
-    THyperListBox* list = Form1->List1;
+    QListWidget* list = platform::WidgetOf(*Form1->List1);
     const QRect last = list->visualItemRect(list->item(2));
     ASSERT_LT(last.bottom() + 20, list->viewport()->height());
     EXPECT_EQ(TipAt(QPoint(last.center().x(), last.bottom() + 20)), QString());

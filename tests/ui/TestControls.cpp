@@ -7,6 +7,7 @@
 
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
+#include "QtControls.h"
 #include "QtMouseTracker.h"
 #include "SpeedButton.h"
 #include "UiTestSupport.h"
@@ -15,6 +16,7 @@ namespace {
 
 using platform::MouseEnterNotification;
 using platform::MouseLeaveNotification;
+using platform::WidgetOf;
 
 // Counts the events of some types that reach an object.
 class EventCounter : public QObject {
@@ -36,15 +38,17 @@ private:
     std::vector<QEvent::Type> types_;
 };
 
-std::unique_ptr<QWidget> ShownWindow(QSize size, QColor background)
+// A form of the given size and background for the controls under test.
+std::unique_ptr<platform::TForm> ShownWindow(QSize size, QColor background)
 {
-    auto window = std::make_unique<QWidget>();
+    auto form = std::make_unique<platform::TForm>();
+    QWidget* window = WidgetOf(*form);
     window->resize(size);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Window, background);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
-    return window;
+    return form;
 }
 
 void Show(QWidget* window)
@@ -67,17 +71,17 @@ TEST(HyperControls, NewControlsHoldBlackAndTakeItOnTheFirstNotification)
     EXPECT_EQ(list->ColorEnter(), clBlack);
     EXPECT_EQ(box->ColorLeave(), clBlack);
     EXPECT_EQ(box->ColorEnter(), clBlack);
-    EXPECT_EQ(list->cursor().shape(), Qt::PointingHandCursor);
-    EXPECT_EQ(box->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(WidgetOf(*list)->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(WidgetOf(*box)->cursor().shape(), Qt::PointingHandCursor);
 
     list->SetFontColor(clGray);
     box->SetFontColor(clWhite);
-    platform::SendNotification(list, MouseEnterNotification());
-    platform::SendNotification(box, MouseLeaveNotification());
+    platform::SendNotification(WidgetOf(*list), MouseEnterNotification());
+    platform::SendNotification(WidgetOf(*box), MouseLeaveNotification());
     EXPECT_EQ(list->FontColor(), clBlack);
-    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(0, 0, 0));
+    EXPECT_EQ(WidgetOf(*list)->palette().color(QPalette::Text), QColor(0, 0, 0));
     EXPECT_EQ(box->FontColor(), clBlack);
-    EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    EXPECT_EQ(WidgetOf(*box)->palette().color(QPalette::WindowText), QColor(0, 0, 0));
 }
 
 TEST(HyperControls, LeaveColourShowsAtOnceEnterColourFromTheNextEnter)
@@ -88,14 +92,14 @@ TEST(HyperControls, LeaveColourShowsAtOnceEnterColourFromTheNextEnter)
     EXPECT_EQ(box->FontColor(), clWhite);
     box->SetColorEnter(clYellow);
     EXPECT_EQ(box->FontColor(), clWhite);
-    platform::SendNotification(box, MouseEnterNotification());
-    EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    platform::SendNotification(WidgetOf(*box), MouseEnterNotification());
+    EXPECT_EQ(WidgetOf(*box)->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     // Written while the pointer is over it: the leave colour until the next enter.
     box->SetColorLeave(clGray);
     EXPECT_EQ(box->FontColor(), clGray);
     box->SetColorEnter(clBlack);
     EXPECT_EQ(box->FontColor(), clGray);
-    platform::SendNotification(box, MouseEnterNotification());
+    platform::SendNotification(WidgetOf(*box), MouseEnterNotification());
     EXPECT_EQ(box->FontColor(), clBlack);
 }
 
@@ -104,9 +108,9 @@ TEST(HyperControls, NotificationsGoNoFurtherThanTheControl)
     auto window = ShownWindow(QSize(300, 200), Qt::darkGreen);
     auto* list = new THyperListBox(window.get());
     auto* box = new THyperCheckBox(window.get());
-    auto* plain = new QWidget(window.get());
-    EventCounter atWindow(window.get(), {MouseEnterNotification(), MouseLeaveNotification()});
-    for (QWidget* control : {static_cast<QWidget*>(list), static_cast<QWidget*>(box)}) {
+    auto* plain = new QWidget(WidgetOf(*window));
+    EventCounter atWindow(WidgetOf(*window), {MouseEnterNotification(), MouseLeaveNotification()});
+    for (QWidget* control : {static_cast<QWidget*>(WidgetOf(*list)), static_cast<QWidget*>(WidgetOf(*box))}) {
         platform::SendNotification(control, MouseEnterNotification());
         platform::SendNotification(control, MouseLeaveNotification());
     }
@@ -120,23 +124,24 @@ TEST(HyperControls, UnchangedColourRedrawsNothing)
 {
     auto window = ShownWindow(QSize(300, 250), Qt::darkGreen);
     auto* list = new THyperListBox(window.get());
-    list->setGeometry(10, 10, 177, 193);
-    list->addItem("911 Turbo 3.3");
+    QListWidget* widget = WidgetOf(*list);
+    widget->setGeometry(10, 10, 177, 193);
+    widget->addItem("911 Turbo 3.3");
     list->SetColorLeave(clGray);
     list->SetColorEnter(clGray);
-    Show(window.get());
+    Show(WidgetOf(*window));
     Settle();
 
-    EventCounter paints(list->viewport(), {QEvent::Paint});
-    platform::SendNotification(list, MouseEnterNotification());
+    EventCounter paints(widget->viewport(), {QEvent::Paint});
+    platform::SendNotification(widget, MouseEnterNotification());
     Settle();
     EXPECT_EQ(paints.count, 0);
 
     list->SetColorEnter(clBlack);
-    platform::SendNotification(list, MouseEnterNotification());
+    platform::SendNotification(widget, MouseEnterNotification());
     Settle();
     EXPECT_GT(paints.count, 0);
-    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(0, 0, 0));
+    EXPECT_EQ(widget->palette().color(QPalette::Text), QColor(0, 0, 0));
 }
 
 class SpeedButtonTest : public ::testing::Test {
@@ -145,22 +150,27 @@ protected:
     {
         window = ShownWindow(QSize(300, 120), QColor(0, 120, 0));
         button = new platform::TSpeedButton(window.get());
-        button->setGeometry(50, 40, 196, 33);
-        button->setText("UPDATE THIS CAR");
+        widget = WidgetOf(*button);
+        widget->setGeometry(50, 40, 196, 33);
+        widget->setText("UPDATE THIS CAR");
         button->SetFontColor(clWhite);
         button->OnClick = [this](platform::TObject* sender) {
             EXPECT_EQ(sender, static_cast<platform::TObject*>(button));
             ++clicks;
         };
-        Show(window.get());
+        Show(WidgetOf(*window));
         // Start with the pointer away from the button.
-        QTest::mouseMove(window.get(), QPoint(10, 10));
+        QTest::mouseMove(WidgetOf(*window), QPoint(10, 10));
     }
 
-    QImage Shot() const { return window->grab(button->geometry()).toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Shot() const
+    {
+        return WidgetOf(*window)->grab(widget->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
-    std::unique_ptr<QWidget> window;
+    std::unique_ptr<platform::TForm> window;
     platform::TSpeedButton* button = nullptr;
+    QAbstractButton* widget = nullptr;
     int clicks = 0;
 };
 
@@ -176,7 +186,7 @@ TEST_F(SpeedButtonTest, RaisedEdgeWhileOverItSunkenWithShiftedCaptionWhileHeld)
     EXPECT_EQ(button->CurrentEdge(), platform::TSpeedButton::Edge::None);
     for (QPoint p : {corner, farCorner, top, right}) EXPECT_EQ(rest.pixel(p), background) << p.x() << "," << p.y();
 
-    QTest::mouseMove(button, QPoint(100, 16));
+    QTest::mouseMove(widget, QPoint(100, 16));
     const QImage over = Shot();
     EXPECT_EQ(button->CurrentEdge(), platform::TSpeedButton::Edge::Raised);
     EXPECT_EQ(over.pixel(top), highlight);
@@ -186,7 +196,7 @@ TEST_F(SpeedButtonTest, RaisedEdgeWhileOverItSunkenWithShiftedCaptionWhileHeld)
     // The face stays unpainted: the background shows inside the edge.
     EXPECT_EQ(over.pixel(QPoint(3, 3)), background);
 
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(100, 16));
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(100, 16));
     const QImage held = Shot();
     EXPECT_EQ(button->CurrentEdge(), platform::TSpeedButton::Edge::Sunken);
     EXPECT_EQ(held.pixel(top), shadow);
@@ -198,7 +208,7 @@ TEST_F(SpeedButtonTest, RaisedEdgeWhileOverItSunkenWithShiftedCaptionWhileHeld)
     const QImage overInside = over.copy(1, 1, 192, 29);
     EXPECT_EQ(held.copy(2, 2, 192, 29), overInside);
     EXPECT_NE(held.copy(1, 1, 192, 29), overInside);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(100, 16));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(100, 16));
     EXPECT_EQ(clicks, 1);
 }
 
@@ -206,28 +216,28 @@ TEST_F(SpeedButtonTest, FiresOnlyOnALeftReleaseOverIt)
 {
     const QPoint inside(100, 16);
     const QPoint outsideInWindow(-40, -30);  // button coordinates of a point in the window
-    QTest::mouseClick(button, Qt::RightButton, {}, inside);
-    QTest::mouseClick(button, Qt::MiddleButton, {}, inside);
+    QTest::mouseClick(widget, Qt::RightButton, {}, inside);
+    QTest::mouseClick(widget, Qt::MiddleButton, {}, inside);
     EXPECT_EQ(clicks, 0);
 
     // Pressed, dragged off and released there: nothing, and no edge meanwhile.
-    QTest::mousePress(button, Qt::LeftButton, {}, inside);
-    QTest::mouseMove(button, outsideInWindow);
+    QTest::mousePress(widget, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(widget, outsideInWindow);
     EXPECT_EQ(button->CurrentEdge(), platform::TSpeedButton::Edge::None);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, outsideInWindow);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, outsideInWindow);
     EXPECT_EQ(clicks, 0);
 
     // Dragged off and back on before the release: that is a click.
-    QTest::mousePress(button, Qt::LeftButton, {}, inside);
-    QTest::mouseMove(button, outsideInWindow);
-    QTest::mouseMove(button, inside);
+    QTest::mousePress(widget, Qt::LeftButton, {}, inside);
+    QTest::mouseMove(widget, outsideInWindow);
+    QTest::mouseMove(widget, inside);
     EXPECT_EQ(button->CurrentEdge(), platform::TSpeedButton::Edge::Sunken);
-    QTest::mouseRelease(button, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, inside);
     EXPECT_EQ(clicks, 1);
 
-    QTest::mouseClick(button, Qt::LeftButton, {}, inside);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, inside);
     EXPECT_EQ(clicks, 2);
-    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(widget->focusPolicy(), Qt::NoFocus);
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QTest>
+#include <cxxabi.h>
+#include <cstdlib>
 #include <map>
+#include <typeinfo>
 
 #include "Application.h"
 #include "CarDataFiles.h"
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
 #include "Placement.h"
+#include "QtControls.h"
 #include "QtMouseTracker.h"
 #include "SpeedButton.h"
 #include "TestSupport.h"
@@ -22,6 +26,18 @@ namespace {
 using testsupport::Bytes;
 using testsupport::CarBytes;
 using testsupport::GameFolderFixture;
+using platform::WidgetOf;
+
+// The class of the object a control is, as the source spells it.
+std::string TypeName(const platform::TControlBase& control)
+{
+    const char* mangled = typeid(control).name();
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const std::string spelt = status == 0 ? name : mangled;
+    std::free(name);
+    return spelt;
+}
 
 // Every file under a folder with its bytes, to show that nothing changed.
 std::map<std::string, Bytes> Snapshot(const testsupport::fs::path& folder)
@@ -41,7 +57,7 @@ protected:
         platform::TApplication::Instance()->CreateForm(Form1);
         asked = dialog.asked;
         platform::TApplication::Instance()->ShowMainForm();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*Form1)));
     }
     void StartIn(const GameFolderFixture& game) { Start(QString::fromStdString(game.DialogFileName())); }
 
@@ -62,13 +78,14 @@ protected:
     std::vector<QString> Rows() const
     {
         std::vector<QString> rows;
-        for (int i = 0; i < Form1->List1->count(); ++i) rows.push_back(Form1->List1->item(i)->text());
+        QListWidget* list = WidgetOf(*Form1->List1);
+        for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text());
         return rows;
     }
 
     void ClickRow(int row)
     {
-        THyperListBox* list = Form1->List1;
+        QListWidget* list = WidgetOf(*Form1->List1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
@@ -80,90 +97,104 @@ TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
 {
     Start(std::nullopt);
     TForm1& form = *Form1;
-    EXPECT_EQ(form.size(), QSize(502, 307));
-    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    QWidget* window = WidgetOf(form);
+    EXPECT_EQ(window->size(), QSize(502, 307));
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(platform::TApplication::Instance()->Title(), "NFS:PU - Quendrix");
     // The taskbar's text, in WM_NAME as in _NET_WM_NAME.
-    EXPECT_EQ(form.windowTitle(), "NFS:PU - Quendrix");
+    EXPECT_EQ(window->windowTitle(), "NFS:PU - Quendrix");
 
     struct Expected {
-        QWidget* control;
-        const char* className;
+        platform::TControlBase* control;
+        const char* name;
+        const char* className;    // the control's own class
+        const char* widgetClass;  // the class of its widget
         QRect geometry;
         const char* caption;
         int fontPixels;
         bool bold;
     };
     const Expected controls[] = {
-        {form.Image1, "platform::TImage", QRect(0, 0, 502, 307), nullptr, 0, false},
-        {form.ExitB, "platform::TSpeedButton", QRect(286, 224, 196, 33), "EXIT", 13, true},
-        {form.Update, "platform::TSpeedButton", QRect(286, 152, 196, 33), "UPDATE THIS CAR", 13, true},
-        {form.Restore, "platform::TSpeedButton", QRect(286, 188, 196, 33), "RESTORE ORIG. SETTINGS", 13, true},
-        {form.List1, "THyperListBox", QRect(32, 56, 177, 193), nullptr, 16, true},
-        {form.LowSpeed, "THyperCheckBox", QRect(272, 48, 217, 25), " Low Speed Driving - max. 100Km/h* ", 11, false},
-        {form.MedSpeed, "THyperCheckBox", QRect(272, 72, 217, 25), " Medium Speed Driving - max. 150Km/h*", 11, false},
-        {form.Sabotage, "THyperCheckBox", QRect(272, 96, 217, 25), " Engine sabotage - The car won't start", 11, false},
+        {form.Image1, "Image1", "platform::TImage", "platform::QtImage", QRect(0, 0, 502, 307), nullptr, 0, false},
+        {form.ExitB, "ExitB", "platform::TSpeedButton", "platform::QtSpeedButton", QRect(286, 224, 196, 33), "EXIT", 13,
+         true},
+        {form.Update, "Update", "platform::TSpeedButton", "platform::QtSpeedButton", QRect(286, 152, 196, 33),
+         "UPDATE THIS CAR", 13, true},
+        {form.Restore, "Restore", "platform::TSpeedButton", "platform::QtSpeedButton", QRect(286, 188, 196, 33),
+         "RESTORE ORIG. SETTINGS", 13, true},
+        {form.List1, "List1", "THyperListBox", "platform::QtListBox", QRect(32, 56, 177, 193), nullptr, 16, true},
+        {form.LowSpeed, "LowSpeed", "THyperCheckBox", "platform::QtCheckBox", QRect(272, 48, 217, 25),
+         " Low Speed Driving - max. 100Km/h* ", 11, false},
+        {form.MedSpeed, "MedSpeed", "THyperCheckBox", "platform::QtCheckBox", QRect(272, 72, 217, 25),
+         " Medium Speed Driving - max. 150Km/h*", 11, false},
+        {form.Sabotage, "Sabotage", "THyperCheckBox", "platform::QtCheckBox", QRect(272, 96, 217, 25),
+         " Engine sabotage - The car won't start", 11, false},
     };
     for (const Expected& c : controls) {
-        SCOPED_TRACE(c.control->objectName().toStdString());
-        const std::string className = c.control->metaObject()->className();
-        if (std::string(c.className) == "THyperListBox")
-            EXPECT_NE(dynamic_cast<THyperListBox*>(c.control), nullptr);
-        else if (std::string(c.className) == "THyperCheckBox")
-            EXPECT_NE(dynamic_cast<THyperCheckBox*>(c.control), nullptr);
-        else
-            EXPECT_EQ(className, c.className);
-        EXPECT_EQ(c.control->geometry(), c.geometry);
+        SCOPED_TRACE(c.name);
+        // The widget under that name in the window is the control's, and the
+        // control is of that class.
+        QWidget* widget = window->findChild<QWidget*>(c.name, Qt::FindDirectChildrenOnly);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(platform::ControlOfWidget(widget), c.control);
+        EXPECT_EQ(TypeName(*c.control), c.className);
+        EXPECT_EQ(std::string(widget->metaObject()->className()), c.widgetClass);
+        EXPECT_EQ(widget->geometry(), c.geometry);
         if (c.caption) {
-            EXPECT_EQ(c.control->property("text").toString(), c.caption);
+            EXPECT_EQ(widget->property("text").toString(), c.caption);
         }
         if (c.fontPixels) {
-            EXPECT_EQ(QFontInfo(c.control->font()).pixelSize(), c.fontPixels);
-            EXPECT_EQ(c.control->font().bold(), c.bold);
+            EXPECT_EQ(QFontInfo(widget->font()).pixelSize(), c.fontPixels);
+            EXPECT_EQ(widget->font().bold(), c.bold);
         }
     }
     // The labels size themselves to their captions.
-    EXPECT_EQ(form.Label1->pos(), QPoint(13, 3));
-    EXPECT_EQ(form.Label1->text(), "Quendrix");
-    EXPECT_EQ(form.Label2->pos(), QPoint(38, 287));
+    EXPECT_EQ(WidgetOf(*form.Label1)->pos(), QPoint(13, 3));
+    EXPECT_EQ(WidgetOf(*form.Label1)->text(), "Quendrix");
+    EXPECT_EQ(WidgetOf(*form.Label2)->pos(), QPoint(38, 287));
     // The credit line names the version the build was made as.
-    EXPECT_EQ(form.Label2->text(), "Quendrix " QUENDRIX_VERSION_TEXT " - opponent car tuning for NFS: Porsche Unleashed");
-    for (platform::TLabel* label : {form.Label1, form.Label2}) {
+    EXPECT_EQ(WidgetOf(*form.Label2)->text(),
+              "Quendrix " QUENDRIX_VERSION_TEXT " - opponent car tuning for NFS: Porsche Unleashed");
+    for (platform::TLabel* control : {form.Label1, form.Label2}) {
+        QLabel* label = WidgetOf(*control);
         EXPECT_EQ(label->size(), label->sizeHint());
         EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 255, 255));
     }
-    EXPECT_EQ(form.Image1->PictureImage().size(), QSize(502, 307));
+    EXPECT_EQ(WidgetOf(*form.Image1)->PictureImage().size(), QSize(502, 307));
 
     // Colours of the hover controls.
+    QListWidget* list = WidgetOf(*form.List1);
     EXPECT_EQ(form.List1->Color(), 1358577u);
-    EXPECT_EQ(form.List1->palette().color(QPalette::Base), QColor(241, 186, 20));
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(241, 186, 20));
     EXPECT_EQ(form.List1->ColorLeave(), clGray);
     EXPECT_EQ(form.List1->ColorEnter(), clBlack);
-    EXPECT_EQ(form.List1->palette().color(QPalette::Text), QColor(128, 128, 128));
-    EXPECT_EQ(form.List1->frameShape(), QFrame::NoFrame);
-    EXPECT_EQ(form.List1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    EXPECT_FALSE(form.List1->isSortingEnabled());
-    for (THyperCheckBox* box : {form.LowSpeed, form.MedSpeed, form.Sabotage}) {
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(128, 128, 128));
+    EXPECT_EQ(list->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_FALSE(list->isSortingEnabled());
+    for (THyperCheckBox* control : {form.LowSpeed, form.MedSpeed, form.Sabotage}) {
+        QCheckBox* box = WidgetOf(*control);
         SCOPED_TRACE(box->objectName().toStdString());
         EXPECT_EQ(box->palette().color(box->backgroundRole()), QColor(155, 0, 0));
         EXPECT_TRUE(box->autoFillBackground());
-        EXPECT_EQ(box->ColorLeave(), clWhite);
-        EXPECT_EQ(box->ColorEnter(), clYellow);
+        EXPECT_EQ(control->ColorLeave(), clWhite);
+        EXPECT_EQ(control->ColorEnter(), clYellow);
         EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(255, 255, 255));
         EXPECT_FALSE(box->isChecked());
     }
 
     // Tab order: the list, then the three boxes; the buttons take no focus.
     std::vector<QWidget*> chain;
-    QWidget* next = form.List1;
+    QWidget* next = list;
     do {
         if (next->focusPolicy() & Qt::TabFocus) chain.push_back(next);
         next = next->nextInFocusChain();
-    } while (next != form.List1);
-    EXPECT_EQ(chain, (std::vector<QWidget*>{form.List1, form.LowSpeed, form.MedSpeed, form.Sabotage}));
+    } while (next != list);
+    EXPECT_EQ(chain, (std::vector<QWidget*>{list, WidgetOf(*form.LowSpeed), WidgetOf(*form.MedSpeed),
+                                            WidgetOf(*form.Sabotage)}));
     for (platform::TSpeedButton* button : {form.ExitB, form.Update, form.Restore})
-        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(WidgetOf(*button)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
@@ -185,10 +216,10 @@ TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
     EXPECT_EQ(Form1->Session.CarFiles[1], "a1.ais");
     EXPECT_EQ(Form1->Session.CarFiles[3], "c3.ais");
     EXPECT_EQ(Form1->List1->ItemIndex(), -1);
-    EXPECT_EQ(QApplication::focusWidget(), Form1->List1);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*Form1->List1));
     const platform::TPoint centre = platform::DesktopCentrePosition(502, 307);
-    EXPECT_EQ(Form1->pos(), QPoint(centre.x, centre.y));
-    EXPECT_EQ(Form1->List1->height(), 193);
+    EXPECT_EQ(WidgetOf(*Form1)->pos(), QPoint(centre.x, centre.y));
+    EXPECT_EQ(WidgetOf(*Form1->List1)->height(), 193);
 }
 
 TEST_F(WindowTest, FocusOnTheListWithoutASelectionIsAPlainDottedFrame)
@@ -197,9 +228,9 @@ TEST_F(WindowTest, FocusOnTheListWithoutASelectionIsAPlainDottedFrame)
     game.AddCar("a1.ais", CarBytes("Carrera"));
     game.AddCar("b2.ais", CarBytes("Boxster"));
     StartIn(game);
-    THyperListBox* list = Form1->List1;
+    QListWidget* list = WidgetOf(*Form1->List1);
     list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    ASSERT_EQ(list->ItemIndex(), -1);
+    ASSERT_EQ(Form1->List1->ItemIndex(), -1);
     ASSERT_TRUE(list->hasFocus());
     const QImage shot = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect row = list->visualItemRect(list->item(0));
@@ -229,9 +260,10 @@ TEST_F(WindowTest, ListShowsAScrollBarOnlyWhenTheRowsDoNotFit)
             game.AddCar(name + ".ais", CarBytes(name));
         }
         StartIn(game);
-        EXPECT_EQ(Form1->List1->count(), c.cars);
-        EXPECT_EQ(Form1->List1->verticalScrollBar()->isVisible(), c.scrollBar);
-        EXPECT_EQ(Form1->List1->geometry(), QRect(32, 56, 177, 193));
+        QListWidget* list = WidgetOf(*Form1->List1);
+        EXPECT_EQ(list->count(), c.cars);
+        EXPECT_EQ(list->verticalScrollBar()->isVisible(), c.scrollBar);
+        EXPECT_EQ(list->geometry(), QRect(32, 56, 177, 193));
         delete Form1;
         Form1 = nullptr;
     }
@@ -240,8 +272,8 @@ TEST_F(WindowTest, ListShowsAScrollBarOnlyWhenTheRowsDoNotFit)
 TEST_F(WindowTest, CancelledDialogOpensAnEmptyWindowWithoutAWord)
 {
     Start(std::nullopt);
-    EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(Form1->List1->count(), 0);
+    EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
+    EXPECT_EQ(WidgetOf(*Form1->List1)->count(), 0);
     EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
 }
@@ -285,8 +317,8 @@ TEST_F(WindowTest, GivenGameThatNamesNothingSaysSoAndOpensAnEmptyWindow)
         StartWith(c.typed);
         EXPECT_TRUE(asked.empty());
         EXPECT_EQ(errors.Texts(), std::vector<QString>{c.text});
-        EXPECT_TRUE(Form1->isVisible());
-        EXPECT_EQ(Form1->List1->count(), 0);
+        EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
+        EXPECT_EQ(WidgetOf(*Form1->List1)->count(), 0);
         EXPECT_EQ(Form1->Session.CarCount, 0);
         delete Form1;
         Form1 = nullptr;
@@ -297,7 +329,7 @@ TEST_F(WindowTest, GameWithoutCarFolderOpensAnEmptyWindowWithoutAWord)
 {
     testsupport::TempFolder folder;
     Start(QString::fromStdString((folder.Path() / "Porsche.exe").string()));
-    EXPECT_EQ(Form1->List1->count(), 0);
+    EXPECT_EQ(WidgetOf(*Form1->List1)->count(), 0);
     EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
 }
@@ -314,7 +346,7 @@ TEST_F(WindowTest, ShortCarFileShowsTheErrorBeforeTheWindowWithTheCarsBeforeIt)
     EXPECT_EQ(errors.shown[0].caption, "NFS:PU - Quendrix");
     EXPECT_EQ(errors.shown[0].text, "Read beyond end of file.");
     EXPECT_FALSE(errors.shown[0].windowVisible);
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
     EXPECT_EQ(Rows(), std::vector<QString>{"Carrera 2.7 RS"});
     EXPECT_EQ(Form1->Session.CarCount, 1);
 }
@@ -323,7 +355,7 @@ TEST_F(WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouseOnly)
 {
     Start(std::nullopt);
     TForm1& form = *Form1;
-    THyperCheckBox* boxes[3] = {form.LowSpeed, form.MedSpeed, form.Sabotage};
+    QCheckBox* boxes[3] = {WidgetOf(*form.LowSpeed), WidgetOf(*form.MedSpeed), WidgetOf(*form.Sabotage)};
     auto ticks = [&] {
         return std::array<bool, 3>{boxes[0]->isChecked(), boxes[1]->isChecked(), boxes[2]->isChecked()};
     };
@@ -354,7 +386,7 @@ TEST_F(WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouseOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (int i = 0; i < 3; ++i) boxes[i]->setChecked(c.before[static_cast<std::size_t>(i)]);
-        THyperCheckBox* box = boxes[c.box];
+        QCheckBox* box = boxes[c.box];
         switch (c.action) {
         case Action::LeftClick: QTest::mouseClick(box, Qt::LeftButton, {}, inside); break;
         case Action::RightClick: QTest::mouseClick(box, Qt::RightButton, {}, inside); break;
@@ -399,14 +431,17 @@ protected:
 TEST_F(WindowTest, HoverColoursFollowThePointerLeaveBeforeEnter)
 {
     Start(std::nullopt);
-    TForm1& form = *Form1;
+    QWidget* form = WidgetOf(*Form1);
+    QListWidget* list = WidgetOf(*Form1->List1);
+    QCheckBox* lowSpeed = WidgetOf(*Form1->LowSpeed);
+    QCheckBox* medSpeed = WidgetOf(*Form1->MedSpeed);
     const QColor gray(128, 128, 128), black(0, 0, 0), white(255, 255, 255), yellow(255, 255, 0);
-    QTest::mouseMove(&form, QPoint(250, 280));  // the bare picture
-    QTest::mouseMove(form.List1, QPoint(80, 90));
-    EXPECT_EQ(form.List1->palette().color(QPalette::Text), black);
+    QTest::mouseMove(form, QPoint(250, 280));  // the bare picture
+    QTest::mouseMove(list, QPoint(80, 90));
+    EXPECT_EQ(list->palette().color(QPalette::Text), black);
 
     // Straight from the list onto a box: the list goes back first.
-    ColourLog log({form.List1, form.LowSpeed, form.MedSpeed});
+    ColourLog log({list, lowSpeed, medSpeed});
     int atForm = 0;
     struct FormWatch : QObject {
         int* count;
@@ -418,14 +453,14 @@ TEST_F(WindowTest, HoverColoursFollowThePointerLeaveBeforeEnter)
         }
     } watch;
     watch.count = &atForm;
-    form.installEventFilter(&watch);
+    form->installEventFilter(&watch);
 
-    QTest::mouseMove(form.LowSpeed, QPoint(100, 12));
+    QTest::mouseMove(lowSpeed, QPoint(100, 12));
     using Change = std::pair<QString, QColor>;
     EXPECT_EQ(log.changes, (std::vector<Change>{{"List1", gray}, {"LowSpeed", yellow}}));
     // On to the next box across the shared pixel row, and back to the list.
-    QTest::mouseMove(form.MedSpeed, QPoint(100, 12));
-    QTest::mouseMove(form.List1, QPoint(80, 90));
+    QTest::mouseMove(medSpeed, QPoint(100, 12));
+    QTest::mouseMove(list, QPoint(80, 90));
     EXPECT_EQ(log.changes, (std::vector<Change>{{"List1", gray},
                                                 {"LowSpeed", yellow},
                                                 {"LowSpeed", white},
@@ -433,29 +468,32 @@ TEST_F(WindowTest, HoverColoursFollowThePointerLeaveBeforeEnter)
                                                 {"MedSpeed", white},
                                                 {"List1", black}}));
     EXPECT_EQ(atForm, 0);
-    form.removeEventFilter(&watch);
+    form->removeEventFilter(&watch);
 }
 
 TEST_F(WindowTest, WhileAButtonIsHeldInTheListOnlyTheListChangesColour)
 {
     Start(std::nullopt);
-    TForm1& form = *Form1;
+    QWidget* form = WidgetOf(*Form1);
+    QListWidget* list = WidgetOf(*Form1->List1);
+    QCheckBox* lowSpeed = WidgetOf(*Form1->LowSpeed);
+    QCheckBox* medSpeed = WidgetOf(*Form1->MedSpeed);
     const QColor gray(128, 128, 128), black(0, 0, 0), white(255, 255, 255);
-    QTest::mouseMove(form.List1, QPoint(80, 90));
-    QTest::mousePress(form.List1->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
+    QTest::mouseMove(list, QPoint(80, 90));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
 
-    ColourLog log({form.LowSpeed, form.MedSpeed});
+    ColourLog log({lowSpeed, medSpeed});
     // Out over the mode boxes while held: the list loses its colour, the boxes stay as they are.
-    const QPoint boxInList = form.List1->mapFrom(&form, QPoint(380, 60));
-    QTest::mouseMove(form.List1, boxInList);
-    EXPECT_EQ(form.List1->palette().color(QPalette::Text), gray);
-    EXPECT_EQ(form.LowSpeed->palette().color(QPalette::WindowText), white);
-    QTest::mouseMove(form.List1, form.List1->mapFrom(&form, QPoint(380, 84)));
-    EXPECT_EQ(form.MedSpeed->palette().color(QPalette::WindowText), white);
+    const QPoint boxInList = list->mapFrom(form, QPoint(380, 60));
+    QTest::mouseMove(list, boxInList);
+    EXPECT_EQ(list->palette().color(QPalette::Text), gray);
+    EXPECT_EQ(lowSpeed->palette().color(QPalette::WindowText), white);
+    QTest::mouseMove(list, list->mapFrom(form, QPoint(380, 84)));
+    EXPECT_EQ(medSpeed->palette().color(QPalette::WindowText), white);
     // Back into the list, still held.
-    QTest::mouseMove(form.List1, QPoint(80, 90));
-    EXPECT_EQ(form.List1->palette().color(QPalette::Text), black);
-    QTest::mouseRelease(form.List1->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
+    QTest::mouseMove(list, QPoint(80, 90));
+    EXPECT_EQ(list->palette().color(QPalette::Text), black);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
     EXPECT_TRUE(log.changes.empty());
     EXPECT_EQ(platform::CaptureControl(), nullptr);
 }
@@ -463,8 +501,8 @@ TEST_F(WindowTest, WhileAButtonIsHeldInTheListOnlyTheListChangesColour)
 TEST_F(WindowTest, ExitClosesTheWindowWithoutAQuestion)
 {
     Start(std::nullopt);
-    QTest::mouseClick(Form1->ExitB, Qt::LeftButton);
-    EXPECT_FALSE(Form1->isVisible());
+    QTest::mouseClick(WidgetOf(*Form1->ExitB), Qt::LeftButton);
+    EXPECT_FALSE(WidgetOf(*Form1)->isVisible());
     EXPECT_TRUE(errors.shown.empty());
 }
 
@@ -476,13 +514,13 @@ TEST_F(WindowTest, UpdateThenRestoreThroughTheWindow)
     game.AddCar("a1.ais", first);
     game.AddCar("b2.ais", second);
     StartIn(game);
-    ASSERT_EQ(Form1->List1->count(), 2);
+    ASSERT_EQ(WidgetOf(*Form1->List1)->count(), 2);
 
     ClickRow(1);
     ASSERT_EQ(Form1->List1->ItemIndex(), 1);
-    QTest::mouseClick(Form1->LowSpeed, Qt::LeftButton, {}, QPoint(100, 12));
-    ASSERT_TRUE(Form1->LowSpeed->isChecked());
-    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->LowSpeed), Qt::LeftButton, {}, QPoint(100, 12));
+    ASSERT_TRUE(WidgetOf(*Form1->LowSpeed)->isChecked());
+    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
 
     EXPECT_TRUE(errors.shown.empty());
     const Bytes patched = testsupport::ReadBytes(game.Car("b2.ais"));
@@ -502,7 +540,7 @@ TEST_F(WindowTest, UpdateThenRestoreThroughTheWindow)
     EXPECT_EQ(testsupport::ReadBytes(game.Car("a1.ais")), first);
     EXPECT_FALSE(testsupport::fs::exists(game.Car("a1.OLD")));
 
-    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
     EXPECT_TRUE(errors.shown.empty());
     EXPECT_EQ(testsupport::ReadBytes(game.Car("b2.ais")), second);
     EXPECT_FALSE(testsupport::fs::exists(game.Car("b2.OLD")));
@@ -517,12 +555,12 @@ TEST_F(WindowTest, AClickOnSabotageUnticksMediumAndTheUpdateWritesSabotage)
     game.AddCar("a1.ais", car);
     StartIn(game);
     ClickRow(0);
-    QTest::mouseClick(Form1->MedSpeed, Qt::LeftButton, {}, QPoint(100, 12));
-    ASSERT_TRUE(Form1->MedSpeed->isChecked());
-    QTest::mouseClick(Form1->Sabotage, Qt::LeftButton, {}, QPoint(100, 12));
-    EXPECT_FALSE(Form1->MedSpeed->isChecked());
-    ASSERT_TRUE(Form1->Sabotage->isChecked());
-    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->MedSpeed), Qt::LeftButton, {}, QPoint(100, 12));
+    ASSERT_TRUE(WidgetOf(*Form1->MedSpeed)->isChecked());
+    QTest::mouseClick(WidgetOf(*Form1->Sabotage), Qt::LeftButton, {}, QPoint(100, 12));
+    EXPECT_FALSE(WidgetOf(*Form1->MedSpeed)->isChecked());
+    ASSERT_TRUE(WidgetOf(*Form1->Sabotage)->isChecked());
+    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
 
     EXPECT_TRUE(errors.shown.empty());
     const Bytes patched = testsupport::ReadBytes(game.Car("a1.ais"));
@@ -538,22 +576,22 @@ TEST_F(WindowTest, ButtonsWithoutASelectedCarTouchNoFileAndSayWhy)
     GameFolderFixture game;
     game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
     StartIn(game);
-    Form1->LowSpeed->setChecked(true);
+    WidgetOf(*Form1->LowSpeed)->setChecked(true);
     const auto before = Snapshot(game.root.Path());
 
-    QTest::mouseClick(Form1->Update, Qt::LeftButton);
-    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
     EXPECT_EQ(errors.Texts(),
               (std::vector<QString>{"Select a car in the list first.", "Select a car in the list first."}));
     EXPECT_EQ(Snapshot(game.root.Path()), before);
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
 }
 
 TEST_F(WindowTest, ButtonsOnAnEmptyListSayWhyToo)
 {
     Start(std::nullopt);
-    QTest::mouseClick(Form1->Update, Qt::LeftButton);
-    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
     EXPECT_EQ(errors.Texts(),
               (std::vector<QString>{"Select a car in the list first.", "Select a car in the list first."}));
 }
@@ -566,15 +604,15 @@ TEST_F(WindowTest, FailedUpdateAndRestoreShowTheirTextAndTheWindowGoesOn)
     ClickRow(0);
 
     // Never updated: no backup to restore.
-    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
     // Gone since the scan: nothing to patch.
     testsupport::fs::remove(game.Car("a1.ais"));
-    QTest::mouseClick(Form1->Update, Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
 
     EXPECT_EQ(errors.Texts(), (std::vector<QString>{"File not found.", "File not found."}));
     for (const uitest::ShownError& shown : errors.shown) EXPECT_TRUE(shown.windowVisible);
     EXPECT_FALSE(testsupport::fs::exists(game.Car("a1.OLD")));
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
     EXPECT_EQ(Form1->List1->ItemIndex(), 0);
 }
 

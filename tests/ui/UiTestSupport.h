@@ -13,6 +13,7 @@
 #include "Application.h"
 #include "ErrorBox.h"
 #include "OpenDialog.h"
+#include "QtControls.h"
 #include "Unit1.h"
 
 // Readable values in failure messages.
@@ -39,7 +40,7 @@ public:
     ErrorRecorder()
     {
         previous_ = platform::SetErrorBoxPresenter([this](const std::string& caption, const std::string& text) {
-            shown.push_back({QString::fromStdString(caption), QString::fromStdString(text), Form1 && Form1->isVisible()});
+            shown.push_back({QString::fromStdString(caption), QString::fromStdString(text), Form1 && platform::WidgetOf(*Form1)->isVisible()});
         });
     }
     ~ErrorRecorder() { platform::SetErrorBoxPresenter(std::move(previous_)); }

@@ -19,12 +19,15 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Win32Application.h"
+#include "Win32Controls.h"
 #include "WindowsTestSupport.h"
 
 namespace {
 
 using testsupport::CarBytes;
 using testsupport::GameFolderFixture;
+using platform::HandleOf;
+using platform::PartOf;
 
 class Win32CarTips : public ::testing::Test {
 protected:
@@ -50,9 +53,9 @@ protected:
         platform::TApplication::Instance()->CreateForm(Form1);
         platform::TApplication::Instance()->ShowMainForm();
         Settle();
-        ASSERT_TRUE(IsWindowVisible(Form1->Handle()));
+        ASSERT_TRUE(IsWindowVisible(HandleOf(*Form1)));
         ASSERT_EQ(Form1->List1->Count(), 4);
-        ASSERT_NE(Form1->List1->TipHandle(), nullptr);
+        ASSERT_NE(PartOf(*Form1->List1).TipHandle(), nullptr);
     }
     void TearDown() override
     {
@@ -73,7 +76,7 @@ protected:
     // The text of the tip on the display; empty while none shows.
     static std::wstring ShownTip()
     {
-        HWND tip = Form1->List1->TipHandle();
+        HWND tip = PartOf(*Form1->List1).TipHandle();
         if (!IsWindowVisible(tip)) return {};
         wchar_t text[256] = {};
         GetWindowTextW(tip, text, 256);
@@ -83,7 +86,7 @@ protected:
     // The pointer to a point of the list's client area.
     static void PointerToList(POINT at)
     {
-        ClientToScreen(Form1->List1->Handle(), &at);
+        ClientToScreen(HandleOf(*Form1->List1), &at);
         SetCursorPos(at.x, at.y);
         Settle();
     }
@@ -91,7 +94,7 @@ protected:
     static POINT CentreOfRow(int row)
     {
         RECT r{};
-        SendMessageW(Form1->List1->Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        SendMessageW(HandleOf(*Form1->List1), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 
@@ -99,7 +102,7 @@ protected:
     static int RowOf(const std::string& name)
     {
         for (int row = 0; row < Form1->List1->Count(); ++row)
-            if (Form1->List1->Item(row) == name) return row;
+            if (PartOf(*Form1->List1).Item(row) == name) return row;
         return -1;
     }
 
@@ -241,9 +244,9 @@ private:
 
 TEST_F(Win32CarTips, AfterAnErrorBoxTheWindowIsActiveAndItsTipsComeAgain)
 {
-    SetForegroundWindow(Form1->Handle());
+    SetForegroundWindow(HandleOf(*Form1));
     Settle();
-    ASSERT_EQ(GetActiveWindow(), Form1->Handle());
+    ASSERT_EQ(GetActiveWindow(), HandleOf(*Form1));
     const int boxster = RowOf("Boxster");
     ASSERT_EQ(TipOfRow(boxster), L"boxster.ais: not changed");
 
@@ -254,9 +257,9 @@ TEST_F(Win32CarTips, AfterAnErrorBoxTheWindowIsActiveAndItsTipsComeAgain)
         platform::ShowErrorBox("The car file could not be read");
         EXPECT_TRUE(closer.Join()) << "box " << box;
         Settle();
-        EXPECT_EQ(GetActiveWindow(), Form1->Handle()) << "box " << box;
-        EXPECT_EQ(GetForegroundWindow(), Form1->Handle()) << "box " << box;
-        EXPECT_TRUE(IsWindowEnabled(Form1->Handle())) << "box " << box;
+        EXPECT_EQ(GetActiveWindow(), HandleOf(*Form1)) << "box " << box;
+        EXPECT_EQ(GetForegroundWindow(), HandleOf(*Form1)) << "box " << box;
+        EXPECT_TRUE(IsWindowEnabled(HandleOf(*Form1))) << "box " << box;
         EXPECT_EQ(TipOfRow(boxster), L"boxster.ais: not changed") << "box " << box;
     }
     platform::SetErrorBoxPresenter(std::move(recording));
@@ -267,11 +270,11 @@ TEST_F(Win32CarTips, BelowTheLastRowAndForAnEmptyTextThereIsNone)
 {
     const int last = Form1->List1->Count() - 1;
     RECT lastRect{}, client{};
-    SendMessageW(Form1->List1->Handle(), LB_GETITEMRECT, static_cast<WPARAM>(last), reinterpret_cast<LPARAM>(&lastRect));
-    GetClientRect(Form1->List1->Handle(), &client);
+    SendMessageW(HandleOf(*Form1->List1), LB_GETITEMRECT, static_cast<WPARAM>(last), reinterpret_cast<LPARAM>(&lastRect));
+    GetClientRect(HandleOf(*Form1->List1), &client);
     const POINT below{(lastRect.left + lastRect.right) / 2, lastRect.bottom + 20};
     ASSERT_LT(below.y, client.bottom);
-    EXPECT_EQ(Form1->List1->RowAt(below), -1);
+    EXPECT_EQ(PartOf(*Form1->List1).RowAt(below), -1);
 
     // From a row with its tip straight below the last row: the tip goes and none comes.
     ASSERT_FALSE(TipOfRow(last).empty());

@@ -19,12 +19,16 @@
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Win32Application.h"
+#include "Win32Controls.h"
 
 namespace {
 
 using testsupport::Bytes;
 using testsupport::CarBytes;
 using testsupport::GameFolderFixture;
+using platform::BoundsOf;
+using platform::HandleOf;
+using platform::PartOf;
 
 class Win32WindowTest : public ::testing::Test {
 protected:
@@ -51,7 +55,7 @@ protected:
         platform::TApplication::Instance()->ShowMainForm();
         Settle();
         // Wine now and then keeps a window off the display: say so first.
-        ASSERT_TRUE(IsWindowVisible(Form1->Handle()));
+        ASSERT_TRUE(IsWindowVisible(HandleOf(*Form1)));
     }
 
     static void Settle()
@@ -65,11 +69,11 @@ protected:
     // The colour drawn at a point of the form, read back from the screen.
     static COLORREF PixelAt(int x, int y)
     {
-        RedrawWindow(Form1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        RedrawWindow(HandleOf(*Form1), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         Settle();
         HDC dc = GetDC(nullptr);
         RECT form;
-        GetWindowRect(Form1->Handle(), &form);
+        GetWindowRect(HandleOf(*Form1), &form);
         const COLORREF colour = GetPixel(dc, form.left + x, form.top + y);
         ReleaseDC(nullptr, dc);
         return colour;
@@ -78,7 +82,7 @@ protected:
     static void PointerTo(int x, int y)
     {
         RECT form;
-        GetWindowRect(Form1->Handle(), &form);
+        GetWindowRect(HandleOf(*Form1), &form);
         SetCursorPos(form.left + x, form.top + y);
         Settle();
     }
@@ -94,8 +98,8 @@ protected:
     // A left click on a control the form draws.
     static void ClickForm(int x, int y)
     {
-        SendMessageW(Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        SendMessageW(Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        SendMessageW(HandleOf(*Form1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(HandleOf(*Form1), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         Settle();
     }
 
@@ -103,7 +107,7 @@ protected:
     {
         RECT r;
         GetWindowRect(child, &r);
-        MapWindowPoints(nullptr, Form1->Handle(), reinterpret_cast<POINT*>(&r), 2);
+        MapWindowPoints(nullptr, HandleOf(*Form1), reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
 
@@ -123,41 +127,41 @@ TEST_F(Win32WindowTest, PlacementSizesTitleAndTabOrder)
 {
     Start(std::nullopt);
     RECT form;
-    GetWindowRect(Form1->Handle(), &form);
+    GetWindowRect(HandleOf(*Form1), &form);
     const platform::TPoint centre = platform::DesktopCentrePosition(502, 307);
     EXPECT_TRUE(SameRect(form, centre.x, centre.y, 502, 307));
     // No frame, no caption, a taskbar button with the application title.
-    const LONG_PTR style = GetWindowLongPtrW(Form1->Handle(), GWL_STYLE);
+    const LONG_PTR style = GetWindowLongPtrW(HandleOf(*Form1), GWL_STYLE);
     EXPECT_TRUE(style & WS_POPUP);
     EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
-    EXPECT_TRUE(GetWindowLongPtrW(Form1->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_TRUE(GetWindowLongPtrW(HandleOf(*Form1), GWL_EXSTYLE) & WS_EX_APPWINDOW);
     wchar_t title[64];
-    GetWindowTextW(Form1->Handle(), title, 64);
+    GetWindowTextW(HandleOf(*Form1), title, 64);
     EXPECT_EQ(std::wstring(title), L"NFS:PU - Quendrix");
     EXPECT_EQ(asked, std::vector<std::string>{"Select the directory where NFS Porsche is located"});
 
-    EXPECT_TRUE(SameRect(ChildRect(Form1->List1->Handle()), 32, 56, 177, 193));
-    EXPECT_TRUE(SameRect(ChildRect(Form1->LowSpeed->Handle()), 272, 48, 217, 25));
-    EXPECT_TRUE(SameRect(ChildRect(Form1->MedSpeed->Handle()), 272, 72, 217, 25));
-    EXPECT_TRUE(SameRect(ChildRect(Form1->Sabotage->Handle()), 272, 96, 217, 25));
-    EXPECT_TRUE(SameRect(Form1->Update->Bounds(), 286, 152, 196, 33));
-    EXPECT_TRUE(SameRect(Form1->Restore->Bounds(), 286, 188, 196, 33));
-    EXPECT_TRUE(SameRect(Form1->ExitB->Bounds(), 286, 224, 196, 33));
+    EXPECT_TRUE(SameRect(ChildRect(HandleOf(*Form1->List1)), 32, 56, 177, 193));
+    EXPECT_TRUE(SameRect(ChildRect(HandleOf(*Form1->LowSpeed)), 272, 48, 217, 25));
+    EXPECT_TRUE(SameRect(ChildRect(HandleOf(*Form1->MedSpeed)), 272, 72, 217, 25));
+    EXPECT_TRUE(SameRect(ChildRect(HandleOf(*Form1->Sabotage)), 272, 96, 217, 25));
+    EXPECT_TRUE(SameRect(BoundsOf(*Form1->Update), 286, 152, 196, 33));
+    EXPECT_TRUE(SameRect(BoundsOf(*Form1->Restore), 286, 188, 196, 33));
+    EXPECT_TRUE(SameRect(BoundsOf(*Form1->ExitB), 286, 224, 196, 33));
     wchar_t caption[64];
-    GetWindowTextW(Form1->LowSpeed->Handle(), caption, 64);
+    GetWindowTextW(HandleOf(*Form1->LowSpeed), caption, 64);
     EXPECT_EQ(std::wstring(caption), L" Low Speed Driving - max. 100Km/h* ");
 
     // The focus on the list; Tab walks the list and the three boxes, no button.
-    EXPECT_EQ(GetFocus(), Form1->List1->Handle());
+    EXPECT_EQ(GetFocus(), HandleOf(*Form1->List1));
     std::vector<HWND> chain;
-    HWND at = Form1->List1->Handle();
+    HWND at = HandleOf(*Form1->List1);
     for (int i = 0; i < 4; ++i) {
         chain.push_back(at);
-        at = GetNextDlgTabItem(Form1->Handle(), at, FALSE);
+        at = GetNextDlgTabItem(HandleOf(*Form1), at, FALSE);
     }
-    EXPECT_EQ(chain, (std::vector<HWND>{Form1->List1->Handle(), Form1->LowSpeed->Handle(),
-                                        Form1->MedSpeed->Handle(), Form1->Sabotage->Handle()}));
-    EXPECT_EQ(at, Form1->List1->Handle());
+    EXPECT_EQ(chain, (std::vector<HWND>{HandleOf(*Form1->List1), HandleOf(*Form1->LowSpeed),
+                                        HandleOf(*Form1->MedSpeed), HandleOf(*Form1->Sabotage)}));
+    EXPECT_EQ(at, HandleOf(*Form1->List1));
 }
 
 TEST_F(Win32WindowTest, ColoursReadBackFromTheDrawnWindow)
@@ -210,9 +214,9 @@ TEST_F(Win32WindowTest, HoverColoursFollowThePointer)
 TEST_F(Win32WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouse)
 {
     Start(std::nullopt);
-    HWND low = Form1->LowSpeed->Handle();
-    HWND med = Form1->MedSpeed->Handle();
-    HWND sab = Form1->Sabotage->Handle();
+    HWND low = HandleOf(*Form1->LowSpeed);
+    HWND med = HandleOf(*Form1->MedSpeed);
+    HWND sab = HandleOf(*Form1->Sabotage);
     auto ticks = [&] {
         return std::vector<bool>{Form1->LowSpeed->Checked(), Form1->MedSpeed->Checked(), Form1->Sabotage->Checked()};
     };
@@ -243,7 +247,7 @@ TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
     game.AddCar("b.ais", CarBytes("Bravo"));
     Start(game.DialogFileName());
     ASSERT_EQ(Form1->List1->Count(), 2);
-    EXPECT_EQ(Form1->List1->Item(0), "Alpha");
+    EXPECT_EQ(PartOf(*Form1->List1).Item(0), "Alpha");
 
     // Without a row: the hint, and nothing touched.
     ClickForm(380, 168);
@@ -252,7 +256,7 @@ TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
     EXPECT_EQ(shown[0].second, "Select a car in the list first.");
 
     Form1->List1->SetItemIndex(0);
-    Click(Form1->Sabotage->Handle(), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    Click(HandleOf(*Form1->Sabotage), WM_LBUTTONDOWN, WM_LBUTTONUP);
     ClickForm(380, 168);
     const Bytes patched = testsupport::ReadBytes(game.Car("a.ais"));
     for (std::size_t p = 35; p <= 283; p += 4) EXPECT_EQ(patched[p], 122) << p;
@@ -264,16 +268,16 @@ TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
     ClickForm(380, 204);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].second, "File not found.");
-    EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+    EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
 
     // A left press released off the button fires nothing.
-    SendMessageW(Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(380, 240));
+    SendMessageW(HandleOf(*Form1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(380, 240));
     EXPECT_EQ(Form1->ExitB->CurrentEdge(), platform::TSpeedButton::Edge::Sunken);
-    SendMessageW(Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+    SendMessageW(HandleOf(*Form1), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
     Settle();
-    EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+    EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
     ClickForm(380, 240);
-    EXPECT_FALSE(IsWindow(Form1->Handle()) && IsWindowVisible(Form1->Handle()));
+    EXPECT_FALSE(IsWindow(HandleOf(*Form1)) && IsWindowVisible(HandleOf(*Form1)));
 }
 
 TEST_F(Win32WindowTest, AShortCarShowsTheErrorBeforeTheWindow)

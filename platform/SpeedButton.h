@@ -4,21 +4,17 @@
 // caption one pixel right and down) while the left button is held on it.
 // OnClick runs on a left release over the button. It takes no keyboard focus.
 
-#include <QAbstractButton>
 #include <string>
 
 #include "Controls.h"
 
 namespace platform {
 
-class TSpeedButton : public QAbstractButton, public TControlBase {
-    Q_OBJECT
+class TSpeedButton : public TControlBase {
 public:
-    explicit TSpeedButton(QWidget* owner = nullptr);
+    explicit TSpeedButton(TForm* owner);
 
     void SetCaption(const std::string& caption);
-    TColor FontColor() const { return fontColor_; }
-    void SetFontColor(TColor color);
 
     // What failed in it is shown in the error box.
     TNotifyEvent OnClick;
@@ -27,16 +23,10 @@ public:
     Edge CurrentEdge() const;
     bool MouseInControl() const { return mouseInControl_; }
 
-    QSize sizeHint() const override;
-
-protected:
-    bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    // Not taken: the notification goes on to the form, as for any control.
+    bool MouseNotification(Notification notification) override;
 
 private:
-    void Clicked();
-
-    TColor fontColor_ = clWindowText;
     bool mouseInControl_ = false;
 };
 

@@ -1,31 +1,31 @@
 #pragma once
-// The form and the plain controls the window is made of, on the Win32 API.
-// As in the classic desktop framework, the list and the check boxes are
-// windows of their own, while the picture, the labels and the flat buttons
-// are drawn by the form and take the mouse through it.
+// The Win32 side of the form and the controls, for the Win32 side and its
+// tests. As in the classic desktop framework, the list and the check boxes
+// are windows of their own, while the picture, the labels and the flat
+// buttons are drawn by the form and take the mouse through it.
 
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "Events.h"
-#include "JpegPicture.h"
-#include "PointerTracking.h"
+#include "Controls.h"
+#include "SpeedButton.h"
 #include "Win32.h"
 
 namespace platform {
 
-class TForm;
-
-// What every control of ours offers the form.
-class TControlBase : public TObject {
+// A control's place on its form, its font, and its own window if it has one;
+// it joins the form's list of controls while it lives.
+class TControlPrivate {
 public:
-    explicit TControlBase(TForm* owner);
-    ~TControlBase() override;
-    TControlBase(const TControlBase&) = delete;
-    TControlBase& operator=(const TControlBase&) = delete;
+    TControlPrivate(TControlBase& control, TForm* owner);
+    virtual ~TControlPrivate();
+    TControlPrivate(const TControlPrivate&) = delete;
+    TControlPrivate& operator=(const TControlPrivate&) = delete;
 
+    // The public control this is the part of.
+    TControlBase& Control() const { return control_; }
     void SetName(const char* name) { name_ = name; }
     const std::string& Name() const { return name_; }
     void SetBounds(int left, int top, int width, int height);
@@ -35,15 +35,6 @@ public:
     void SetCursor(TCursor cursor) { cursor_ = cursor; }
     TCursor Cursor() const { return cursor_; }
     void SetFocus();
-    TColor FontColor() const { return fontColor_; }
-    // A colour equal to the current one changes nothing and redraws nothing.
-    void SetFontColor(TColor color);
-    // The place in the tab order, from 0; -1 for a control that takes no focus.
-    int TabOrder = -1;
-
-    // The pointer's enter and leave notifications. A control that answers
-    // true has taken it; otherwise it goes on to the form, which ignores it.
-    virtual bool MouseNotification(Notification) { return false; }
 
     // The control's own window; none for a control the form draws.
     HWND Handle() const { return handle_; }
@@ -56,7 +47,7 @@ public:
     void Invalidate();
 
     // The control whose window this is, or none.
-    static TControlBase* FromHandle(HWND window);
+    static TControlPrivate* FromHandle(HWND window);
 
 protected:
     void CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle);
@@ -68,25 +59,23 @@ protected:
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    TControlBase& control_;
     TForm* owner_;
     HWND handle_ = nullptr;
     WNDPROC inherited_ = nullptr;
     HFONT font_ = nullptr;
     RECT bounds_{};
     TCursor cursor_ = TCursor::crDefault;
-    TColor fontColor_ = clWindowText;
     std::string name_;
 };
 
-// A top-level pop-up window without frame. OnCreate runs once the window and
-// its controls are complete, before it is first shown; what it throws goes
-// to the error box.
-class TForm : public TObject {
+// The form's pop-up window and the controls on it.
+class TFormPrivate {
 public:
-    TForm();
-    ~TForm() override;
-    TForm(const TForm&) = delete;
-    TForm& operator=(const TForm&) = delete;
+    TFormPrivate();
+    ~TFormPrivate();
+    TFormPrivate(const TFormPrivate&) = delete;
+    TFormPrivate& operator=(const TFormPrivate&) = delete;
 
     void SetClientSize(int width, int height);
     int Width() const { return width_; }
@@ -97,25 +86,21 @@ public:
     HWND Handle() const { return handle_; }
     bool Visible() const { return IsWindowVisible(handle_) != FALSE; }
 
-    TNotifyEvent OnCreate;
-    void DoCreate();
     // Runs when the window has gone (closed); the application ends its loop.
     std::function<void()> OnDestroyed;
     // Runs when the form object goes, so that the application forgets it.
     std::function<void()> OnFreed;
 
     // For the controls: they join the form in the order they are created.
-    void Insert(TControlBase* control);
-    void Remove(TControlBase* control);
-    const std::vector<TControlBase*>& Controls() const { return controls_; }
-    // Other objects the form deletes with itself (a dialog).
-    void Own(TObject* object) { owned_.emplace_back(object); }
+    void Insert(TControlPrivate* control);
+    void Remove(TControlPrivate* control);
+    const std::vector<TControlPrivate*>& Controls() const { return controls_; }
     // The control under a point of the form's client area, the last created
     // on top, or none.
-    TControlBase* ControlAt(int x, int y) const;
+    TControlPrivate* ControlAt(int x, int y) const;
     // The drawn control that holds the mouse while a button is held on it.
-    TControlBase* CaptureControl() const { return capture_; }
-    static TForm* FromHandle(HWND window);
+    TControlPrivate* CaptureControl() const { return capture_; }
+    static TFormPrivate* FromHandle(HWND window);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -125,15 +110,13 @@ private:
     HWND handle_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    std::vector<TControlBase*> controls_;
-    std::vector<std::unique_ptr<TObject>> owned_;
-    TControlBase* capture_ = nullptr;
+    std::vector<TControlPrivate*> controls_;
+    TControlPrivate* capture_ = nullptr;
 };
 
-// A picture shown at its natural size from the top-left corner.
-class TImage : public TControlBase {
+class TImagePrivate : public TControlPrivate {
 public:
-    explicit TImage(TForm* owner) : TControlBase(owner) {}
+    TImagePrivate(TImage& image, TForm* owner) : TControlPrivate(image, owner) {}
     void SetPicture(const Picture& picture);
     const Picture& PictureData() const { return picture_; }
     void Paint(HDC dc) override;
@@ -143,41 +126,33 @@ private:
     std::vector<std::uint8_t> bgra_;
 };
 
-// Text without a background, sized to its caption.
-class TLabel : public TControlBase {
+class TLabelPrivate : public TControlPrivate {
 public:
-    explicit TLabel(TForm* owner) : TControlBase(owner) {}
+    TLabelPrivate(TLabel& label, TForm* owner) : TControlPrivate(label, owner) {}
     void SetCaption(const std::string& caption);
-    void SetFont(const TFontSpec& spec);
     const std::wstring& Caption() const { return caption_; }
+    void SizeToCaption();
     void Paint(HDC dc) override;
 
 private:
-    void SizeToCaption();
     std::wstring caption_;
 };
 
-// A single-selection list that keeps its rows in the order they came, drawn
-// by us so that the text takes the font colour. The system's tool tip shows
-// a row's tip while the pointer rests on it.
-class TListBox : public TControlBase {
+// Drawn by us so that the text takes the font colour. The system's tool tip
+// shows a row's tip while the pointer rests on it.
+class TListBoxPrivate : public TControlPrivate {
 public:
-    explicit TListBox(TForm* owner);
-    ~TListBox() override;
+    TListBoxPrivate(TListBox& list, TForm* owner);
+    ~TListBoxPrivate() override;
 
-    TColor Color() const { return color_; }
     void SetColor(TColor color);
     void AddItem(const std::string& text);
     int Count() const;
     std::string Item(int row) const;
-    // The selected row, counted from 0; -1 while none is selected.
     int ItemIndex() const;
     void SetItemIndex(int row);
     int ItemHeight() const;
 
-    // The text is in the file services' encoding, as file names are (UTF-8 on
-    // Windows, the bytes of the name elsewhere).
-    TRowTipEvent OnRowTip;
     // The tool tip window; none while the list has no window.
     HWND TipHandle() const { return tip_; }
     // The row, counted from 0, at a point of the list's client area; -1
@@ -199,27 +174,22 @@ private:
     void RelayToTip(UINT message, WPARAM wParam, LPARAM lParam);
     const wchar_t* TipText();
 
-    TColor color_ = clWindow;
+    TListBox& list_;
     HBRUSH brush_ = nullptr;
     HWND tip_ = nullptr;
     int tipRow_ = -1;
     std::wstring tipText_;
 };
 
-// A check box whose whole area is filled with its colour. OnMouseDown runs on
-// a press of any mouse button, before the box's own ticking.
-class TCheckBox : public TControlBase {
+class TCheckBoxPrivate : public TControlPrivate {
 public:
-    explicit TCheckBox(TForm* owner);
-    ~TCheckBox() override;
+    TCheckBoxPrivate(TCheckBox& box, TForm* owner);
+    ~TCheckBoxPrivate() override;
 
     void SetCaption(const std::string& caption);
-    TColor Color() const { return color_; }
     void SetColor(TColor color);
     bool Checked() const;
     void SetChecked(bool checked);
-
-    TMouseEvent OnMouseDown;
 
     // The form hands on its WM_CTLCOLORSTATIC for the box.
     HBRUSH Background(HDC dc);
@@ -228,8 +198,45 @@ protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    TColor color_ = clBtnFace;
+    TCheckBox& box_;
     HBRUSH brush_ = nullptr;
 };
+
+// Drawn by the form.
+class TSpeedButtonPrivate : public TControlPrivate {
+public:
+    TSpeedButtonPrivate(TSpeedButton& button, TForm* owner) : TControlPrivate(button, owner), button_(button) {}
+
+    void SetCaption(const std::string& caption);
+    const std::wstring& Caption() const { return caption_; }
+    // Held, and the pointer is over it.
+    bool Down() const { return down_; }
+
+    void Paint(HDC dc) override;
+    void MouseDown(int x, int y) override;
+    void MouseMove(int x, int y) override;
+    void MouseUp(int x, int y) override;
+
+private:
+    bool Inside(int x, int y) const;
+
+    TSpeedButton& button_;
+    std::wstring caption_;
+    bool pressed_ = false;  // the left button went down on it and is held
+    bool down_ = false;     // held, and the pointer is over it
+};
+
+// The windows of a form and of a control (none for a control the form
+// draws), and a control's place on its form.
+HWND HandleOf(const TForm& form);
+HWND HandleOf(const TControlBase& control);
+RECT BoundsOf(const TControlBase& control);
+
+// The Win32 parts of the controls.
+TImagePrivate& PartOf(const TImage& image);
+TLabelPrivate& PartOf(const TLabel& label);
+TListBoxPrivate& PartOf(const TListBox& list);
+TCheckBoxPrivate& PartOf(const TCheckBox& box);
+TSpeedButtonPrivate& PartOf(const TSpeedButton& button);
 
 }  // namespace platform
