@@ -12,6 +12,12 @@ ErrorBoxPresenter& Presenter()
     return presenter;
 }
 
+QuestionBoxPresenter& Questioner()
+{
+    static QuestionBoxPresenter presenter;
+    return presenter;
+}
+
 MessageRule& Rule()
 {
     static MessageRule rule;
@@ -41,6 +47,20 @@ void ShowErrorBox(const std::string& message)
         return;
     }
     ShowSystemErrorBox(caption, text);
+}
+
+QuestionBoxPresenter SetQuestionBoxPresenter(QuestionBoxPresenter presenter)
+{
+    QuestionBoxPresenter previous = std::move(Questioner());
+    Questioner() = std::move(presenter);
+    return previous;
+}
+
+bool AskQuestion(const std::string& question)
+{
+    const std::string caption = ApplicationTitle();
+    if (Questioner()) return Questioner()(caption, question);
+    return ShowSystemQuestionBox(caption, question);
 }
 
 void RunGuarded(const std::function<void()>& handler)

@@ -27,6 +27,15 @@ ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 // application title.
 void ShowErrorBox(const std::string& message);
 
+// The question box, for the one question the window asks after a failure:
+// caption and text, true for Yes. The default one is the system's, modal and
+// owned as the error box is, with the question icon and Yes and No.
+using QuestionBoxPresenter = std::function<bool(const std::string& caption, const std::string& text)>;
+// As SetErrorBoxPresenter, for the question box.
+QuestionBoxPresenter SetQuestionBoxPresenter(QuestionBoxPresenter presenter);
+// Asks question (as it stands, no rule applied) under the application title.
+bool AskQuestion(const std::string& question);
+
 // Runs a handler; whatever it throws ends it and is shown in the error box.
 // Afterwards the program goes on.
 void RunGuarded(const std::function<void()>& handler);
@@ -34,5 +43,6 @@ void RunGuarded(const std::function<void()>& handler);
 // Per toolkit: the application title, and the system's own box.
 std::string ApplicationTitle();
 void ShowSystemErrorBox(const std::string& caption, const std::string& text);
+bool ShowSystemQuestionBox(const std::string& caption, const std::string& text);
 
 }  // namespace platform

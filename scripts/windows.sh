@@ -73,6 +73,7 @@ xvfb_pid=
 wine_done() {
   (cd "$QUENDRIX_WINE_DIR" && "${as_wine_user[@]}" "${wine_env[@]}" "$wineserver" -k) >/dev/null 2>&1 || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  chmod -R u+w "$QUENDRIX_WINE_DIR/work" 2>/dev/null || true
   rm -rf "$QUENDRIX_WINE_DIR"
 }
 trap wine_done EXIT
@@ -128,6 +129,20 @@ if [ $run_bench -eq 1 ]; then
     "$run $bench/bare_window.exe"
   exit 0
 fi
+
+# A game whose car folder the programs' user may not write, for the window's
+# test of a refused update: a folder of root's (mode 0755, cars 0644), or,
+# run by an ordinary user, one without its write permissions.
+denied_game=$QUENDRIX_WINE_DIR/work/denied-game
+"$QUENDRIX_ROOT/cmake/wine-run.sh" "$QUENDRIX_ROOT/build-win64/demo/make_demo_game.exe" "Z:${denied_game//\//\\}" >/dev/null ||
+  { echo "windows.sh: the demo game for the refused folder was not made" >&2; exit 1; }
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R root:root "$denied_game"
+  chmod -R u=rwX,go=rX "$denied_game"
+else
+  chmod -R a-w "$denied_game"
+fi
+export QUENDRIX_DENIED_GAME="Z:${denied_game//\//\\}"
 
 cd "$QUENDRIX_ROOT/build-win64"
 ctest --output-on-failure --timeout 300 --parallel "$(nproc)" ${QUENDRIX_CTEST_ARGS:-}

@@ -1,8 +1,12 @@
 #include "Unit1.h"
 
+#include <exception>
+#include <functional>
+
 #include "BackgroundPicture.h"
 #include "CarDataFiles.h"
 #include "CarModes.h"
+#include "Elevation.h"
 #include "ErrorBox.h"
 #include "IoError.h"
 #include "JpegPicture.h"
@@ -62,6 +66,31 @@ THyperCheckBox* MakeModeBox(TForm1* form, const char* name, int top, const char*
     box->OnMouseDown = [form, down](platform::TObject* s, platform::TMouseButton b, platform::TShiftState m, int x,
                                     int y) { (form->*down)(s, b, m, x, y); };
     return box;
+}
+
+// Runs a scan, an update or a restore. One that the car folder's rights
+// refuse shows its error as any failure does; then, where Windows would let
+// an administrator in, the window offers to start Quendrix again as one on
+// the same game, and closes once that copy has started.
+void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
+{
+    std::string failure;
+    try {
+        work();
+        return;
+    } catch (const std::exception& error) {
+        // Every other failure goes to the guard, as before.
+        if (!Elevation::IsAccessDenied(error.what())) throw;
+        failure = error.what();
+    }
+    // Outside the catch, as the guard shows its boxes.
+    platform::ShowErrorBox(failure);
+    const std::string game = form->Session.GameFolder();
+    if (!Elevation::OffersFor(failure, CarFolder(game))) return;
+    if (!platform::AskQuestion(Elevation::Question(Elevation::ShownCarFolder(game)))) return;
+    const Elevation::Result started = Elevation::StartAgainAsAdministrator(game);
+    if (started.outcome == Elevation::Outcome::Started) form->Close();
+    if (started.outcome == Elevation::Outcome::Failed) platform::ShowErrorBox(started.failure);
 }
 
 }  // namespace
@@ -126,7 +155,7 @@ void TForm1::FormCreate(platform::TObject*)
     } else if (!OpenDialog1->Execute()) {
         return;
     }
-    Session.Scan(GameFolder(OpenDialog1->FileName), List1);
+    OfferingAdministrator(this, [this] { Session.Scan(GameFolder(OpenDialog1->FileName), List1); });
 }
 
 void TForm1::LowSpeedMouseDown(platform::TObject*, platform::TMouseButton, platform::TShiftState, int, int)
@@ -154,13 +183,15 @@ void TForm1::ExitBClick(platform::TObject*)
 
 void TForm1::UpdateClick(platform::TObject*)
 {
-    Session.Update(List1->ItemIndex(),
-                   PatchModeFromTicks(LowSpeed->Checked(), MedSpeed->Checked(), Sabotage->Checked()));
+    OfferingAdministrator(this, [this] {
+        Session.Update(List1->ItemIndex(),
+                       PatchModeFromTicks(LowSpeed->Checked(), MedSpeed->Checked(), Sabotage->Checked()));
+    });
 }
 
 void TForm1::RestoreClick(platform::TObject*)
 {
-    Session.Restore(List1->ItemIndex());
+    OfferingAdministrator(this, [this] { Session.Restore(List1->ItemIndex()); });
 }
 
 std::string TForm1::List1RowTip(int Row)

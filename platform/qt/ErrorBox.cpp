@@ -23,6 +23,16 @@ void ShowSystemErrorBox(const std::string& caption, const std::string& text)
     CreateErrorBox(caption, text)->exec();
 }
 
+bool ShowSystemQuestionBox(const std::string& caption, const std::string& text)
+{
+    // Belongs to the application, as the error box does.
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::string ApplicationTitle()
 {
     const TApplication* application = TApplication::Instance();

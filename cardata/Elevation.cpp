@@ -1,0 +1,167 @@
+#include "Elevation.h"
+
+#include "CarDataFiles.h"
+#include "FileServices.h"
+#include "IoError.h"
+#include "ProtectedFolders.h"
+
+namespace Elevation {
+
+namespace {
+
+ElevatedCheck& CheckInPlace()
+{
+    static ElevatedCheck check;
+    return check;
+}
+
+FolderRule& RuleInPlace()
+{
+    static FolderRule rule;
+    return rule;
+}
+
+Elevator& ElevatorInPlace()
+{
+    static Elevator elevator;
+    return elevator;
+}
+
+bool IsSeparator(char c)
+{
+#ifdef _WIN32
+    if (c == '\\') return true;
+#endif
+    return c == '/';
+}
+
+// The protected roots are spelled as plain full paths; the long form names
+// the same folder.
+std::string WithoutLongPrefix(const std::string& path)
+{
+    if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + path.substr(8);
+    if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
+    return path;
+}
+
+}  // namespace
+
+bool IsAccessDenied(const std::string& failure)
+{
+    const std::string denied = IoErrorText(IoCode::AccessDenied);
+    return failure == denied || failure.find("(" + denied + ")") != std::string::npos;
+}
+
+bool Offers(const Facts& facts)
+{
+    if (!facts.accessDenied) return false;
+    if (!facts.systemElevates || facts.elevated) return false;
+    return facts.belowProtectedRoot || facts.rightsDenyWriting;
+}
+
+bool OffersFor(const std::string& failure, const std::string& carFolder)
+{
+    Facts facts;
+    facts.accessDenied = IsAccessDenied(failure);
+    // The other facts cost a look at the token and a trial file in the
+    // folder: only a denied access needs them.
+    if (facts.accessDenied) {
+        facts.systemElevates = SystemElevates();
+        facts.elevated = CheckInPlace() ? CheckInPlace()() : IsElevated();
+        const FolderFacts folder = RuleInPlace() ? RuleInPlace()(carFolder) : FolderFactsOf(carFolder);
+        facts.belowProtectedRoot = folder.belowProtectedRoot;
+        facts.rightsDenyWriting = folder.rightsDenyWriting;
+    }
+    return Offers(facts);
+}
+
+std::string Question(const std::string& folder)
+{
+    return "Quendrix may not change the cars in \"" + folder +
+           "\": this user has no right to change that folder. Start Quendrix again as administrator?";
+}
+
+std::string ShownCarFolder(const std::string& gameFolder)
+{
+    // The tail begins with its separator, so that a root (C:\ or /) too
+    // joins with one.
+    std::string game = gameFolder;
+    while (!game.empty() && IsSeparator(game.back())) game.pop_back();
+    std::string folder = CarFolder(game);
+    folder.pop_back();
+    return folder;
+}
+
+std::string QuotedArgument(const std::string& argument)
+{
+    // Backslashes are plain unless they come before a quote: there each one
+    // is doubled and the quote escaped; the closing quote counts as one too.
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == '"') {
+            quoted.append(backslashes * 2 + 1, '\\');
+        } else {
+            quoted.append(backslashes, '\\');
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, '\\');
+    quoted += '"';
+    return quoted;
+}
+
+std::string FailureText(unsigned long code, const std::string& systemWords)
+{
+    std::string words = systemWords;
+    while (!words.empty() && (words.back() == '.' || words.back() == ' ' || words.back() == '\r' || words.back() == '\n'))
+        words.pop_back();
+    std::string text = "Quendrix could not be started as administrator (system error " + std::to_string(code);
+    if (!words.empty()) text += ": " + words;
+    return text + ").";
+}
+
+FolderFacts FolderFactsOf(const std::string& carFolder)
+{
+    FolderFacts facts;
+    std::string full;
+    if (FileServices::FullPath(carFolder, full) != 0) full = carFolder;
+    facts.belowProtectedRoot = IsBelowProtectedRoot(WithoutLongPrefix(full), ProtectedRoots());
+    facts.rightsDenyWriting = FileServices::DeniesWriting(carFolder);
+    return facts;
+}
+
+Result StartAgainAsAdministrator(const std::string& game)
+{
+    const std::string program = ThisProgram();
+    const std::string parameters = QuotedArgument(game);
+    return ElevatorInPlace() ? ElevatorInPlace()(program, parameters) : Elevate(program, parameters);
+}
+
+ElevatedCheck SetElevatedCheck(ElevatedCheck check)
+{
+    ElevatedCheck previous = std::move(CheckInPlace());
+    CheckInPlace() = std::move(check);
+    return previous;
+}
+
+FolderRule SetFolderRule(FolderRule rule)
+{
+    FolderRule previous = std::move(RuleInPlace());
+    RuleInPlace() = std::move(rule);
+    return previous;
+}
+
+Elevator SetElevator(Elevator elevator)
+{
+    Elevator previous = std::move(ElevatorInPlace());
+    ElevatorInPlace() = std::move(elevator);
+    return previous;
+}
+
+}  // namespace Elevation
