@@ -228,16 +228,17 @@ CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileNa
     // The run's listing answers where the backup is, so no car costs a
     // search of the folder.
     const BackupLook look = LookAtBackup(folder, carFileName);
+    const CarFolderSession& carSide = folder.Holding(carFileName);
     const CarFolderSession& backupSide = look.perUser ? *folder.Copies() : folder;
-    CarState state = StateWithBackup(folder.Holding(carFileName).PathOf(carFileName), look, backupSide.PathOf(look.name));
-    state.car = folder.PlacingOf(carFileName) == Placing::PerUser ? Placing::PerUser : Placing::Real;
+    CarState state = StateWithBackup(carSide.PathOf(carFileName), look, backupSide.PathOf(look.name));
+    state.car = &carSide != &folder ? Placing::PerUser : Placing::Real;
     state.backup = PlacingOf(look);
     return state;
 }
 
 namespace {
 
-std::string CarStateTextHere(const CarState& state)
+std::string TextOfState(const CarState& state)
 {
     switch (state.kind) {
     case CarState::Kind::Original: return "original";
@@ -256,7 +257,7 @@ std::string CarStateTextHere(const CarState& state)
     return text;
 }
 
-std::string CarStateWordsHere(const CarState& state)
+std::string WordsOfState(const CarState& state)
 {
     switch (state.kind) {
     case CarState::Kind::Original: return "not changed";
@@ -277,11 +278,12 @@ std::string CarStateWordsHere(const CarState& state)
 
 }  // namespace
 
-std::string CarStateText(const CarState& state) { return CarStateTextHere(state) + PerUserNote(state.car, state.backup); }
+// Where the files read were per-user copies, the texts say so.
+std::string CarStateText(const CarState& state) { return TextOfState(state) + PerUserNote(state.car, state.backup); }
 
 std::string CarStateWords(const CarState& state)
 {
-    return CarStateWordsHere(state) + PerUserNote(state.car, state.backup);
+    return WordsOfState(state) + PerUserNote(state.car, state.backup);
 }
 
 std::string CarTipText(const std::string& gameFolder, const std::string& carFileName)

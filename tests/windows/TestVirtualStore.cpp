@@ -75,8 +75,9 @@ struct StoredGame {
     fs::path store;
 };
 
-const Bytes Alpha = CarBytes("Alpha", 300, 1), Beta = CarBytes("Beta", 300, 2), BetaCopy = CarBytes("Beta copy", 300, 3),
-            Gamma = CarBytes("Gamma", 300, 4), Delta = CarBytes("Delta", 300, 5), Epsilon = CarBytes("Epsilon", 300, 6),
+const Bytes Alpha = CarBytes("Alpha", 300, 1), Beta = CarBytes("Beta", 300, 2),
+            BetaCopy = CarBytes("Beta copy", 300, 3), Gamma = CarBytes("Gamma", 300, 4),
+            Delta = CarBytes("Delta", 300, 5), Epsilon = CarBytes("Epsilon", 300, 6),
             Zeta = CarBytes("Zeta", 300, 7);
 
 // alpha.ais real alone; beta.ais real with a copy; delta.ais a copy alone;
