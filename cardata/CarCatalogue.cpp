@@ -48,10 +48,11 @@ void Check(int code)
 std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
                           FileServices::EntryKind known)
 {
-    // The held folder's descriptor reaches it by its name alone.
+    // The held folder's descriptor reaches it by its name alone; a per-user
+    // copy stands in for the real car.
     char nameField[NameFieldLength];
     ScannedCar car;
-    Check(FileServices::OpenReadWrite(folder.PathOf(carFileName), car.handle, known));
+    Check(FileServices::OpenReadWrite(folder.Holding(carFileName).PathOf(carFileName), car.handle, known));
     std::size_t got = 0;
     Check(FileServices::Read(car.handle, nameField, NameFieldLength, got));
     if (got < NameFieldLength) throw EInOutError(IoCode::ReadBeyondEnd);
@@ -67,7 +68,7 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
     using Kind = FileServices::EntryKind;
     carCount = 0;
     // No entry, or no car folder at all, is an empty catalogue and no error.
-    for (const FileServices::Entry& entry : folder.Cars()) {
+    for (const FileServices::Entry& entry : folder.SeenCars()) {
         try {
             if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
             list.Append(ReadNameField(folder, entry.name, entry.kind));

@@ -37,7 +37,8 @@ private:
 // The car folder is held for the scan alone.
 void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
                   int& carCount, std::string* failedCarFile = nullptr);
-// The same in a car folder that the caller holds. Anything that is not a
+// The same in a car folder that the caller holds, its per-user copies
+// standing in for the real cars (SeenCars). Anything that is not a
 // regular file (a folder, a pipe, a device) ends the scan at once with "File
 // access denied", without being opened.
 class CarFolderSession;

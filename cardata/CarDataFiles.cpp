@@ -242,9 +242,25 @@ bool IsPrivateTemporaryName(const std::string& name)
     return dash != std::string::npos && AllDigits(middle.substr(0, dash)) && AllDigits(middle.substr(dash + 1));
 }
 
-CarFolderSession::CarFolderSession(const std::string& gameFolder) : gameFolder_(gameFolder)
+CarFolderSession::CarFolderSession(const std::string& gameFolder) : gameFolder_(gameFolder) { Open(nullptr); }
+
+CarFolderSession::CarFolderSession(const std::string& gameFolder, const std::string& copiesFolder)
+    : gameFolder_(gameFolder)
 {
-    folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder), folder_);
+    Open(&copiesFolder);
+}
+
+CarFolderSession::CarFolderSession(CopiesTag, const std::string& resolvedFolder) : folder_(resolvedFolder)
+{
+    if (int code = fsv::ListFolder(folder_, listing_))
+        throw CarDataError("The per-user copies of the car files in " + folder_ + " could not be read (" +
+                           IoErrorText(code) + ")");
+    Index();
+}
+
+void CarFolderSession::Open(const std::string* copiesFolder)
+{
+    folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder_), folder_);
     if (folderCode_ == IoCode::FilenameTooLong) throw CarDataError("The path of the car folder is too long for this system");
     if (folderCode_ != 0) return;
     if (int code = fsv::LockFolder(folder_, CarFolderWaitMilliseconds, lock_)) {
@@ -259,6 +275,41 @@ CarFolderSession::CarFolderSession(const std::string& gameFolder) : gameFolder_(
         folderCode_ = code;
         return;
     }
+    Index();
+    try {
+        // The hold just taken covers the copies: every run of ours that works
+        // on them holds this folder.
+        const std::string copies = copiesFolder ? *copiesFolder : PerUserCopiesFolder(folder_);
+        if (copies.empty()) return;
+        std::string resolved;
+        const int code = fsv::ResolveFolder(copies, resolved);
+        // Past the path limit no program that the system redirects reaches it.
+        if (code == IoCode::FileNotFound || code == IoCode::PathNotFound || code == IoCode::FilenameTooLong) return;
+        if (code != 0)
+            throw CarDataError("The per-user copies of the car files in " + copies + " could not be read (" +
+                               IoErrorText(code) + ")");
+        copies_.reset(new CarFolderSession(CopiesTag{}, resolved));
+    } catch (...) {
+        fsv::UnlockFolder(lock_);
+        lock_ = fsv::InvalidHandle;
+        throw;
+    }
+    // One pass over both lists in listing order, each real car looked up once
+    // in the copies' index.
+    const std::vector<fsv::Entry>& copied = copies_->cars_;
+    seenCars_.reserve(cars_.size() + copied.size());
+    std::size_t next = 0;
+    for (const fsv::Entry& car : cars_) {
+        if (copies_->FirstSlot(FoldedName(car.name)) >= 0) continue;
+        while (next < copied.size() && CompareIgnoringCase(copied[next].name, car.name) < 0)
+            seenCars_.push_back(copied[next++]);
+        seenCars_.push_back(car);
+    }
+    seenCars_.insert(seenCars_.end(), copied.begin() + static_cast<std::ptrdiff_t>(next), copied.end());
+}
+
+void CarFolderSession::Index()
+{
     slots_.reserve(listing_.size());
     firstByFolded_.reserve(listing_.size());
     for (const fsv::Entry& entry : listing_) {
@@ -275,6 +326,24 @@ CarFolderSession::CarFolderSession(const std::string& gameFolder) : gameFolder_(
 }
 
 CarFolderSession::~CarFolderSession() { fsv::UnlockFolder(lock_); }
+
+CarFolderSession& CarFolderSession::Holding(const std::string& name)
+{
+    if (copies_ && !copies_->Find(name).empty()) return *copies_;
+    return *this;
+}
+
+const CarFolderSession& CarFolderSession::Holding(const std::string& name) const
+{
+    if (copies_ && !copies_->Find(name).empty()) return *copies_;
+    return *this;
+}
+
+Placing CarFolderSession::PlacingOf(const std::string& name) const
+{
+    if (copies_ && !copies_->Find(name).empty()) return Placing::PerUser;
+    return Find(name).empty() ? Placing::None : Placing::Real;
+}
 
 const std::string& CarFolderSession::NameOf(std::int32_t slot) const
 {
@@ -462,7 +531,10 @@ std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
         }
     }
     if (wrote && durability == Durability::InBatch) {
-        if (int code = fsv::SyncBatch(folder.Folder())) {
+        int code = fsv::SyncBatch(folder.Folder());
+        // The copies may lie on another volume.
+        if (code == 0 && folder.Copies()) code = fsv::SyncBatch(folder.Copies()->Folder());
+        if (code != 0) {
             for (std::string& failure : failures)
                 if (failure.empty()) failure = notOnDisk + " (" + IoErrorText(code) + ")" + tail;
             return failures;

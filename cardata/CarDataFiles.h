@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "FileServices.h"
 #include "IoError.h"
 #include "LetterCase.h"
+#include "VirtualStore.h"
 
 // Length of a car file's name field, from which its display name is made.
 constexpr std::size_t NameFieldLength = 30;
@@ -111,11 +113,18 @@ constexpr unsigned CarFolderWaitMilliseconds = 3000;
 // Quendrix (window or command line) works on that folder, and the folder's
 // listing, read once, answers every look-up by name whatever its letter case.
 // A missing car folder is no error here; the work on it fails with its code.
+// Where this system keeps per-user copies of the car folder's files
+// (PerUserCopiesFolder), they are listed once too, as a folder of their own
+// (Copies) that the hold of the real folder covers.
 class CarFolderSession {
 public:
     // Fails with a CarDataError when another run keeps the folder beyond the
-    // wait, or when the folder's path is over the system's limit.
+    // wait, when the folder's path is over the system's limit, or when the
+    // per-user copies' folder is there but cannot be listed.
     explicit CarFolderSession(const std::string& gameFolder);
+    // The same with the per-user copies looked for in copiesFolder instead
+    // (none where it is empty or does not exist), whatever the system.
+    CarFolderSession(const std::string& gameFolder, const std::string& copiesFolder);
     ~CarFolderSession();
     CarFolderSession(const CarFolderSession&) = delete;
     CarFolderSession& operator=(const CarFolderSession&) = delete;
@@ -128,8 +137,24 @@ public:
     // The car folder as it lies on disk, with its separator at the end.
     const std::string& Folder() const noexcept { return folder_; }
 
-    // The car files (IsCarFileName), in listing order.
+    // The car files (IsCarFileName) of this folder alone, in listing order.
     const std::vector<FileServices::Entry>& Cars() const noexcept { return cars_; }
+    // The car files the game sees: this folder's and its per-user copies' in
+    // listing order, a copy standing for the real car of its name but for
+    // letter case.
+    const std::vector<FileServices::Entry>& SeenCars() const noexcept { return copies_ ? seenCars_ : cars_; }
+
+    // The per-user copies of this folder's files; null where there are none.
+    CarFolderSession* Copies() const noexcept { return copies_.get(); }
+    // The folder whose file the game reads for a name: the copies' where
+    // they have one in any letter case, else this one.
+    CarFolderSession& Holding(const std::string& name);
+    const CarFolderSession& Holding(const std::string& name) const;
+    // Where that file lies, None where neither folder has the name.
+    Placing PlacingOf(const std::string& name) const;
+    // The entry that the game reads for a name (Find in the holding folder);
+    // empty when there is none.
+    std::string Seen(const std::string& name) const { return Holding(name).Find(name); }
     // Every entry of the folder, in listing order.
     const std::vector<FileServices::Entry>& Listing() const noexcept { return listing_; }
     // The kind of the entry of exactly that name; false when there is none.
@@ -156,8 +181,16 @@ public:
     void RemoveLeftovers();
 
 private:
+    struct CopiesTag {};
+    // The folder of the per-user copies, listed and unheld; not made when it
+    // does not exist.
+    CarFolderSession(CopiesTag, const std::string& resolvedFolder);
+    void Open(const std::string* copiesFolder);
+    void Index();
     std::string gameFolder_;
     std::string folder_;
+    std::unique_ptr<CarFolderSession> copies_;
+    std::vector<FileServices::Entry> seenCars_;
     int folderCode_ = 0;
     FileServices::Handle lock_ = FileServices::InvalidHandle;
     bool leftoversRemoved_ = false;

@@ -140,25 +140,46 @@ BackupLook LookAtEntry(const std::string& path, const std::string& name, Kind ki
 
 }  // namespace
 
+Placing PlacingOf(const BackupLook& look)
+{
+    if (look.kind == BackupLook::Kind::None) return Placing::None;
+    return look.perUser ? Placing::PerUser : Placing::Real;
+}
+
 BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName)
 {
-    const std::string backup = folder.Find(BackupFileName(carFileName));
+    const std::string backupName = BackupFileName(carFileName);
+    const CarFolderSession& side = folder.Holding(backupName);
+    const std::string backup = side.Find(backupName);
     if (backup.empty()) return {};
-    const std::vector<std::string> twins = folder.Twins(backup);
+    const std::vector<std::string> twins = side.Twins(backup);
+    BackupLook look;
     if (!twins.empty()) {
-        BackupLook look;
         look.kind = BackupLook::Kind::Twins;
         look.name = backup;
         look.other = twins.front();
-        return look;
+    } else {
+        look = LookAtEntry(side.PathOf(backup), backup, side.ListedKind(backup));
     }
-    return LookAtEntry(folder.PathOf(backup), backup, folder.ListedKind(backup));
+    look.perUser = &side != &folder;
+    return look;
 }
 
 BackupLook LookAtBackupPath(const std::string& backupPath)
 {
     const std::size_t folder = FileServices::FolderPartLength(backupPath);
     return LookAtEntry(backupPath, backupPath.substr(folder), Kind::Unknown);
+}
+
+BackupLook LookAtBackup(const std::string& gameFolder, const std::string& carFileName)
+{
+    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder));
+    if (!copies.empty()) {
+        BackupLook look = LookAtBackupPath(copies + BackupFileName(carFileName));
+        look.perUser = look.kind != BackupLook::Kind::None;
+        if (look.perUser) return look;
+    }
+    return LookAtBackupPath(BackupFilePath(gameFolder, carFileName));
 }
 
 std::string BackupLookWords(const BackupLook& look)
@@ -178,6 +199,8 @@ std::string BackupLookWords(const BackupLook& look)
 
 bool HasBackup(const std::string& gameFolder, const std::string& carFileName)
 {
+    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder));
+    if (!copies.empty() && FileExists(copies + BackupFileName(carFileName))) return true;
     return FileExists(BackupFilePath(gameFolder, carFileName));
 }
 
@@ -185,16 +208,19 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
 {
     // Anything but a folder counts, so that a restore looks at it and says
     // what is wrong with it.
-    const std::string backup = folder.Find(BackupFileName(carFileName));
+    const std::string backupName = BackupFileName(carFileName);
+    const CarFolderSession& side = folder.Holding(backupName);
+    const std::string backup = side.Find(backupName);
     FileServices::EntryKind kind = FileServices::EntryKind::Unknown;
-    return !backup.empty() && folder.Exact(backup, kind) && kind != FileServices::EntryKind::Folder;
+    return !backup.empty() && side.Exact(backup, kind) && kind != FileServices::EntryKind::Folder;
 }
 
-std::string CheckedBackup(const CarFolderSession& folder, const std::string& carFileName)
+BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carFileName)
 {
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
     const std::string backupName = BackupFileName(carFileName);
-    for (const std::string& twin : folder.Twins(carFileName)) {
+    // Twins share the backup that is made beside them, in their own folder.
+    for (const std::string& twin : folder.Holding(carFileName).Twins(carFileName)) {
         if (IsCarFileName(twin))
             throw CarDataError("Its backup file name " + backupName + " is also that of the car " + twin +
                                " but for letter case; rename one of the two cars first");
@@ -204,7 +230,7 @@ std::string CheckedBackup(const CarFolderSession& folder, const std::string& car
     const std::string kept = " " + backup + " was left as it is and nothing was changed";
     switch (look.kind) {
     case BackupLook::Kind::None:
-    case BackupLook::Kind::Backup: return backup;
+    case BackupLook::Kind::Backup: return look;
     case BackupLook::Kind::Folder: throw CarDataError(backup + " is a folder, not a backup of the car;" + kept);
     case BackupLook::Kind::Link: throw CarDataError(backup + " is a link, not a backup of the car;" + kept);
     case BackupLook::Kind::NotPlain:
@@ -218,7 +244,7 @@ std::string CheckedBackup(const CarFolderSession& folder, const std::string& car
                            "and nothing was changed");
     case BackupLook::Kind::Unreadable: throw EInOutError(look.code);
     }
-    return backup;
+    return look;
 }
 
 namespace {
@@ -227,16 +253,18 @@ namespace {
 // made now. kind receives the car's kind as the listing gave it.
 bool BackUp(CarFolderSession& folder, const std::string& carFileName, Durability durability, Kind& kind)
 {
-    const std::string backup = CheckedBackup(folder, carFileName);
-    folder.RemoveLeftovers();
+    const BackupLook backup = CheckedBackup(folder, carFileName);
+    // The car that the game reads is changed, and a new backup goes beside it.
+    CarFolderSession& side = folder.Holding(carFileName);
+    side.RemoveLeftovers();
 
     kind = Kind::Unknown;
-    if (folder.Exact(carFileName, kind) && (kind == Kind::Folder || kind == Kind::Other))
+    if (side.Exact(carFileName, kind) && (kind == Kind::Folder || kind == Kind::Other))
         throw EInOutError(IoCode::AccessDenied);
-    if (!backup.empty()) return false;
+    if (!backup.name.empty()) return false;
     // A car shorter than its name field would leave a backup that is none.
     CopyOutcome outcome =
-        CopyFileIntoPlace(folder, carFileName, BackupFileName(carFileName), false, NameFieldLength, durability);
+        CopyFileIntoPlace(side, carFileName, BackupFileName(carFileName), false, NameFieldLength, durability);
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
     if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == IoCode::AlreadyExists)
         throw CarDataError("No backup could be made (something appeared at " + BackupFileName(carFileName) +
@@ -268,7 +296,7 @@ void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, Patc
 {
     Kind kind = Kind::Unknown;
     BackUp(folder, carFileName, Durability::Now, kind);
-    WritePatch(folder, carFileName, kind, mode);
+    WritePatch(folder.Holding(carFileName), carFileName, kind, mode);
 }
 
 std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
@@ -278,6 +306,6 @@ std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vect
     return InTwoSteps(
         folder, carFileNames.size(),
         [&](std::size_t i, Durability durability) { return BackUp(folder, carFileNames[i], durability, kinds[i]); },
-        [&](std::size_t i) { WritePatch(folder, carFileNames[i], kinds[i], mode); },
+        [&](std::size_t i) { WritePatch(folder.Holding(carFileNames[i]), carFileNames[i], kinds[i], mode); },
         "The backups could not be put on disk", ", so the car was not changed");
 }

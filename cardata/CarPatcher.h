@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "VirtualStore.h"
+
 enum class PatchMode { None, LowSpeed, MediumSpeed, EngineSabotage };
 
 // The mode the three check boxes ask for: the first ticked one decides.
@@ -54,10 +56,18 @@ struct BackupLook {
     std::string name;   // the entry as on disk
     std::string other;  // Twins: the other backup
     int code = 0;       // Unreadable: the system's code
+    bool perUser = false;  // what stands there is a per-user copy (CarFolderSession::Copies)
 };
+// Where the backup of a look lies: None where there is nothing at the name.
+Placing PlacingOf(const BackupLook& look);
+// At the backup name that the game reads: among the per-user copies where
+// they have it, else in the car folder.
 BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName);
 // The same at a backup path, without a folder listing: no twins are seen.
 BackupLook LookAtBackupPath(const std::string& backupPath);
+// The same by paths for a game folder, the per-user copies (PerUserCopiesFolder)
+// first: for one car at a time without a hold.
+BackupLook LookAtBackup(const std::string& gameFolder, const std::string& carFileName);
 // A few words for a look that finds no backup where a file stands ("backup is
 // not a plain file", "backup too short"); empty for None and Backup.
 std::string BackupLookWords(const BackupLook& look);
@@ -69,5 +79,5 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName);
 // The checks that come before a car is changed or restored, shared with the
 // restore: the car folder exists, no other car shares the backup name, and
 // the entry at the backup name, if any, can be a backup (whose name, as on
-// disk, it then gives; an empty text when there is none). Each failure throws.
-std::string CheckedBackup(const CarFolderSession& folder, const std::string& carFileName);
+// disk, it then gives, an empty name when there is none). Each failure throws.
+BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carFileName);

@@ -5,14 +5,28 @@
 
 namespace {
 
-// The copy back: the backup's name as on disk once the car holds its bytes.
-std::string CopyBack(CarFolderSession& folder, const std::string& carFileName, Durability durability)
-{
-    const std::string backup = CheckedBackup(folder, carFileName);
-    if (backup.empty()) throw EInOutError(IoCode::FileNotFound);
-    folder.RemoveLeftovers();
+// What the copy back leaves for the step after it: the backup to erase, in
+// the folder where it lies, and the per-user copy of the car that would stand
+// in front of the restored car, erased first.
+struct CopiedBack {
+    CarFolderSession* side = nullptr;
+    std::string backup;
+    std::string perUserCar;
+};
 
-    CopyOutcome outcome = CopyFileOver(folder, backup, carFileName, durability);
+// The copy back: the backup's bytes into the car beside it, once the car holds them.
+CopiedBack CopyBack(CarFolderSession& folder, const std::string& carFileName, Durability durability)
+{
+    const BackupLook look = CheckedBackup(folder, carFileName);
+    if (look.name.empty()) throw EInOutError(IoCode::FileNotFound);
+    const RestorePlan plan = PlanRestore(folder.PlacingOf(carFileName), PlacingOf(look));
+    CarFolderSession& side = plan.intoPerUser ? *folder.Copies() : folder;
+    side.RemoveLeftovers();
+    // The car as the backup's folder spells it, or made anew there.
+    std::string car = side.Find(carFileName);
+    if (car.empty()) car = carFileName;
+
+    CopyOutcome outcome = CopyFileOver(side, look.name, car, durability);
     // A backup that cannot be opened is held by another program: nothing has
     // changed, and the erase would only fail the same way.
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
@@ -20,13 +34,26 @@ std::string CopyBack(CarFolderSession& folder, const std::string& carFileName, D
     if (!outcome.Succeeded())
         throw CarDataError("The car could not be restored (" + IoErrorText(outcome.code) +
                            "), so its backup was kept");
-    return backup;
+    return {&side, look.name, plan.erasePerUserCar ? folder.Copies()->Find(carFileName) : std::string()};
 }
 
-void EraseBackup(CarFolderSession& folder, const std::string& backup)
+void EraseBackup(CarFolderSession& folder, const CopiedBack& copied)
 {
-    RecordFile::Erase(folder.PathOf(backup));
-    folder.Removed(backup);
+    if (!copied.perUserCar.empty()) {
+        // Gone from disk before the backup goes, or the game would go on
+        // reading the changed copy while the backup is no more.
+        CarFolderSession& copies = *folder.Copies();
+        int code = FileServices::Erase(copies.PathOf(copied.perUserCar));
+        if (code == 0) {
+            copies.Removed(copied.perUserCar);
+            code = FileServices::SyncFolder(copies.Folder());
+        }
+        if (code != 0)
+            throw CarDataError("The per-user copy of the car could not be removed (" + IoErrorText(code) +
+                               "), so its backup was kept");
+    }
+    RecordFile::Erase(copied.side->PathOf(copied.backup));
+    copied.side->Removed(copied.backup);
 }
 
 }  // namespace
@@ -44,7 +71,7 @@ void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName)
 
 std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames)
 {
-    std::vector<std::string> backups(carFileNames.size());
+    std::vector<CopiedBack> backups(carFileNames.size());
     return InTwoSteps(
         folder, carFileNames.size(),
         [&](std::size_t i, Durability durability) {

@@ -166,8 +166,17 @@ std::vector<std::string> CarSession::Restore(const std::vector<std::string>& car
 
 BackupLook CarSession::BackupState(const std::string& carFile) const
 {
-    if (!held_) return LookAtBackupPath(BackupFilePath(gameFolder_, carFile));
+    if (!held_) return LookAtBackup(gameFolder_, carFile);
     return LookAtBackup(*held_, carFile);
+}
+
+Placing CarSession::PlacingOf(const std::string& carFile) const
+{
+    if (held_) return held_->PlacingOf(carFile);
+    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder_));
+    FileServices::EntryKind kind;
+    if (!copies.empty() && FileServices::KindOf(copies + carFile, kind, false) == 0) return Placing::PerUser;
+    return FileServices::KindOf(CarFilePath(gameFolder_, carFile), kind, false) == 0 ? Placing::Real : Placing::None;
 }
 
 CarState CarSession::StateOf(const std::string& carFile) const
@@ -185,19 +194,25 @@ bool CarSession::IsGoneWithBackup(const std::string& carFile) const
 {
     if (!IsPlainCarName(carFile)) return false;
     const StepFolder folder(held_, gameFolder_);
-    return folder->Find(carFile).empty() && !folder->Find(BackupFileName(carFile)).empty();
+    return folder->Seen(carFile).empty() && !folder->Seen(BackupFileName(carFile)).empty();
 }
 
 std::vector<std::string> CarSession::GoneCarsWithBackups() const
 {
     const StepFolder folder(held_, gameFolder_);
     std::vector<std::string> cars;
-    for (const FileServices::Entry& entry : folder->Listing()) {
-        if (entry.kind == FileServices::EntryKind::Folder) continue;
-        const std::string car = CarFileNameOfBackup(entry.name);
-        // The backup must be the one the car's own backup name finds.
-        if (!car.empty() && folder->Find(car).empty() && folder->Find(BackupFileName(car)) == entry.name)
-            cars.push_back(car);
+    const CarFolderSession* const sides[] = {&*folder, folder->Copies()};
+    for (const CarFolderSession* side : sides) {
+        if (!side) continue;
+        for (const FileServices::Entry& entry : side->Listing()) {
+            if (entry.kind == FileServices::EntryKind::Folder) continue;
+            const std::string car = CarFileNameOfBackup(entry.name);
+            if (car.empty() || !folder->Seen(car).empty()) continue;
+            // The backup must be the one the car's own backup name finds,
+            // a per-user copy before the real file.
+            const std::string backup = BackupFileName(car);
+            if (&folder->Holding(backup) == side && side->Find(backup) == entry.name) cars.push_back(car);
+        }
     }
     return cars;
 }

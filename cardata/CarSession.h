@@ -70,11 +70,15 @@ public:
     std::vector<std::string> Restore(const std::vector<std::string>& carFiles) const;
     // What stands at a car's backup name, judged as the update and the restore judge it.
     BackupLook BackupState(const std::string& carFile) const;
+    // Where the car file lies that the game reads: a per-user copy stands in
+    // for the real file (CarFolderSession::Copies).
+    Placing PlacingOf(const std::string& carFile) const;
     // How the car file differs from its backup.
     CarState StateOf(const std::string& carFile) const;
     // The car's name as a list shows it, read from its file now; throws EInOutError.
     std::string ShownNameOfCarFile(const std::string& carFile) const;
-    // A plain car name of the car folder whose file is gone while its backup is there.
+    // A plain car name of the car folder whose file is gone while its backup
+    // is there, a per-user copy of either counting as the file.
     bool IsGoneWithBackup(const std::string& carFile) const;
     // Every such car, named after its backup, in listing order.
     std::vector<std::string> GoneCarsWithBackups() const;

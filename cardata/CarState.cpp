@@ -204,8 +204,23 @@ CarState StateWithBackup(const std::string& carPath, const BackupLook& look, con
 
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
 {
-    const std::string backupPath = BackupFilePath(gameFolder, carFileName);
-    return StateWithBackup(CarFilePath(gameFolder, carFileName), LookAtBackupPath(backupPath), backupPath);
+    std::string carPath = CarFilePath(gameFolder, carFileName);
+    std::string backupPath = BackupFilePath(gameFolder, carFileName);
+    const BackupLook look = LookAtBackup(gameFolder, carFileName);
+    Placing car = Placing::Real;
+    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder));
+    if (!copies.empty()) {
+        fsv::EntryKind kind;
+        if (fsv::KindOf(copies + carFileName, kind, false) == 0) {
+            carPath = copies + carFileName;
+            car = Placing::PerUser;
+        }
+        if (look.perUser) backupPath = copies + look.name;
+    }
+    CarState state = StateWithBackup(carPath, look, backupPath);
+    state.car = car;
+    state.backup = PlacingOf(look);
+    return state;
 }
 
 CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileName)
@@ -213,10 +228,17 @@ CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileNa
     // The run's listing answers where the backup is, so no car costs a
     // search of the folder.
     const BackupLook look = LookAtBackup(folder, carFileName);
-    return StateWithBackup(folder.PathOf(carFileName), look, folder.PathOf(look.name));
+    const CarFolderSession& carSide = folder.Holding(carFileName);
+    const CarFolderSession& backupSide = look.perUser ? *folder.Copies() : folder;
+    CarState state = StateWithBackup(carSide.PathOf(carFileName), look, backupSide.PathOf(look.name));
+    state.car = &carSide != &folder ? Placing::PerUser : Placing::Real;
+    state.backup = PlacingOf(look);
+    return state;
 }
 
-std::string CarStateText(const CarState& state)
+namespace {
+
+std::string TextOfState(const CarState& state)
 {
     switch (state.kind) {
     case CarState::Kind::Original: return "original";
@@ -235,7 +257,7 @@ std::string CarStateText(const CarState& state)
     return text;
 }
 
-std::string CarStateWords(const CarState& state)
+std::string WordsOfState(const CarState& state)
 {
     switch (state.kind) {
     case CarState::Kind::Original: return "not changed";
@@ -252,6 +274,16 @@ std::string CarStateWords(const CarState& state)
     }
     if (state.other) words += words.empty() ? "changed by something else" : " + other changes";
     return words;
+}
+
+}  // namespace
+
+// Where the files read were per-user copies, the texts say so.
+std::string CarStateText(const CarState& state) { return TextOfState(state) + PerUserNote(state.car, state.backup); }
+
+std::string CarStateWords(const CarState& state)
+{
+    return WordsOfState(state) + PerUserNote(state.car, state.backup);
 }
 
 std::string CarTipText(const std::string& gameFolder, const std::string& carFileName)

@@ -24,9 +24,14 @@ struct CarState {
     // Bytes that no standing mode explains differ from the backup.
     bool other = false;
     std::string reason;
+    // Where the car and its backup lie that were read: a per-user copy is
+    // told in the texts below.
+    Placing car = Placing::Real;
+    Placing backup = Placing::None;
 };
 
-// Reads the car file and its backup once each, through the file services.
+// Reads the car file and its backup once each, through the file services:
+// the ones the game reads, per-user copies where they stand in.
 // Raises no error: a file that cannot be read gives the Unreadable kinds.
 // Past the last position a mode writes, the two files count only as equal or
 // not.

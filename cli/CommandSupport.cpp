@@ -13,13 +13,15 @@ namespace {
 // Control characters and stray bytes would break the one-line-per-car format.
 std::string FieldText(const std::string& text) { return PrintableText(text); }
 
-// The BACKUP column: yes, no, or what stands at the backup name instead.
+// The BACKUP column: yes, no, or what stands at the backup name instead;
+// then where per-user copies stand in for the real files.
 std::string BackupColumn(const CarSession& session, const std::string& file)
 {
     const BackupLook look = session.BackupState(file);
-    if (look.kind == BackupLook::Kind::None) return "no";
-    if (look.kind == BackupLook::Kind::Backup) return "yes";
-    return BackupLookWords(look);
+    const std::string note = PerUserNote(session.PlacingOf(file), PlacingOf(look));
+    if (look.kind == BackupLook::Kind::None) return "no" + note;
+    if (look.kind == BackupLook::Kind::Backup) return "yes" + note;
+    return BackupLookWords(look) + note;
 }
 
 void PrintLine(std::ostream& out, const std::string& row, const std::string& file, const std::string& name,

@@ -1,0 +1,44 @@
+#pragma once
+// Windows' file virtualization: a program without a manifest that writes
+// into a protected folder has its files put in the user's VirtualStore
+// instead, and every such program, the game among them, then reads those
+// per-user copies in place of the real files. Quendrix has a manifest, so it
+// sees the real files and looks for the copies itself. The rules here ask
+// nothing of the system; where this user's copies lie is asked of it in
+// VirtualStorePosix.cpp and VirtualStoreWin32.cpp.
+
+#include <string>
+
+// The folder of the per-user copies of fullPath's files: the VirtualStore in
+// localAppData followed by fullPath without its drive
+// ("C:\Program Files\EA\Porsche" gives "LOCAL\VirtualStore\Program Files\EA\Porsche"),
+// \\?\ aside, with a separator at the end where fullPath has one. Empty for
+// a path without a drive letter (a network path), which is never redirected.
+std::string VirtualStoreFolder(const std::string& localAppData, const std::string& fullPath);
+
+// Where this user's per-user copies of the files of folder (in any form the
+// system takes) lie, with a separator at the end; empty where no copy is ever
+// used: on POSIX, and on Windows for a folder below no protected root.
+std::string PerUserCopiesFolder(const std::string& folder);
+
+// Where the file lies that the game reads for a name: the per-user copy
+// wherever there is one, else the real file.
+enum class Placing { None, Real, PerUser };
+Placing PlacingOf(bool realFile, bool perUserCopy);
+
+// What a restore does, by where the car and its backup lie: the backup's
+// bytes go back beside it (among the per-user copies when the backup is one,
+// a car made anew there where only the real car is), and where the backup is
+// the real file while a per-user copy of the car stands in front of the real
+// car, that copy goes afterwards, so that the game reads the restored car.
+struct RestorePlan {
+    bool intoPerUser = false;
+    bool erasePerUserCar = false;
+};
+RestorePlan PlanRestore(Placing car, Placing backup);
+
+// What a state or a backup column adds where per-user copies stand in: " (per-user
+// copy)" when the car (and its backup, if any) are per-user copies, "
+// (per-user copy of the car)" or " (per-user copy of the backup)" when only
+// one is; empty when the game reads the real files.
+std::string PerUserNote(Placing car, Placing backup);

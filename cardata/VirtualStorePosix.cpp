@@ -1,0 +1,4 @@
+#include "VirtualStore.h"
+
+// No folder is redirected on POSIX.
+std::string PerUserCopiesFolder(const std::string&) { return {}; }

@@ -1,0 +1,229 @@
+// Per-user copies in the VirtualStore of the Wine prefix's user, as Windows
+// makes them for a program it redirects: a game below C:\Program Files (x86)
+// (which the tests' user may write, the prefix being theirs) with copies in
+// AppData\Local\VirtualStore, seen through the commands and the window's
+// session.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "../cli/CommandRun.h"
+#include "CarDataFiles.h"
+#include "CarSession.h"
+
+namespace {
+
+using namespace clirun;
+
+fs::path FromEnvironment(const wchar_t* name, const fs::path& otherwise)
+{
+    const wchar_t* value = _wgetenv(name);
+    return value && *value ? fs::path(value) : otherwise;
+}
+
+fs::path LocalAppData()
+{
+    return FromEnvironment(L"LOCALAPPDATA", FromEnvironment(L"USERPROFILE", "C:\\users\\nobody") / "AppData" / "Local");
+}
+
+fs::path ProgramFilesX86() { return FromEnvironment(L"ProgramFiles(x86)", "C:\\Program Files (x86)"); }
+
+std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    return text;
+}
+
+// A game folder of its own below root, and the folder where the VirtualStore
+// keeps the copies of its car folder (its path spelled in small letters where
+// asked: the system finds it all the same).
+struct StoredGame {
+    explicit StoredGame(const fs::path& root, bool smallLetters = false) : lowerCase(smallLetters)
+    {
+        static unsigned counter = 0;
+        game = root / ("Quendrix VirtualStore " + std::to_string(GetCurrentProcessId()) + "-" +
+                       std::to_string(++counter));
+        fs::create_directories(CarFolder());
+        WriteBytes(game / "Porsche.exe", {});
+        // The full path without its drive ("C:").
+        const std::wstring below = game.wstring().substr(3);
+        store = LocalAppData() / (smallLetters ? L"virtualstore" : L"VirtualStore") /
+                (smallLetters ? Lower(below) : below);
+    }
+    ~StoredGame()
+    {
+        std::error_code ignored;
+        fs::remove_all(game, ignored);
+        fs::remove_all(store, ignored);
+    }
+    fs::path CarFolder() const { return game / "GAMEDATA" / "Simulation" / "AICarData"; }
+    fs::path Copies() const
+    {
+        return store / (lowerCase ? L"gamedata\\simulation\\aicardata" : L"GAMEDATA\\Simulation\\AICarData");
+    }
+    fs::path Car(const std::string& name) const { return CarFolder() / name; }
+    fs::path Copy(const std::string& name) const { return Copies() / name; }
+    void AddCar(const std::string& name, const Bytes& bytes) const { WriteBytes(Car(name), bytes); }
+    void AddCopy(const std::string& name, const Bytes& bytes) const { WriteBytes(Copy(name), bytes); }
+    std::string Game() const { return game.string(); }
+
+    bool lowerCase;
+    fs::path game;
+    fs::path store;
+};
+
+const Bytes Alpha = CarBytes("Alpha", 300, 1), Beta = CarBytes("Beta", 300, 2),
+            BetaCopy = CarBytes("Beta copy", 300, 3), Gamma = CarBytes("Gamma", 300, 4),
+            Delta = CarBytes("Delta", 300, 5), Epsilon = CarBytes("Epsilon", 300, 6),
+            Zeta = CarBytes("Zeta", 300, 7);
+
+// alpha.ais real alone; beta.ais real with a copy; delta.ais a copy alone;
+// gamma.ais real and patched, its backup a copy; epsilon.ais gone, its
+// backup a copy alone; zeta.ais real with its real backup, a patched copy in
+// front of it.
+void FillMixed(const StoredGame& game)
+{
+    game.AddCar("alpha.ais", Alpha);
+    game.AddCar("beta.ais", Beta);
+    game.AddCopy("beta.ais", BetaCopy);
+    game.AddCopy("delta.ais", Delta);
+    game.AddCar("gamma.ais", Patched(Gamma, "low"));
+    game.AddCopy("gamma.OLD", Gamma);
+    game.AddCopy("epsilon.OLD", Epsilon);
+    game.AddCar("zeta.ais", Zeta);
+    game.AddCar("zeta.OLD", Zeta);
+    game.AddCopy("zeta.ais", Patched(Zeta, "sabotage"));
+}
+
+TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
+{
+    const StoredGame game(ProgramFilesX86());
+    FillMixed(game);
+
+    const Result list = RunCommand({"list", game.Game()});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "1\talpha.ais\tAlpha\tno\n"
+              "2\tbeta.ais\tBeta copy\tno (per-user copy)\n"
+              "3\tdelta.ais\tDelta\tno (per-user copy)\n"
+              "4\tgamma.ais\tGamma\tyes (per-user copy of the backup)\n"
+              "5\tzeta.ais\tZeta\tyes (per-user copy of the car)\n");
+    const Result status = RunCommand({"status", game.Game()});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_EQ(status.out,
+              "1\talpha.ais\tAlpha\toriginal\n"
+              "2\tbeta.ais\tBeta copy\toriginal (per-user copy)\n"
+              "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
+              "4\tgamma.ais\tGamma\tlow (per-user copy of the backup)\n"
+              "5\tzeta.ais\tZeta\tsabotage (per-user copy of the car)\n");
+
+    // The copy is changed, its backup beside it; the real car stays.
+    const Result update = RunCommand({"update", game.Game(), "--mode", "sabotage", "BETA.AIS"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(update.out, "2\tbeta.ais\tBeta copy\tyes (per-user copy)\n");
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "sabotage"));
+    EXPECT_EQ(ReadBytes(game.Copy("beta.OLD")), BetaCopy);
+    EXPECT_EQ(ReadBytes(game.Car("beta.ais")), Beta);
+
+    // Each restore leaves the game reading the original: beside a backup copy
+    // among the copies (the gone car too), and for a real backup in the car
+    // folder, where the copy in front of it goes.
+    const Result restore = RunCommand({"restore", game.Game(), "--all"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.out,
+              "2\tbeta.ais\tBeta copy\tno (per-user copy)\n"
+              "4\tgamma.ais\tGamma\tno (per-user copy)\n"
+              "5\tzeta.ais\tZeta\tno\n"
+              "-\tepsilon.ais\tEpsilon\tno (per-user copy)\n");
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), BetaCopy);
+    EXPECT_EQ(ReadBytes(game.Copy("gamma.ais")), Gamma);
+    EXPECT_EQ(ReadBytes(game.Copy("epsilon.ais")), Epsilon);
+    EXPECT_EQ(ReadBytes(game.Car("zeta.ais")), Zeta);
+    EXPECT_EQ(ReadBytes(game.Car("gamma.ais")), Patched(Gamma, "low"));
+    EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"beta.ais", "delta.ais", "epsilon.ais", "gamma.ais"}));
+    EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"alpha.ais", "beta.ais", "gamma.ais", "zeta.ais"}));
+
+    const Result after = RunCommand({"status", game.Game()});
+    EXPECT_EQ(after.out,
+              "1\talpha.ais\tAlpha\toriginal\n"
+              "2\tbeta.ais\tBeta copy\toriginal (per-user copy)\n"
+              "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
+              "4\tepsilon.ais\tEpsilon\toriginal (per-user copy)\n"
+              "5\tgamma.ais\tGamma\toriginal (per-user copy)\n"
+              "6\tzeta.ais\tZeta\toriginal\n");
+}
+
+TEST(VirtualStoreCommands, AGoneCarWhoseBackupIsOnlyACopyIsRestoredByName)
+{
+    const StoredGame game(ProgramFilesX86());
+    game.AddCar("alpha.ais", Alpha);
+    game.AddCopy("epsilon.OLD", Epsilon);
+    const Result restore = RunCommand({"restore", game.Game(), "Epsilon.ais"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(restore.out, "-\tEpsilon.ais\tEpsilon\tno (per-user copy)\n");
+    EXPECT_EQ(ReadBytes(game.Copy("Epsilon.ais")), Epsilon);
+    EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"Epsilon.ais"}));
+    EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"alpha.ais"}));
+}
+
+TEST(VirtualStoreCommands, TheCopiesAreFoundWhateverTheLetterCaseOfTheirPath)
+{
+    const StoredGame game(ProgramFilesX86(), true);
+    game.AddCar("beta.ais", Beta);
+    game.AddCopy("beta.ais", BetaCopy);
+    const Result update = RunCommand({"update", game.Game(), "--mode", "low", "1"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(update.out, "1\tbeta.ais\tBeta copy\tyes (per-user copy)\n");
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "low"));
+    EXPECT_EQ(ReadBytes(game.Copy("beta.OLD")), BetaCopy);
+    EXPECT_EQ(ReadBytes(game.Car("beta.ais")), Beta);
+}
+
+TEST(VirtualStoreCommands, TheCopiesOfAFolderBelowNoProtectedRootAreNeverUsed)
+{
+    const StoredGame game(fs::temp_directory_path());
+    game.AddCar("beta.ais", Beta);
+    game.AddCopy("beta.ais", BetaCopy);
+    game.AddCopy("gone.OLD", Epsilon);
+    EXPECT_EQ(RunCommand({"list", game.Game()}).out, "1\tbeta.ais\tBeta\tno\n");
+    const Result update = RunCommand({"update", game.Game(), "--mode", "low", "beta.ais"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(ReadBytes(game.Car("beta.ais")), Patched(Beta, "low"));
+    EXPECT_EQ(ReadBytes(game.Car("beta.OLD")), Beta);
+    const Result restore = RunCommand({"restore", game.Game(), "--all"});
+    EXPECT_EQ(restore.out, "1\tbeta.ais\tBeta\tno\n");
+    EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"beta.ais", "gone.OLD"}));
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), BetaCopy);
+}
+
+TEST(VirtualStoreWindow, TheRowTipsAndTheButtonsWorkOnTheFilesTheGameReads)
+{
+    const StoredGame game(ProgramFilesX86());
+    FillMixed(game);
+    // As the window works: each step holds the folder for itself.
+    CarSession session;
+    session.Scan(GameFolder((game.game / "Porsche.exe").string()));
+    ASSERT_EQ(session.CarCount, 5);
+    EXPECT_EQ(session.Rows()[1], "Beta copy");
+    EXPECT_EQ(session.TipOfRow(0), "alpha.ais: not changed");
+    EXPECT_EQ(session.TipOfRow(1), "beta.ais: not changed (per-user copy)");
+    EXPECT_EQ(session.TipOfRow(3), "gamma.ais: low speed driving (per-user copy of the backup)");
+    EXPECT_EQ(session.TipOfRow(4), "zeta.ais: engine sabotage (per-user copy of the car)");
+
+    session.Update(1, PatchMode::MediumSpeed);
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "medium"));
+    EXPECT_EQ(session.TipOfRow(1), "beta.ais: medium speed driving (per-user copy)");
+    EXPECT_TRUE(session.HasBackup(1));
+    session.Restore(1);
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), BetaCopy);
+    EXPECT_FALSE(fs::exists(game.Copy("beta.OLD")));
+    session.Restore(3);
+    EXPECT_EQ(ReadBytes(game.Copy("gamma.ais")), Gamma);
+    EXPECT_EQ(session.TipOfRow(3), "gamma.ais: not changed (per-user copy)");
+    EXPECT_EQ(ReadBytes(game.Car("beta.ais")), Beta);
+}
+
+}  // namespace
