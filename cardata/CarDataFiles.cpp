@@ -550,3 +550,14 @@ std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
     }
     return failures;
 }
+
+std::string ShownCarFolder(const std::string& gameFolder)
+{
+    // The tail begins with its separator, so that a root (C:\ or /) too
+    // joins with one; a drive's colon is no closing separator.
+    std::string game = gameFolder;
+    while (!game.empty() && game.back() != ':' && FileServices::FolderPartLength(game) == game.size()) game.pop_back();
+    std::string folder = CarFolder(game);
+    folder.pop_back();
+    return folder;
+}

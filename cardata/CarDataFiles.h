@@ -39,6 +39,9 @@ const char* UnresolvedGameText(int code);
 std::string GameExecutablePath(const std::string& resolvedGame);
 // Path texts joined as they stand, nothing is normalised.
 std::string CarFolder(const std::string& gameFolder);
+// The car folder of a game folder as a user reads it: without the doubled
+// separator at the join and without the closing one.
+std::string ShownCarFolder(const std::string& gameFolder);
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName);
 std::string BackupFileName(const std::string& carFileName);
 // Its inverse: the car file name whose backup is backupName ("ais" in place

@@ -27,14 +27,6 @@ Elevator& ElevatorInPlace()
     return elevator;
 }
 
-bool IsSeparator(char c)
-{
-#ifdef _WIN32
-    if (c == '\\') return true;
-#endif
-    return c == '/';
-}
-
 // The protected roots are spelled as plain full paths; the long form names
 // the same folder.
 std::string WithoutLongPrefix(const std::string& path)
@@ -45,12 +37,6 @@ std::string WithoutLongPrefix(const std::string& path)
 }
 
 }  // namespace
-
-bool IsAccessDenied(const std::string& failure)
-{
-    const std::string denied = IoErrorText(IoCode::AccessDenied);
-    return failure == denied || failure.find("(" + denied + ")") != std::string::npos;
-}
 
 bool Offers(const Facts& facts)
 {
@@ -79,17 +65,6 @@ std::string Question(const std::string& folder)
 {
     return "Quendrix may not change the cars in \"" + folder +
            "\": this user has no right to change that folder. Start Quendrix again as administrator?";
-}
-
-std::string ShownCarFolder(const std::string& gameFolder)
-{
-    // The tail begins with its separator, so that a root (C:\ or /) too
-    // joins with one.
-    std::string game = gameFolder;
-    while (!game.empty() && IsSeparator(game.back())) game.pop_back();
-    std::string folder = CarFolder(game);
-    folder.pop_back();
-    return folder;
 }
 
 std::string QuotedArgument(const std::string& argument)

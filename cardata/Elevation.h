@@ -11,10 +11,6 @@
 
 namespace Elevation {
 
-// Whether a failure's text tells of a denied access: the file step's own
-// "File access denied", or a backup or restore that it stopped.
-bool IsAccessDenied(const std::string& failure);
-
 // What the decision looks at, for one failed scan, update or restore.
 struct Facts {
     bool accessDenied = false;    // the failure was a denied access
@@ -43,9 +39,6 @@ bool OffersFor(const std::string& failure, const std::string& carFolder);
 
 // The question asked before starting again; folder as the user reads it.
 std::string Question(const std::string& folder);
-// The car folder of a game folder as a user reads it: without the doubled
-// separator at the join and without the closing one.
-std::string ShownCarFolder(const std::string& gameFolder);
 
 // One argument quoted so that CommandLineToArgvW (and the C run-time) reads
 // it back as it is: spaces, quotes, backslashes before a quote or at the end.

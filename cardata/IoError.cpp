@@ -52,3 +52,9 @@ std::string FailureText(const std::exception& error)
     const std::string text = error.what();
     return text.empty() ? "Failed without saying why" : text;
 }
+
+bool IsAccessDenied(const std::string& failure)
+{
+    const std::string denied = IoErrorText(IoCode::AccessDenied);
+    return failure == denied || failure.find("(" + denied + ")") != std::string::npos;
+}

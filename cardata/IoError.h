@@ -55,6 +55,9 @@ constexpr int InvalidNumeric = 106;
 
 // "File not found" for 2 and so on; "I/O error N" for a code without a text.
 std::string IoErrorText(int code);
+// Whether a failure's text tells of a denied access: the file step's own
+// "File access denied", or a backup or restore that it stopped.
+bool IsAccessDenied(const std::string& failure);
 
 // A failure's text where an empty text means none: never empty itself.
 std::string FailureText(const std::exception& error);

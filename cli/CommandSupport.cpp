@@ -57,11 +57,6 @@ int RowOf(const CarSession& session, const std::string& car, std::string& why)
 
 // A failure for access denied: its words alone, or within the words of the
 // step that met it ("No backup could be made (File access denied), ...").
-bool IsAccessDenied(const std::string& message)
-{
-    return message.find(IoErrorText(IoCode::AccessDenied)) != std::string::npos;
-}
-
 bool Contains(const std::vector<Chosen>& cars, const Chosen& car)
 {
     for (const Chosen& chosen : cars)
@@ -185,13 +180,8 @@ int Finish(const GameRun& run, std::ostream& out, std::ostream& err)
     // Only where the folder's rights are the cause: a read-only car in a
     // folder this user may write is denied too, and needs no other user.
     if (run.accessDenied) {
-        std::string folder = CarFolder(run.session.GameFolder());
-        if (FileServices::DeniesWriting(folder)) {
-            // Named without the doubled and the closing separators.
-            std::string game = run.session.GameFolder();
-            while (FileServices::FolderPartLength(game) == game.size() && game.size() > 1) game.pop_back();
-            folder = CarFolder(game);
-            folder.pop_back();
+        if (FileServices::DeniesWriting(CarFolder(run.session.GameFolder()))) {
+            const std::string folder = ShownCarFolder(run.session.GameFolder());
             err << "quendrix-cli: this user may not change the car folder \"" << PrintableText(folder)
                 << "\": " << ThisSystem.folderDeniedAdvice << '\n';
         }

@@ -80,14 +80,14 @@ void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
         return;
     } catch (const std::exception& error) {
         // Every other failure goes to the guard, as before.
-        if (!Elevation::IsAccessDenied(error.what())) throw;
+        if (!IsAccessDenied(error.what())) throw;
         failure = error.what();
     }
     // Outside the catch, as the guard shows its boxes.
     platform::ShowErrorBox(failure);
     const std::string game = form->Session.GameFolder();
     if (!Elevation::OffersFor(failure, CarFolder(game))) return;
-    if (!platform::AskQuestion(Elevation::Question(Elevation::ShownCarFolder(game)))) return;
+    if (!platform::AskQuestion(Elevation::Question(ShownCarFolder(game)))) return;
     const Elevation::Result started = Elevation::StartAgainAsAdministrator(game);
     if (started.outcome == Elevation::Outcome::Started) form->Close();
     if (started.outcome == Elevation::Outcome::Failed) platform::ShowErrorBox(started.failure);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CarDataFiles.h"
 #include "Elevation.h"
 #include "IoError.h"
 #include "ProtectedFolders.h"
@@ -72,7 +73,7 @@ TEST(Elevation, ADeniedAccessIsToldByTheFailuresText)
         // A name in the text is no denial.
         {"File access denied.OLD is a folder, not a backup of the car", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Elevation::IsAccessDenied(c.failure), c.denied) << c.failure;
+    for (const auto& c : cases) EXPECT_EQ(IsAccessDenied(c.failure), c.denied) << c.failure;
 }
 
 TEST(Elevation, OfferedOnlyForADeniedAccessToAProtectedFolderWhileNotElevated)
@@ -165,7 +166,7 @@ TEST(Elevation, TheQuestionNamesTheCarFolderAsAUserReadsIt)
         {"D:\\Program Files (x86)\\EA GAMES\\Porsche/", "D:\\Program Files (x86)\\EA GAMES\\Porsche\\" + tail},
 #endif
     };
-    for (const auto& c : cases) EXPECT_EQ(Elevation::ShownCarFolder(c.game), c.shown) << c.game;
+    for (const auto& c : cases) EXPECT_EQ(ShownCarFolder(c.game), c.shown) << c.game;
     EXPECT_EQ(Elevation::Question("C:\\Program Files\\EA GAMES\\Porsche\\GAMEDATA\\Simulation\\AICarData"),
               "Quendrix may not change the cars in \"C:\\Program Files\\EA GAMES\\Porsche\\GAMEDATA\\Simulation\\"
               "AICarData\": this user has no right to change that folder. Start Quendrix again as administrator?");

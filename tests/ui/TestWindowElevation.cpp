@@ -9,6 +9,7 @@
 #include "Elevation.h"
 #include "FileServices.h"
 #include "IoError.h"
+#include "QtControls.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 
@@ -41,17 +42,17 @@ TEST(WindowElevation, ADeniedUpdateShowsTheErrorAndAsksNothing)
         platform::TApplication::Instance()->CreateForm(Form1);
     }
     platform::TApplication::Instance()->ShowMainForm();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form1));
-    ASSERT_EQ(Form1->List1->count(), 1);
-    Form1->List1->setCurrentRow(0);
-    Form1->LowSpeed->setChecked(true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(platform::WidgetOf(*Form1)));
+    ASSERT_EQ(platform::WidgetOf(*Form1->List1)->count(), 1);
+    platform::WidgetOf(*Form1->List1)->setCurrentRow(0);
+    platform::WidgetOf(*Form1->LowSpeed)->setChecked(true);
 
     // Every write refused as a folder of another user's refuses it.
     FileServices::SetTap([](FileServices::Step step, const std::string&, FileServices::Handle) {
         return step == FileServices::Step::Write ? IoCode::AccessDenied : 0;
     });
-    QTest::mouseClick(Form1->Update, Qt::LeftButton);
-    QTest::mouseClick(Form1->Restore, Qt::LeftButton);
+    QTest::mouseClick(platform::WidgetOf(*Form1->Update), Qt::LeftButton);
+    QTest::mouseClick(platform::WidgetOf(*Form1->Restore), Qt::LeftButton);
     FileServices::SetTap({});
 
     EXPECT_EQ(errors.Texts(), (std::vector<QString>{
@@ -59,7 +60,7 @@ TEST(WindowElevation, ADeniedUpdateShowsTheErrorAndAsksNothing)
                                   "File not found."}));
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(elevations, 0);
-    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(platform::WidgetOf(*Form1)->isVisible());
     EXPECT_EQ(testsupport::ReadBytes(game.Car("a1.ais")), car);
 
     delete Form1;
