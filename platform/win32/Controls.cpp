@@ -120,18 +120,35 @@ LRESULT TControlBase::Inherited(UINT message, WPARAM wParam, LPARAM lParam)
 
 void TControlBase::SetBounds(int left, int top, int width, int height)
 {
+    layout_.bounds = {left, top, left + width, top + height};
+    PlaceAt(ScaleRect(layout_.bounds, Dpi()));
+}
+
+void TControlBase::PlaceAt(const RECT& bounds)
+{
     Invalidate();
-    bounds_ = {left, top, left + width, top + height};
-    if (handle_) MoveWindow(handle_, left, top, width, height, TRUE);
+    bounds_ = bounds;
+    if (handle_) MoveWindow(handle_, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
     BoundsChanged();
     Invalidate();
 }
 
+int TControlBase::Dpi() const
+{
+    return owner_ ? owner_->Dpi() : SystemDpi();
+}
+
+void TControlBase::ApplyDpi()
+{
+    SetBounds(layout_.bounds.left, layout_.bounds.top, layout_.bounds.right - layout_.bounds.left,
+              layout_.bounds.bottom - layout_.bounds.top);
+    if (layout_.hasFont) SetFont(layout_.Font());
+}
+
 void TControlBase::SetFont(const TFontSpec& spec)
 {
-    HFONT font = CreateFontW(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, Wide(spec.face).c_str());
+    layout_.SetFont(spec);
+    HFONT font = CreateFontAt(spec, Dpi());
     if (!font) return;
     if (handle_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (font_) DeleteObject(font_);
@@ -171,6 +188,7 @@ TForm::TForm()
                               WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
     if (!handle_) throw std::bad_alloc();
+    dpi_ = WindowDpi(handle_);
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TForm::WindowProc));
 }
@@ -195,9 +213,18 @@ TForm* TForm::FromHandle(HWND window)
 
 void TForm::SetClientSize(int width, int height)
 {
-    width_ = width;
-    height_ = height;
-    SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layoutSize_ = {width, height};
+    width_ = Scale(width, dpi_);
+    height_ = Scale(height, dpi_);
+    SetWindowPos(handle_, nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetDpi(int dpi)
+{
+    dpi_ = dpi;
+    width_ = Scale(layoutSize_.cx, dpi_);
+    height_ = Scale(layoutSize_.cy, dpi_);
+    for (TControlBase* control : controls_) control->ApplyDpi();
 }
 
 void TForm::ApplyTabOrder()
@@ -275,6 +302,10 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_GETDPISCALEDSIZE:
+        return FormScaledSize(*this, wParam, lParam);
+    case WM_DPICHANGED:
+        return FormDpiChanged(*this, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         TControlBase* control = ControlAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -354,6 +385,7 @@ LRESULT TForm::Message(UINT message, WPARAM wParam, LPARAM lParam)
 void TImage::SetPicture(const Picture& picture)
 {
     picture_ = picture;
+    scaled_.Forget();
     // A device-independent bitmap holds blue, green, red and a spare byte.
     bgra_.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 0);
     for (std::size_t i = 0, n = static_cast<std::size_t>(picture.width) * picture.height; i < n; ++i) {
@@ -367,16 +399,18 @@ void TImage::SetPicture(const Picture& picture)
 void TImage::Paint(HDC dc)
 {
     if (picture_.IsNull()) return;
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t>& pixels = scaled_.At(bgra_, picture_.width, picture_.height, Dpi(), width, height);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture_.width;
-    info.bmiHeader.biHeight = -picture_.height;  // top row first
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     const RECT at = Bounds();
-    SetDIBitsToDevice(dc, at.left, at.top, static_cast<DWORD>(picture_.width), static_cast<DWORD>(picture_.height),
-                      0, 0, 0, static_cast<UINT>(picture_.height), bgra_.data(), &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, at.left, at.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
 // TLabel
@@ -402,7 +436,13 @@ void TLabel::SizeToCaption()
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     const RECT bounds = Bounds();
-    SetBounds(bounds.left, bounds.top, text.right, text.bottom);
+    PlaceAt({bounds.left, bounds.top, bounds.left + text.right, bounds.top + text.bottom});
+}
+
+void TLabel::ApplyDpi()
+{
+    TControlBase::ApplyDpi();
+    SizeToCaption();
 }
 
 void TLabel::Paint(HDC dc)
@@ -620,7 +660,7 @@ void TListBox::DrawItem(const DRAWITEMSTRUCT& item)
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ToColorRef(FontColor()));
         RECT textArea = item.rcItem;
-        textArea.left += 2;
+        textArea.left += Scale(2, Dpi());
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textArea,
                   DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
         SelectObject(dc, old);

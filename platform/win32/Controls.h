@@ -13,6 +13,7 @@
 #include "JpegPicture.h"
 #include "PointerTracking.h"
 #include "Win32.h"
+#include "Win32Dpi.h"
 
 namespace platform {
 
@@ -28,6 +29,7 @@ public:
 
     void SetName(const char* name) { name_ = name; }
     const std::string& Name() const { return name_; }
+    // In pixels at 96 DPI; Bounds() is in the form's pixels at its DPI.
     void SetBounds(int left, int top, int width, int height);
     RECT Bounds() const { return bounds_; }
     void SetFont(const TFontSpec& spec);
@@ -54,6 +56,9 @@ public:
     virtual void MouseMove(int, int) {}
     virtual void MouseUp(int, int) {}
     void Invalidate();
+    // The form's DPI; the control's place and font follow it.
+    int Dpi() const;
+    virtual void ApplyDpi();
 
     // The control whose window this is, or none.
     static TControlBase* FromHandle(HWND window);
@@ -63,6 +68,9 @@ protected:
     // The subclassed window's messages; the default hands them on.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void BoundsChanged() {}
+    // Bounds in the form's pixels, the layout's origin kept (a label's size
+    // is its caption's).
+    void PlaceAt(const RECT& bounds);
     LRESULT Inherited(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
@@ -76,6 +84,7 @@ private:
     TCursor cursor_ = TCursor::crDefault;
     TColor fontColor_ = clWindowText;
     std::string name_;
+    LayoutSpec layout_;
 };
 
 // A top-level pop-up window without frame. OnCreate runs once the window and
@@ -88,9 +97,15 @@ public:
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
 
+    // In pixels at 96 DPI; Width() and Height() are the window's pixels.
     void SetClientSize(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
+    SIZE LayoutSize() const { return layoutSize_; }
+    int Dpi() const { return dpi_; }
+    // Lays the form and its controls out again at another DPI; the window
+    // keeps its place.
+    void SetDpi(int dpi);
     // Puts the windowed controls into the tab order their TabOrder gives.
     void ApplyTabOrder();
     void Close();
@@ -125,6 +140,8 @@ private:
     HWND handle_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    SIZE layoutSize_{};
+    int dpi_ = LayoutDpi;
     std::vector<TControlBase*> controls_;
     std::vector<std::unique_ptr<TObject>> owned_;
     TControlBase* capture_ = nullptr;
@@ -141,6 +158,7 @@ public:
 private:
     Picture picture_;
     std::vector<std::uint8_t> bgra_;
+    ScaledPicture scaled_;
 };
 
 // Text without a background, sized to its caption.
@@ -151,6 +169,7 @@ public:
     void SetFont(const TFontSpec& spec);
     const std::wstring& Caption() const { return caption_; }
     void Paint(HDC dc) override;
+    void ApplyDpi() override;
 
 private:
     void SizeToCaption();
