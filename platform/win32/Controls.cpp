@@ -142,18 +142,23 @@ void TControlBase::ApplyDpi()
 {
     SetBounds(layout_.bounds.left, layout_.bounds.top, layout_.bounds.right - layout_.bounds.left,
               layout_.bounds.bottom - layout_.bounds.top);
-    if (layout_.hasFont) SetFont(layout_.Font());
+    RefreshFont();
 }
 
 void TControlBase::SetFont(const TFontSpec& spec)
 {
     layout_.SetFont(spec);
-    HFONT font = CreateFontAt(spec, Dpi());
+    HFONT font = CreateFontAt(spec, Dpi(), FittedText());
     if (!font) return;
     if (handle_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (font_) DeleteObject(font_);
     font_ = font;
     Invalidate();
+}
+
+void TControlBase::RefreshFont()
+{
+    if (layout_.hasFont) SetFont(layout_.Font());
 }
 
 void TControlBase::SetFocus()
@@ -688,6 +693,14 @@ TCheckBox::~TCheckBox()
 void TCheckBox::SetCaption(const std::string& caption)
 {
     SetWindowTextW(Handle(), Wide(caption).c_str());
+    RefreshFont();
+}
+
+std::wstring TCheckBox::FittedText() const
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 void TCheckBox::SetColor(TColor color)

@@ -71,6 +71,11 @@ protected:
     // Bounds in the form's pixels, the layout's origin kept (a label's size
     // is its caption's).
     void PlaceAt(const RECT& bounds);
+    // A caption the font must keep within its width at 96 DPI scaled; none
+    // for a control whose size follows its text or that cuts it anyway.
+    virtual std::wstring FittedText() const { return {}; }
+    // The font made again, for a new caption.
+    void RefreshFont();
     LRESULT Inherited(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
@@ -245,6 +250,7 @@ public:
 
 protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring FittedText() const override;
 
 private:
     TColor color_ = clBtnFace;

@@ -7,6 +7,7 @@ namespace platform {
 void TSpeedButton::SetCaption(const std::string& caption)
 {
     caption_ = Wide(caption);
+    RefreshFont();
     Invalidate();
 }
 

@@ -31,6 +31,9 @@ public:
     void MouseMove(int x, int y) override;
     void MouseUp(int x, int y) override;
 
+protected:
+    std::wstring FittedText() const override { return caption_; }
+
 private:
     bool Inside(int x, int y) const;
 

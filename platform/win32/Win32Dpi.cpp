@@ -97,13 +97,75 @@ int WindowDpi(HWND window)
     return SystemDpi();
 }
 
+namespace {
+
+HFONT MakeFont(const TFontSpec& spec, int height, int width, BYTE pitchAndFamily)
+{
+    return CreateFontW(height, width, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily,
+                       Wide(spec.face).c_str());
+}
+
+std::wstring FaceOf(HFONT font)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = L"";
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return face;
+}
+
+HFONT MakeFont(const TFontSpec& spec, int height)
+{
+    if (lstrcmpiA(spec.face, "Terminal") != 0)
+        return MakeFont(spec, height, 0, DEFAULT_PITCH | FF_DONTCARE);
+    // Where Terminal is missing, a fixed-pitch face in its place, with the
+    // cell half as wide as high, as the Linux window's Spleen 8x16 has it:
+    // a wider face would cut the long car names at the list's edge.
+    HFONT font = MakeFont(spec, height, 0, FIXED_PITCH | FF_MODERN);
+    if (!font || lstrcmpiW(FaceOf(font).c_str(), L"Terminal") == 0) return font;
+    DeleteObject(font);
+    return MakeFont(spec, height, std::abs(height) / 2, FIXED_PITCH | FF_MODERN);
+}
+
+int TextWidth(HFONT font, const std::wstring& text)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return size.cx;
+}
+
+}  // namespace
+
 HFONT CreateFontAt(const TFontSpec& spec, int dpi)
 {
-    const bool terminal = lstrcmpiA(spec.face, "Terminal") == 0;
-    const BYTE pitchAndFamily = terminal ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH | FF_DONTCARE;
-    return CreateFontW(Scale(spec.height, dpi), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily,
-                       Wide(spec.face).c_str());
+    return MakeFont(spec, Scale(spec.height, dpi));
+}
+
+HFONT CreateFontAt(const TFontSpec& spec, int dpi, const std::wstring& caption)
+{
+    int height = Scale(spec.height, dpi);
+    HFONT font = MakeFont(spec, height);
+    if (!font || caption.empty() || dpi == LayoutDpi || spec.height == 0) return font;
+    HFONT atLayout = MakeFont(spec, spec.height);
+    if (!atLayout) return font;
+    const int limit = Scale(TextWidth(atLayout, caption), dpi);
+    DeleteObject(atLayout);
+    // A pixel smaller at a time, down to the height the layout gives at 96 DPI.
+    while (TextWidth(font, caption) > limit && std::abs(height) > std::abs(spec.height)) {
+        height += height < 0 ? 1 : -1;
+        HFONT smaller = MakeFont(spec, height);
+        if (!smaller) break;
+        DeleteObject(font);
+        font = smaller;
+    }
+    return font;
 }
 
 void LayoutSpec::SetFont(const TFontSpec& spec)

@@ -49,8 +49,13 @@ int WindowDpi(HWND window);
 
 // A font of the layout at a DPI. Terminal, a raster face that many systems
 // (and Wine) lack, is asked for as a fixed-pitch modern face, so that the
-// substitute is fixed pitch too.
+// substitute is fixed pitch too, and a substitute gets Terminal's narrow cell.
 HFONT CreateFontAt(const TFontSpec& spec, int dpi);
+// The same for a caption that must fit where it fits at 96 DPI: a face's
+// hinting, or a raster face's next size, can make text wider than in
+// proportion, so the height goes down a pixel at a time while the caption
+// is wider than its width at 96 DPI scaled.
+HFONT CreateFontAt(const TFontSpec& spec, int dpi, const std::wstring& caption);
 
 // A control's place and font as the layout gives them, kept so that a new
 // DPI can lay it out again.
