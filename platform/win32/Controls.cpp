@@ -128,7 +128,8 @@ void TControlBase::PlaceAt(const RECT& bounds)
 {
     Invalidate();
     bounds_ = bounds;
-    if (handle_) MoveWindow(handle_, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+    if (handle_)
+        MoveWindow(handle_, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
     BoundsChanged();
     Invalidate();
 }

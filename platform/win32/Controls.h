@@ -108,8 +108,8 @@ public:
     int Height() const { return height_; }
     SIZE LayoutSize() const { return layoutSize_; }
     int Dpi() const { return dpi_; }
-    // Lays the form and its controls out again at another DPI; the window
-    // keeps its place.
+    // Lays the controls out again at another DPI and takes the size for it;
+    // the window's own place and size are the caller's to set.
     void SetDpi(int dpi);
     // Puts the windowed controls into the tab order their TabOrder gives.
     void ApplyTabOrder();

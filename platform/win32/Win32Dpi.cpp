@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "Controls.h"
 #include "Placement.h"
@@ -192,9 +193,10 @@ std::vector<std::uint8_t> ScalePicture(const std::vector<std::uint8_t>& bgra, in
         columns[static_cast<std::size_t>(x)] = std::min(static_cast<int>((start + x * step) >> 16), width - 1);
     for (int y = 0; y < toHeight; ++y) {
         const int row = std::min(static_cast<int>((start + y * step) >> 16), height - 1);
-        const std::uint32_t* from = reinterpret_cast<const std::uint32_t*>(bgra.data()) + static_cast<std::size_t>(row) * width;
-        std::uint32_t* to = reinterpret_cast<std::uint32_t*>(scaled.data()) + static_cast<std::size_t>(y) * toWidth;
-        for (int x = 0; x < toWidth; ++x) to[x] = from[columns[static_cast<std::size_t>(x)]];
+        const std::uint8_t* from = bgra.data() + static_cast<std::size_t>(row) * width * 4;
+        std::uint8_t* to = scaled.data() + static_cast<std::size_t>(y) * toWidth * 4;
+        for (std::size_t x = 0; x < columns.size(); ++x)
+            std::memcpy(to + x * 4, from + static_cast<std::size_t>(columns[x]) * 4, 4);
     }
     return scaled;
 }
@@ -220,7 +222,8 @@ const std::vector<std::uint8_t>& ScaledPicture::At(const std::vector<std::uint8_
 
 LRESULT FormScaledSize(const TForm& form, WPARAM wParam, LPARAM lParam)
 {
-    const int dpi = static_cast<int>(wParam);
+    const int dpi = Plausible(static_cast<UINT>(wParam));
+    if (!dpi) return FALSE;
     auto* size = reinterpret_cast<SIZE*>(lParam);
     size->cx = Scale(form.LayoutSize().cx, dpi);
     size->cy = Scale(form.LayoutSize().cy, dpi);
@@ -229,7 +232,8 @@ LRESULT FormScaledSize(const TForm& form, WPARAM wParam, LPARAM lParam)
 
 LRESULT FormDpiChanged(TForm& form, WPARAM wParam, LPARAM lParam)
 {
-    const int dpi = HIWORD(wParam);
+    const int dpi = Plausible(HIWORD(wParam));
+    if (!dpi) return 0;
     const auto* suggested = reinterpret_cast<const RECT*>(lParam);
     form.SetDpi(dpi);
     // The suggested place; its size is ours where the system asked for it

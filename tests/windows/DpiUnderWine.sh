@@ -77,12 +77,20 @@ wait_gone() {
   done
   return 1
 }
-# The program's window pictured once it has drawn, then the program ended.
+# The program's window pictured once it has drawn (two pictures alike), then
+# the program ended.
 picture() {
-  local size=$1 shot=$2 id
+  local size=$1 shot=$2 id i
   id=$(wait_window "$size") || return 1
-  sleep 1
+  sleep 0.5
   xwd -id "$id" -silent >"$shot"
+  for i in $(seq 1 10); do
+    sleep 0.5
+    xwd -id "$id" -silent >"$shot.next"
+    cmp -s "$shot" "$shot.next" && break
+    mv "$shot.next" "$shot"
+  done
+  rm -f "$shot.next"
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
   program=
