@@ -62,13 +62,14 @@ function(quendrix_windows_resources target description)
   set(QUENDRIX_RC_DESCRIPTION "${description}")
   set(QUENDRIX_RC_ICON "${quendrix_ico}")
   list(JOIN numbers "." QUENDRIX_MANIFEST_VERSION)
-  # The window lays itself out in fixed pixels: declared DPI-aware it would
-  # come out small on a scaled screen, so the system scales it instead. The
-  # console programs make no window.
+  # The window scales itself with its monitor's DPI: per-monitor version 2
+  # from Windows 10 1703, the first version on 8.1 and older 10 (dpiAware
+  # true/pm), the system's DPI before. The console programs make no window.
   get_target_property(windowed ${target} WIN32_EXECUTABLE)
   if(windowed)
     set(QUENDRIX_MANIFEST_DPI
-        "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">false</dpiAware>")
+        "      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>
+      <dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>")
   else()
     set(QUENDRIX_MANIFEST_DPI "")
   endif()

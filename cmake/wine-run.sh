@@ -2,7 +2,8 @@
 # Starts a program of the Windows build under Wine; ctest uses it to run the
 # Windows tests. Without QUENDRIX_WINE_DIR it is plain Wine in the user's own
 # prefix. With it (scripts/windows.sh sets it up), the prefix in that folder
-# is used, and a root caller's program runs as the user QUENDRIX_WINE_USER:
+# is used (or the one in QUENDRIX_WINE_PREFIX, for a test that changes the
+# prefix's settings), and a root caller's program runs as the user QUENDRIX_WINE_USER:
 # Wine leaves the read-only attribute to the file's write permission bits,
 # which root is not held to, so only an ordinary user sees Windows' rules.
 set -euo pipefail
@@ -28,7 +29,7 @@ if [ -z "${QUENDRIX_WINE_DIR:-}" ]; then
   exec "$wine" "$@"
 fi
 
-export WINEPREFIX=$QUENDRIX_WINE_DIR/prefix
+export WINEPREFIX=${QUENDRIX_WINE_PREFIX:-$QUENDRIX_WINE_DIR/prefix}
 export HOME=$QUENDRIX_WINE_DIR/home
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

@@ -7,7 +7,7 @@
 
 #include "Win32Controls.h"
 #include "MouseTracker.h"
-#include "Placement.h"
+#include "Win32Dpi.h"
 
 namespace platform {
 
@@ -92,6 +92,8 @@ TApplication::TApplication(int&, char**) : d_(std::make_unique<TApplicationPriva
 {
     instance = this;
     current = d_.get();
+    // Before the first window: the windows are made at their monitor's DPI.
+    UsePerMonitorDpi();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     GetStartupInfoW(&startup);
@@ -143,9 +145,8 @@ void TApplication::Adopt(TForm* form)
 void TApplication::ShowMainForm()
 {
     if (!d_->mainForm || !HandleOf(*d_->mainForm)) return;
-    const TFormPrivate* form = &d_->mainForm->Private();
-    const TPoint at = DesktopCentrePosition(form->Width(), form->Height());
-    SetWindowPos(form->Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    TFormPrivate* form = &d_->mainForm->Private();
+    PlaceAtDesktopCentre(*form);
     // Minimised or maximised when the program was started so.
     int show = SW_SHOWNORMAL;
     const int started = d_->startShow;

@@ -171,23 +171,46 @@ LRESULT TControlPrivate::Inherited(UINT message, WPARAM wParam, LPARAM lParam)
 
 void TControlPrivate::SetBounds(int left, int top, int width, int height)
 {
+    layout_.bounds = {left, top, left + width, top + height};
+    PlaceAt(ScaleRect(layout_.bounds, Dpi()));
+}
+
+void TControlPrivate::PlaceAt(const RECT& bounds)
+{
     Invalidate();
-    bounds_ = {left, top, left + width, top + height};
-    if (handle_) MoveWindow(handle_, left, top, width, height, TRUE);
+    bounds_ = bounds;
+    if (handle_)
+        MoveWindow(handle_, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
     BoundsChanged();
     Invalidate();
 }
 
+int TControlPrivate::Dpi() const
+{
+    return owner_ ? owner_->Private().Dpi() : SystemDpi();
+}
+
+void TControlPrivate::ApplyDpi()
+{
+    SetBounds(layout_.bounds.left, layout_.bounds.top, layout_.bounds.right - layout_.bounds.left,
+              layout_.bounds.bottom - layout_.bounds.top);
+    RefreshFont();
+}
+
 void TControlPrivate::SetFont(const TFontSpec& spec)
 {
-    HFONT font = CreateFontW(spec.height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, Wide(spec.face).c_str());
+    layout_.SetFont(spec);
+    HFONT font = CreateFontAt(spec, Dpi(), FittedText());
     if (!font) return;
     if (handle_) SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     if (font_) DeleteObject(font_);
     font_ = font;
     Invalidate();
+}
+
+void TControlPrivate::RefreshFont()
+{
+    if (layout_.hasFont) SetFont(layout_.Font());
 }
 
 void TControlPrivate::SetFocus()
@@ -244,6 +267,7 @@ TFormPrivate::TFormPrivate()
                               WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
     if (!handle_) throw std::bad_alloc();
+    dpi_ = WindowDpi(handle_);
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TFormPrivate::WindowProc));
 }
@@ -265,9 +289,18 @@ TFormPrivate* TFormPrivate::FromHandle(HWND window)
 
 void TFormPrivate::SetClientSize(int width, int height)
 {
-    width_ = width;
-    height_ = height;
-    SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layoutSize_ = {width, height};
+    width_ = Scale(width, dpi_);
+    height_ = Scale(height, dpi_);
+    SetWindowPos(handle_, nullptr, 0, 0, width_, height_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TFormPrivate::SetDpi(int dpi)
+{
+    dpi_ = dpi;
+    width_ = Scale(layoutSize_.cx, dpi_);
+    height_ = Scale(layoutSize_.cy, dpi_);
+    for (TControlPrivate* control : controls_) control->ApplyDpi();
 }
 
 void TFormPrivate::ApplyTabOrder()
@@ -342,6 +375,10 @@ LRESULT TFormPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_GETDPISCALEDSIZE:
+        return FormScaledSize(*this, wParam, lParam);
+    case WM_DPICHANGED:
+        return FormDpiChanged(*this, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         TControlPrivate* control = ControlAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -433,6 +470,7 @@ void TImage::SetPicture(const Picture& picture)
 void TImagePrivate::SetPicture(const Picture& picture)
 {
     picture_ = picture;
+    scaled_.Forget();
     // A device-independent bitmap holds blue, green, red and a spare byte.
     bgra_.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 0);
     for (std::size_t i = 0, n = static_cast<std::size_t>(picture.width) * picture.height; i < n; ++i) {
@@ -446,16 +484,18 @@ void TImagePrivate::SetPicture(const Picture& picture)
 void TImagePrivate::Paint(HDC dc)
 {
     if (picture_.IsNull()) return;
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t>& pixels = scaled_.At(bgra_, picture_.width, picture_.height, Dpi(), width, height);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture_.width;
-    info.bmiHeader.biHeight = -picture_.height;  // top row first
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     const RECT at = Bounds();
-    SetDIBitsToDevice(dc, at.left, at.top, static_cast<DWORD>(picture_.width), static_cast<DWORD>(picture_.height),
-                      0, 0, 0, static_cast<UINT>(picture_.height), bgra_.data(), &info, DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, at.left, at.top, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                      static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
 }
 
 // TLabel
@@ -493,7 +533,13 @@ void TLabelPrivate::SizeToCaption()
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     const RECT bounds = Bounds();
-    SetBounds(bounds.left, bounds.top, text.right, text.bottom);
+    PlaceAt({bounds.left, bounds.top, bounds.left + text.right, bounds.top + text.bottom});
+}
+
+void TLabelPrivate::ApplyDpi()
+{
+    TControlPrivate::ApplyDpi();
+    SizeToCaption();
 }
 
 void TLabelPrivate::Paint(HDC dc)
@@ -743,7 +789,7 @@ void TListBoxPrivate::DrawItem(const DRAWITEMSTRUCT& item)
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ToColorRef(list_.FontColor()));
         RECT textArea = item.rcItem;
-        textArea.left += 2;
+        textArea.left += Scale(2, Dpi());
         DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &textArea,
                   DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
         SelectObject(dc, old);
@@ -799,6 +845,14 @@ TCheckBoxPrivate::~TCheckBoxPrivate()
 void TCheckBoxPrivate::SetCaption(const std::string& caption)
 {
     SetWindowTextW(Handle(), Wide(caption).c_str());
+    RefreshFont();
+}
+
+std::wstring TCheckBoxPrivate::FittedText() const
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 void TCheckBoxPrivate::SetColor(TColor color)

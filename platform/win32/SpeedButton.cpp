@@ -18,6 +18,7 @@ void TSpeedButton::SetCaption(const std::string& caption)
 void TSpeedButtonPrivate::SetCaption(const std::string& caption)
 {
     caption_ = Wide(caption);
+    RefreshFont();
     Invalidate();
 }
 

@@ -12,6 +12,7 @@
 #include "Controls.h"
 #include "SpeedButton.h"
 #include "Win32.h"
+#include "Win32Dpi.h"
 
 namespace platform {
 
@@ -28,6 +29,7 @@ public:
     TControlBase& Control() const { return control_; }
     void SetName(const char* name) { name_ = name; }
     const std::string& Name() const { return name_; }
+    // In pixels at 96 DPI; Bounds() is in the form's pixels at its DPI.
     void SetBounds(int left, int top, int width, int height);
     RECT Bounds() const { return bounds_; }
     void SetFont(const TFontSpec& spec);
@@ -45,6 +47,9 @@ public:
     virtual void MouseMove(int, int) {}
     virtual void MouseUp(int, int) {}
     void Invalidate();
+    // The form's DPI; the control's place and font follow it.
+    int Dpi() const;
+    virtual void ApplyDpi();
 
     // The control whose window this is, or none.
     static TControlPrivate* FromHandle(HWND window);
@@ -54,6 +59,14 @@ protected:
     // The subclassed window's messages; the default hands them on.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void BoundsChanged() {}
+    // Bounds in the form's pixels, the layout's origin kept (a label's size
+    // is its caption's).
+    void PlaceAt(const RECT& bounds);
+    // A caption the font must keep within its width at 96 DPI scaled; none
+    // for a control whose size follows its text or that cuts it anyway.
+    virtual std::wstring FittedText() const { return {}; }
+    // The font made again, for a new caption.
+    void RefreshFont();
     LRESULT Inherited(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
@@ -67,6 +80,7 @@ private:
     RECT bounds_{};
     TCursor cursor_ = TCursor::crDefault;
     std::string name_;
+    LayoutSpec layout_;
 };
 
 // The form's pop-up window and the controls on it.
@@ -77,9 +91,15 @@ public:
     TFormPrivate(const TFormPrivate&) = delete;
     TFormPrivate& operator=(const TFormPrivate&) = delete;
 
+    // In pixels at 96 DPI; Width() and Height() are the window's pixels.
     void SetClientSize(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
+    SIZE LayoutSize() const { return layoutSize_; }
+    int Dpi() const { return dpi_; }
+    // Lays the controls out again at another DPI and takes the size for it;
+    // the window's own place and size are the caller's to set.
+    void SetDpi(int dpi);
     // Puts the windowed controls into the tab order their TabOrder gives.
     void ApplyTabOrder();
     void Close();
@@ -110,6 +130,8 @@ private:
     HWND handle_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    SIZE layoutSize_{};
+    int dpi_ = LayoutDpi;
     std::vector<TControlPrivate*> controls_;
     TControlPrivate* capture_ = nullptr;
 };
@@ -124,6 +146,7 @@ public:
 private:
     Picture picture_;
     std::vector<std::uint8_t> bgra_;
+    ScaledPicture scaled_;
 };
 
 class TLabelPrivate : public TControlPrivate {
@@ -133,6 +156,7 @@ public:
     const std::wstring& Caption() const { return caption_; }
     void SizeToCaption();
     void Paint(HDC dc) override;
+    void ApplyDpi() override;
 
 private:
     std::wstring caption_;
@@ -196,6 +220,7 @@ public:
 
 protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
+    std::wstring FittedText() const override;
 
 private:
     TCheckBox& box_;
@@ -216,6 +241,9 @@ public:
     void MouseDown(int x, int y) override;
     void MouseMove(int x, int y) override;
     void MouseUp(int x, int y) override;
+
+protected:
+    std::wstring FittedText() const override { return caption_; }
 
 private:
     bool Inside(int x, int y) const;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The application manifest of each program, read back from the built .exe as
 # Windows reads it: resource 1 of type 24. Arguments: the programs; the one
-# built as a window (quendrix.exe) carries the DPI entry as well.
+# built as a window (quendrix.exe) carries the DPI entries as well.
 set -euo pipefail
 
 failures=0
@@ -36,11 +36,13 @@ for exe in "$@"; do
   ! grep -qi 'Microsoft.Windows.Common-Controls' <<<"$flat" || fail "$program: depends on Common Controls 6"
   dpi=$(grep -c '<dpiAware' <<<"$flat" || true)
   if [ "$program" = quendrix.exe ]; then
-    # Not scaled by itself yet: the system scales it.
-    has '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">false</dpiAware>' \
-      "DPI-unaware entry"
-    [ "$dpi" -eq 1 ] || fail "$program: $dpi dpiAware entries"
-    ! grep -q '<dpiAwareness' <<<"$flat" || fail "$program: a dpiAwareness entry"
+    # It scales itself, per monitor: version 2 where Windows has it, the
+    # first version before, and the older entry for 8.1 and 10 before 1607.
+    has '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
+      "per-monitor v2 dpiAwareness entry"
+    has '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>' \
+      "per-monitor dpiAware entry"
+    [ "$dpi" -eq 2 ] || fail "$program: $dpi DPI entries, 2 expected"
   else
     [ "$dpi" -eq 0 ] || fail "$program: a console program with a DPI entry"
   fi

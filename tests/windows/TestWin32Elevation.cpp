@@ -23,6 +23,7 @@
 #include "IoError.h"
 #include "TestSupport.h"
 #include "Unit1.h"
+#include "Win32Controls.h"
 #include "Win32Application.h"
 #include "WindowsText.h"
 
@@ -116,15 +117,15 @@ protected:
         platform::TApplication::Instance()->CreateForm(Form1);
         platform::TApplication::Instance()->ShowMainForm();
         Settle();
-        ASSERT_TRUE(IsWindowVisible(Form1->Handle()));
+        ASSERT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
     }
 
     // The first car selected and Low Speed ticked, as a user would.
     static void PickFirstCarLowSpeed()
     {
         Form1->List1->SetItemIndex(0);
-        SendMessageW(Form1->LowSpeed->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        SendMessageW(Form1->LowSpeed->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        SendMessageW(platform::HandleOf(*Form1->LowSpeed), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(platform::HandleOf(*Form1->LowSpeed), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         Settle();
         ASSERT_TRUE(Form1->LowSpeed->Checked());
     }
@@ -148,8 +149,8 @@ protected:
 
     static void ClickForm(int x, int y)
     {
-        SendMessageW(Form1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-        SendMessageW(Form1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        SendMessageW(platform::HandleOf(*Form1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(platform::HandleOf(*Form1), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         Settle();
     }
     static void ClickUpdate() { ClickForm(380, 168); }
@@ -158,7 +159,7 @@ protected:
     static std::vector<std::string> Rows()
     {
         std::vector<std::string> rows;
-        for (int row = 0; row < Form1->List1->Count(); ++row) rows.push_back(Form1->List1->Item(row));
+        for (int row = 0; row < Form1->List1->Count(); ++row) rows.push_back(platform::PartOf(*Form1->List1).Item(row));
         return rows;
     }
 
@@ -186,7 +187,7 @@ TEST_F(Win32Elevation, ADeniedUpdateInAProtectedFolderAsksAndYesStartsThisProgra
     answer = true;
     Start(game.DialogFileName());
     PickFirstCarLowSpeed();
-    const HWND window = Form1->Handle();
+    const HWND window = platform::HandleOf(*Form1);
 
     WritesFailWith(IoCode::AccessDenied);
     ClickUpdate();
@@ -227,8 +228,8 @@ TEST_F(Win32Elevation, NoLeavesTheWindowAsItWasAfterADeniedUpdateOrRestore)
     const std::string question = "question: " + QuestionFor(game.Game());
     EXPECT_EQ(events, (std::vector<std::string>{NotRestored, question, Denied, question}));
     EXPECT_TRUE(elevations.empty());
-    EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
-    EXPECT_EQ(GetActiveWindow(), Form1->Handle());
+    EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
+    EXPECT_EQ(GetActiveWindow(), platform::HandleOf(*Form1));
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha", "Bravo"}));
     EXPECT_EQ(Form1->List1->ItemIndex(), 0);
     EXPECT_TRUE(Form1->LowSpeed->Checked());
@@ -272,7 +273,7 @@ TEST_F(Win32Elevation, ACancelledOrFailedElevationLeavesTheWindowOpen)
         EXPECT_EQ(events, expected);
         EXPECT_EQ(elevations.size(), 1u);
         Settle();
-        EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+        EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
         EXPECT_EQ(Rows(), std::vector<std::string>{"Alpha"});
         delete Form1;
         Form1 = nullptr;
@@ -310,7 +311,7 @@ TEST_F(Win32Elevation, NothingIsAskedWhereAnAdministratorWouldFareNoBetter)
         FileServices::SetTap({});
         EXPECT_EQ(events, std::vector<std::string>{c.error});
         EXPECT_TRUE(elevations.empty());
-        EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+        EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
         EXPECT_EQ(testsupport::ReadBytes(game.Car("a.ais")), car);
         delete Form1;
         Form1 = nullptr;
@@ -398,7 +399,7 @@ TEST_F(Win32Elevation, TheSystemsQuestionBoxBelongsToTheWindowWithYesAndNo)
         KillTimer(nullptr, timer);
         ASSERT_TRUE(seenBox.found);
         EXPECT_EQ(yes, button == IDYES);
-        EXPECT_EQ(seenBox.owner, Form1->Handle());
+        EXPECT_EQ(seenBox.owner, platform::HandleOf(*Form1));
         EXPECT_EQ(seenBox.caption, L"NFS:PU - Quendrix");
         EXPECT_EQ(seenBox.text, L"Start Quendrix again as administrator?");
         EXPECT_TRUE(seenBox.yes);
@@ -406,7 +407,7 @@ TEST_F(Win32Elevation, TheSystemsQuestionBoxBelongsToTheWindowWithYesAndNo)
         EXPECT_TRUE(seenBox.questionIcon);
         // Active again once the box has gone.
         Settle();
-        EXPECT_EQ(GetActiveWindow(), Form1->Handle());
+        EXPECT_EQ(GetActiveWindow(), platform::HandleOf(*Form1));
     }
     platform::SetQuestionBoxPresenter(std::move(testQuestion));
 }
@@ -438,14 +439,14 @@ TEST_F(Win32Elevation, AFolderOfAnotherUserRefusedForRealAsks)
                                                     "GT1 Stra\xC3\x9F" "enversion", "356 Speedster", "550 Spyder",
                                                     "911 Turbo 3.3"}));
         Form1->List1->SetItemIndex(1);
-        SendMessageW(Form1->LowSpeed->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        SendMessageW(Form1->LowSpeed->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        SendMessageW(platform::HandleOf(*Form1->LowSpeed), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(platform::HandleOf(*Form1->LowSpeed), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         Settle();
         ClickUpdate();
         EXPECT_EQ(events, (std::vector<std::string>{NoBackup, question}));
     }
     EXPECT_TRUE(elevations.empty());
-    EXPECT_TRUE(IsWindowVisible(Form1->Handle()));
+    EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
     EXPECT_EQ(testsupport::ReadBytes(WindowsText::Wide(carPath)), before);
 }
 
