@@ -58,30 +58,13 @@ as_wine ln -s "$QUENDRIX_WINE_DIR/prefix/drive_c" "$prefix/drive_c"
 QUENDRIX_WINE_PREFIX=$prefix "$run_windows" "$demo_exe" "Z:${base//\//\\}\\game" >/dev/null
 [ -f "$base/game/GAMEDATA/Simulation/AICarData/carrera.ais" ] || fail "the demo game was not made"
 
-# The one top-level window with the title and the size, shown: its id.
-wait_window() {
-  local size=$1 i id
-  for i in $(seq 1 150); do
-    id=$(xwininfo -root -children | grep -F '"NFS:PU - Quendrix": ' | grep -F " ${size}+" | awk '{print $1}' |
-      while read -r id; do xwininfo -id "$id" | grep -q IsViewable && echo "$id"; done | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-wait_gone() {
-  local id=$1 i
-  for i in $(seq 1 50); do
-    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || return 0
-    sleep 0.2
-  done
-  return 1
-}
+source "$here/XWindows.sh"
 # The program's window pictured once it has drawn (two pictures alike), then
 # the program ended.
 picture() {
   local size=$1 shot=$2 id i
-  id=$(wait_window "$size") || return 1
+  id=$(wait_window "NFS:PU - Quendrix" "$size") || return 1
+  id=${id%% *}
   sleep 0.5
   xwd -id "$id" -silent >"$shot"
   for i in $(seq 1 10); do

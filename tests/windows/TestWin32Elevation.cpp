@@ -413,9 +413,8 @@ TEST_F(Win32Elevation, TheSystemsQuestionBoxBelongsToTheWindowWithYesAndNo)
 }
 
 // For real: a car folder that this (ordinary Unix) user may not write, which
-// Wine refuses as Windows refuses a protected folder. The first step that the
-// folder refuses shows its error, then the question: the scan, where it opens
-// the cars for writing, else the update of a car it listed.
+// Wine refuses as Windows refuses a protected folder: the scan, which opens
+// the cars for writing, shows its error, then the question.
 TEST_F(Win32Elevation, AFolderOfAnotherUserRefusedForRealAsks)
 {
     const char* denied = std::getenv("QUENDRIX_DENIED_GAME");
@@ -430,21 +429,10 @@ TEST_F(Win32Elevation, AFolderOfAnotherUserRefusedForRealAsks)
     const std::string question = "question: " + QuestionFor(game);
 
     Start(game + "Porsche.exe");
-    if (!events.empty()) {
-        // Refused at the first car, the scan ends with no row.
-        EXPECT_EQ(events, (std::vector<std::string>{Denied, question}));
-        EXPECT_TRUE(Rows().empty());
-    } else {
-        EXPECT_EQ(Rows(), (std::vector<std::string>{"Boxster \xC3\x89" "dition", "Carrera 2.7 RS",
-                                                    "GT1 Stra\xC3\x9F" "enversion", "356 Speedster", "550 Spyder",
-                                                    "911 Turbo 3.3"}));
-        Form1->List1->SetItemIndex(1);
-        SendMessageW(platform::HandleOf(*Form1->LowSpeed), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-        SendMessageW(platform::HandleOf(*Form1->LowSpeed), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        Settle();
-        ClickUpdate();
-        EXPECT_EQ(events, (std::vector<std::string>{NoBackup, question}));
-    }
+    // The scan opens every car for writing: refused at the first car, it
+    // ends with no row.
+    EXPECT_EQ(events, (std::vector<std::string>{Denied, question}));
+    EXPECT_TRUE(Rows().empty());
     EXPECT_TRUE(elevations.empty());
     EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
     EXPECT_EQ(testsupport::ReadBytes(WindowsText::Wide(carPath)), before);
