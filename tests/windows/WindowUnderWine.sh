@@ -62,7 +62,13 @@ echo "main window at $fx,$fy"
 click $((fx + 80)) $((fy + 56 + 25))
 click $((fx + 278)) $((fy + 60))
 click $((fx + 384)) $((fy + 168))
-sleep 0.5
+# The backup is synced before the car changes: on a busy disk that takes a
+# while, so the files are looked at until one car has changed.
+for i in $(seq 1 40); do
+  cmp -s -- <(cat "$base"/before/*.ais) <(cat "$cars"/*.ais) || break
+  sleep 0.25
+done
+sleep 0.25
 changed=()
 for car in "$base"/before/*.ais; do
   name=$(basename "$car")
@@ -81,7 +87,10 @@ echo "UPDATE patched $car in low speed"
 
 # RESTORE ORIG. SETTINGS puts it back byte for byte.
 click $((fx + 384)) $((fy + 204))
-sleep 0.5
+for i in $(seq 1 40); do
+  [ -e "$cars/$backup" ] || break
+  sleep 0.25
+done
 cmp -s "$base/before/$car" "$cars/$car" || fail "RESTORE did not put $car back"
 [ ! -e "$cars/$backup" ] || fail "RESTORE left $backup"
 echo "RESTORE put $car back"
@@ -128,7 +137,10 @@ sleep 1
 click $((fx + 80)) $((fy + 56 + 25))
 click $((fx + 278)) $((fy + 60))
 click $((fx + 384)) $((fy + 168))
-sleep 0.5
+for i in $(seq 1 40); do
+  [ -f "$given_cars/$backup" ] && break
+  sleep 0.25
+done
 [ -f "$given_cars/$backup" ] || fail "UPDATE with GAME did not patch $car of the given game"
 cmp -s "$base/before/$car" "$given_cars/$backup" || fail "$backup of the given game does not hold $car as it was"
 echo "GAME listed its cars without the dialog and UPDATE patched $car"
