@@ -111,13 +111,16 @@ wait_gone "$box" || fail "the error box did not close on Return"
 kill -0 "$program" 2>/dev/null || fail "the program ended with the error box"
 
 # EXIT ends the program at once.
-click $((fx + 384)) $((fy + 240))
-for i in $(seq 1 50); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 "$program" 2>/dev/null; then fail "EXIT did not end the program"; fi
-program=
+click_exit() {
+  click $((fx + 384)) $((fy + 240))
+  for i in $(seq 1 50); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.2
+  done
+  if kill -0 "$program" 2>/dev/null; then fail "EXIT did not end the program$1"; fi
+  program=
+}
+click_exit ""
 echo "EXIT ended the program"
 
 # quendrix.exe GAME opens the game without the dialog: the main window comes
@@ -144,10 +147,4 @@ done
 [ -f "$given_cars/$backup" ] || fail "UPDATE with GAME did not patch $car of the given game"
 cmp -s "$base/before/$car" "$given_cars/$backup" || fail "$backup of the given game does not hold $car as it was"
 echo "GAME listed its cars without the dialog and UPDATE patched $car"
-click $((fx + 384)) $((fy + 240))
-for i in $(seq 1 50); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 "$program" 2>/dev/null; then fail "EXIT did not end the program with GAME"; fi
-program=
+click_exit " with GAME"
