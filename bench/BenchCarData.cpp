@@ -196,16 +196,36 @@ int ReadNameFields(int folder, const std::vector<std::string>& names)
     return read30;
 }
 
+// What the update and the restore both begin with: the car folder open and
+// listed once (with every name folded, for the backup look-ups, when asked),
+// and the rows they print read.
+struct ListedFolder {
+    ListedFolder(const std::string& folder, bool foldEvery) : dir(opendir(folder.c_str()))
+    {
+        if (!dir) return;
+        names = CarNames(dir, foldEvery ? &listing : nullptr);
+        benchmark::DoNotOptimize(ReadNameFields(dirfd(dir), names));
+    }
+    ~ListedFolder()
+    {
+        if (dir) closedir(dir);
+    }
+    ListedFolder(const ListedFolder&) = delete;
+    ListedFolder& operator=(const ListedFolder&) = delete;
+    DIR* dir;
+    std::unordered_set<std::string> listing;
+    std::vector<std::string> names;
+};
+
 // The least an update of every car needs: the rows it prints, each car
 // copied to its backup through a temporary file, one sync for the batch,
 // then each car patched in one write over its table's span.
 int ReferenceUpdate(const std::string& folder)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return -1;
-    const int dfd = dirfd(dir);
-    const std::vector<std::string> names = CarNames(dir);
-    benchmark::DoNotOptimize(ReadNameFields(dfd, names));
+    ListedFolder listed(folder, false);
+    if (!listed.dir) return -1;
+    const int dfd = dirfd(listed.dir);
+    const std::vector<std::string>& names = listed.names;
     int done = 0;
     for (const std::string& name : names) done += ReferenceCopy(dfd, name, BackupFileName(name), false);
     syncfs(dfd);
@@ -221,7 +241,6 @@ int ReferenceUpdate(const std::string& folder)
         if (pwrite(fd, span.data(), span.size(), first) != static_cast<ssize_t>(span.size())) --done;
         close(fd);
     }
-    closedir(dir);
     return done;
 }
 
@@ -230,22 +249,18 @@ int ReferenceUpdate(const std::string& folder)
 // the backup deleted.
 int ReferenceRestore(const std::string& folder)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return -1;
-    const int dfd = dirfd(dir);
-    std::unordered_set<std::string> listing;
-    const std::vector<std::string> names = CarNames(dir, &listing);
-    benchmark::DoNotOptimize(ReadNameFields(dfd, names));
+    ListedFolder listed(folder, true);
+    if (!listed.dir) return -1;
+    const int dfd = dirfd(listed.dir);
     int restored = 0;
     std::vector<std::string> copied;
-    for (const std::string& name : names) {
+    for (const std::string& name : listed.names) {
         const std::string backup = BackupFileName(name);
-        if (!listing.count(FoldedName(backup))) continue;
+        if (!listed.listing.count(FoldedName(backup))) continue;
         if (ReferenceCopy(dfd, backup, name, true)) copied.push_back(backup);
     }
     syncfs(dfd);
     for (const std::string& backup : copied) restored += unlinkat(dfd, backup.c_str(), 0) == 0;
-    closedir(dir);
     return restored;
 }
 

@@ -310,8 +310,14 @@ void CarFolderSession::Open(const std::string* copiesFolder)
 
 void CarFolderSession::Index()
 {
-    slots_.reserve(listing_.size());
-    firstByFolded_.reserve(listing_.size());
+    // Room for a backup added beside each car as well, so that an update of
+    // every car neither rehashes the index nor moves its slots.
+    std::size_t carCount = 0;
+    for (const fsv::Entry& entry : listing_) carCount += IsCarFileName(entry.name);
+    cars_.reserve(carCount);
+    slots_.reserve(listing_.size() + carCount);
+    added_.reserve(carCount);
+    firstByFolded_.reserve(listing_.size() + carCount);
     for (const fsv::Entry& entry : listing_) {
         const auto slot = static_cast<std::int32_t>(slots_.size());
         slots_.push_back({entry.kind, -1, false});
@@ -357,6 +363,17 @@ std::int32_t CarFolderSession::FirstSlot(const std::string& folded) const
     return found == firstByFolded_.end() ? -1 : found->second;
 }
 
+std::int32_t CarFolderSession::FirstSlotOf(const std::string& name) const
+{
+    for (const Recent& recent : recent_)
+        if (recent.valid && recent.name == name) return recent.first;
+    Recent& recent = recent_[nextRecent_++ % (sizeof recent_ / sizeof recent_[0])];
+    recent.first = FirstSlot(FoldedName(name));
+    recent.name = name;
+    recent.valid = true;
+    return recent.first;
+}
+
 std::int32_t CarFolderSession::ExactSlot(const std::string& name, std::int32_t first) const
 {
     for (std::int32_t slot = first; slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
@@ -366,7 +383,7 @@ std::int32_t CarFolderSession::ExactSlot(const std::string& name, std::int32_t f
 
 bool CarFolderSession::Exact(const std::string& name, fsv::EntryKind& kind) const
 {
-    const std::int32_t slot = ExactSlot(name, FirstSlot(FoldedName(name)));
+    const std::int32_t slot = ExactSlot(name, FirstSlotOf(name));
     if (slot < 0) return false;
     kind = slots_[static_cast<std::size_t>(slot)].kind;
     return true;
@@ -380,7 +397,7 @@ fsv::EntryKind CarFolderSession::ListedKind(const std::string& name) const
 
 std::string CarFolderSession::Find(const std::string& name) const
 {
-    const std::int32_t first = FirstSlot(FoldedName(name));
+    const std::int32_t first = FirstSlotOf(name);
     if (ExactSlot(name, first) >= 0) return name;
     for (std::int32_t slot = first; slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
         if (!slots_[static_cast<std::size_t>(slot)].gone) return NameOf(slot);
@@ -390,21 +407,22 @@ std::string CarFolderSession::Find(const std::string& name) const
 std::vector<std::string> CarFolderSession::Twins(const std::string& name) const
 {
     std::vector<std::string> twins;
-    for (std::int32_t slot = FirstSlot(FoldedName(name)); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
+    for (std::int32_t slot = FirstSlotOf(name); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
         if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) != name) twins.push_back(NameOf(slot));
     return twins;
 }
 
 void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
 {
-    const std::string folded = FoldedName(name);
-    const std::int32_t first = FirstSlot(folded);
+    const std::int32_t first = FirstSlotOf(name);
     if (ExactSlot(name, first) >= 0) return;
     const auto slot = static_cast<std::int32_t>(slots_.size());
     slots_.push_back({kind, -1, false});
     added_.push_back(name);
     if (first < 0) {
-        firstByFolded_.emplace(folded, slot);
+        firstByFolded_.emplace(FoldedName(name), slot);
+        for (Recent& recent : recent_)
+            if (SameIgnoringCase(recent.name, name)) recent.valid = false;
         return;
     }
     std::int32_t last = first;
@@ -414,17 +432,21 @@ void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
 
 void CarFolderSession::Removed(const std::string& name)
 {
-    const std::int32_t slot = ExactSlot(name, FirstSlot(FoldedName(name)));
+    const std::int32_t slot = ExactSlot(name, FirstSlotOf(name));
     if (slot >= 0) slots_[static_cast<std::size_t>(slot)].gone = true;
 }
 
 int CarFolderSession::CreateTemporary(std::string& name, fsv::Handle& handle, const fsv::Kept* like)
 {
     static unsigned counter = 0;
+    // The number is asked of the system once; a forked child that kept it
+    // only meets names taken, which the loop passes over.
+    static const std::string head = TemporaryPrefix + std::to_string(fsv::ProcessId()) + "-";
     // A name that is taken (a leftover, or anything planted) is passed over.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = TemporaryPrefix + std::to_string(fsv::ProcessId()) + "-" + std::to_string(++counter) +
-               TemporarySuffix;
+        name = head;
+        name += std::to_string(++counter);
+        name += TemporarySuffix;
         int code = fsv::CreateNew(PathOf(name), handle, like);
         if (code != IoCode::AlreadyExists) return code;
     }
@@ -499,10 +521,9 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     fsv::EntryKind kind = fsv::EntryKind::Unknown;
     const bool exists = folder.Exact(destinationName, kind);
     // The listing may not tell a link (Windows does not always mark one).
-    if (exists && kind != fsv::EntryKind::Folder && kind != fsv::EntryKind::Other)
-        fsv::KindOf(folder.PathOf(destinationName), kind, false);
     std::uint32_t names = 1;
-    if (exists && kind == fsv::EntryKind::Regular) fsv::NameCount(folder.PathOf(destinationName), names);
+    if (exists && kind != fsv::EntryKind::Folder && kind != fsv::EntryKind::Other)
+        fsv::KindAndNameCount(folder.PathOf(destinationName), kind, names);
     if (kind != fsv::EntryKind::Link && names <= 1)
         return CopyFileIntoPlace(folder, sourceName, destinationName, true, 0, durability);
 

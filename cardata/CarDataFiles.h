@@ -209,9 +209,22 @@ private:
     const std::string& NameOf(std::int32_t slot) const;
     std::int32_t ExactSlot(const std::string& name, std::int32_t first) const;
     std::int32_t FirstSlot(const std::string& folded) const;
+    // FirstSlot of a name as given, letter case and all.
+    std::int32_t FirstSlotOf(const std::string& name) const;
     std::vector<Slot> slots_;
     std::vector<std::string> added_;
     std::unordered_map<std::string, std::int32_t> firstByFolded_;
+    // The last few names looked up, with their first slots: the steps on one
+    // car ask for its name and its backup's a dozen times, and in a large
+    // folder each look in the map misses the processor's caches. A name
+    // whose folded form joins the map is looked up afresh.
+    struct Recent {
+        std::string name;
+        std::int32_t first = -1;
+        bool valid = false;
+    };
+    mutable Recent recent_[2];
+    mutable unsigned nextRecent_ = 0;
 };
 
 // True for a name that CreateTemporary gives, in this run or any other.

@@ -143,6 +143,10 @@ int SizeOf(const std::string& path, std::uint64_t& size);
 
 // How many names (hard links) the file of exactly that entry has.
 int NameCount(const std::string& path, std::uint32_t& names);
+// KindOf (links not followed) and, for a regular file, NameCount in one
+// look where the system allows it. kind comes in as the listing told it and
+// stays so where the look fails; names stays as it was but for a regular file.
+int KindAndNameCount(const std::string& path, EntryKind& kind, std::uint32_t& names);
 
 // Holds off every other process from the same folder, in this program and
 // any other run of it, until Unlock; waits at most waitMilliseconds for a

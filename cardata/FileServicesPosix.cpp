@@ -555,10 +555,15 @@ int Close(Handle handle)
 int Erase(const std::string& path)
 {
     if (int code = Tapped(Step::Erase, path)) return code;
-    std::string resolved;
-    if (int code = Resolve(path, resolved)) return code;
+    // The path as given is looked at once; only a name in another letter
+    // case takes the search and a look at what it found.
+    std::string resolved = path;
     struct stat st;
-    if (LstatAt(resolved, st) != 0) return LastError();
+    if (LstatAt(path, st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return LastError();
+        if (int code = Resolve(path, resolved)) return code;
+        if (LstatAt(resolved, st) != 0) return LastError();
+    }
     if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && IsReadOnly(st))) return IoCode::AccessDenied;
     const AtPath at = At(resolved);
     if (unlinkat(at.dir, at.name, 0) != 0) return LastError();
@@ -676,6 +681,21 @@ int NameCount(const std::string& path, std::uint32_t& names)
     if (LstatAt(path, st) != 0) return LastError();
     names = static_cast<std::uint32_t>(st.st_nlink);
     return 0;
+}
+
+int KindAndNameCount(const std::string& path, EntryKind& kind, std::uint32_t& names)
+{
+    struct stat st;
+    if (LstatAt(path, st) == 0) {
+        kind = KindOfMode(st.st_mode);
+        if (S_ISREG(st.st_mode)) names = static_cast<std::uint32_t>(st.st_nlink);
+        return 0;
+    }
+    // The rare ways of KindOf's, as they are.
+    const int code = KindOf(path, kind, false);
+    if (kind != EntryKind::Regular) return code;
+    const int namesCode = NameCount(path, names);
+    return code != 0 ? code : namesCode;
 }
 
 int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock)

@@ -677,6 +677,15 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     return 0;
 }
 
+int KindAndNameCount(const std::string& path, EntryKind& kind, std::uint32_t& names)
+{
+    // The two asks differ here: the kind from the attributes, the names from an open.
+    const int code = KindOf(path, kind, false);
+    if (kind != EntryKind::Regular) return code;
+    const int namesCode = NameCount(path, names);
+    return code != 0 ? code : namesCode;
+}
+
 namespace {
 
 // FILE_ID_INFO and its class, which the headers give only to builds for

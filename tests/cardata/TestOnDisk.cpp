@@ -378,4 +378,32 @@ TEST(Private, TwinBackupsAreRefusedByName)
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"car1.ais", "car1.OLD", "CAR1.old"}));
 }
 
+// The folder's index answers for names as they are now, whatever was asked of
+// it before: a name looked up while missing, in any letter case, is found once
+// added, and one removed is no more found.
+TEST(OnDisk, TheIndexAnswersForNamesAddedAndRemovedSinceTheyWereAskedFor)
+{
+    using Kind = FileServices::EntryKind;
+    Cars game(1);
+    CarFolderSession folder(game.Game());
+    Kind kind = Kind::Unknown;
+    EXPECT_EQ(folder.Find("CAR1.OLD"), "");
+    EXPECT_EQ(folder.Find("car1.old"), "");
+    EXPECT_FALSE(folder.Exact("car1.OLD", kind));
+    folder.Added("car1.OLD", Kind::Regular);
+    for (const char* asked : {"car1.OLD", "car1.old", "CAR1.OLD"}) EXPECT_EQ(folder.Find(asked), "car1.OLD") << asked;
+    EXPECT_TRUE(folder.Exact("car1.OLD", kind));
+    EXPECT_EQ(kind, Kind::Regular);
+
+    folder.Added("CAR1.OLD", Kind::Regular);
+    EXPECT_EQ(folder.Find("CAR1.OLD"), "CAR1.OLD");
+    EXPECT_EQ(folder.Twins("car1.OLD"), std::vector<std::string>{"CAR1.OLD"});
+    folder.Removed("car1.OLD");
+    EXPECT_EQ(folder.Find("car1.OLD"), "CAR1.OLD");
+    EXPECT_TRUE(folder.Twins("CAR1.OLD").empty());
+    folder.Removed("CAR1.OLD");
+    EXPECT_EQ(folder.Find("Car1.Old"), "");
+    EXPECT_EQ(folder.Find("car1.ais"), "car1.ais");
+}
+
 }  // namespace
