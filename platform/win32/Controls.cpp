@@ -469,11 +469,12 @@ void TImage::SetPicture(const Picture& picture)
 
 void TImagePrivate::SetPicture(const Picture& picture)
 {
-    picture_ = picture;
+    width_ = picture.IsNull() ? 0 : picture.width;
+    height_ = picture.IsNull() ? 0 : picture.height;
     scaled_.Forget();
     // A device-independent bitmap holds blue, green, red and a spare byte.
-    bgra_.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 0);
-    for (std::size_t i = 0, n = static_cast<std::size_t>(picture.width) * picture.height; i < n; ++i) {
+    bgra_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(width_) * height_; i < n; ++i) {
         bgra_[i * 4] = picture.rgb[i * 3 + 2];
         bgra_[i * 4 + 1] = picture.rgb[i * 3 + 1];
         bgra_[i * 4 + 2] = picture.rgb[i * 3];
@@ -481,11 +482,26 @@ void TImagePrivate::SetPicture(const Picture& picture)
     Invalidate();
 }
 
+Picture TImagePrivate::PictureData() const
+{
+    Picture picture;
+    picture.width = width_;
+    picture.height = height_;
+    const std::size_t n = static_cast<std::size_t>(width_) * height_;
+    picture.rgb.resize(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        picture.rgb[i * 3] = bgra_[i * 4 + 2];
+        picture.rgb[i * 3 + 1] = bgra_[i * 4 + 1];
+        picture.rgb[i * 3 + 2] = bgra_[i * 4];
+    }
+    return picture;
+}
+
 void TImagePrivate::Paint(HDC dc)
 {
-    if (picture_.IsNull()) return;
+    if (width_ == 0 || height_ == 0) return;
     int width = 0, height = 0;
-    const std::vector<std::uint8_t>& pixels = scaled_.At(bgra_, picture_.width, picture_.height, Dpi(), width, height);
+    const std::vector<std::uint8_t>& pixels = scaled_.At(bgra_, width_, height_, Dpi(), width, height);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;

@@ -140,11 +140,14 @@ class TImagePrivate : public TControlPrivate {
 public:
     TImagePrivate(TImage& image, TForm* owner) : TControlPrivate(image, owner) {}
     void SetPicture(const Picture& picture);
-    const Picture& PictureData() const { return picture_; }
+    // The picture's pixels, made again from the one copy the image keeps.
+    Picture PictureData() const;
     void Paint(HDC dc) override;
 
 private:
-    Picture picture_;
+    // Only the bitmap's copy of the pixels is kept, not the decoded one.
+    int width_ = 0;
+    int height_ = 0;
     std::vector<std::uint8_t> bgra_;
     ScaledPicture scaled_;
 };
