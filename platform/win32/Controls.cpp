@@ -469,11 +469,12 @@ void TImage::SetPicture(const Picture& picture)
 
 void TImagePrivate::SetPicture(const Picture& picture)
 {
-    picture_ = picture;
+    width_ = picture.IsNull() ? 0 : picture.width;
+    height_ = picture.IsNull() ? 0 : picture.height;
     scaled_.Forget();
     // A device-independent bitmap holds blue, green, red and a spare byte.
-    bgra_.assign(static_cast<std::size_t>(picture.width) * picture.height * 4, 0);
-    for (std::size_t i = 0, n = static_cast<std::size_t>(picture.width) * picture.height; i < n; ++i) {
+    bgra_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(width_) * height_; i < n; ++i) {
         bgra_[i * 4] = picture.rgb[i * 3 + 2];
         bgra_[i * 4 + 1] = picture.rgb[i * 3 + 1];
         bgra_[i * 4 + 2] = picture.rgb[i * 3];
@@ -481,11 +482,26 @@ void TImagePrivate::SetPicture(const Picture& picture)
     Invalidate();
 }
 
+Picture TImagePrivate::PictureData() const
+{
+    Picture picture;
+    picture.width = width_;
+    picture.height = height_;
+    const std::size_t n = static_cast<std::size_t>(width_) * height_;
+    picture.rgb.resize(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        picture.rgb[i * 3] = bgra_[i * 4 + 2];
+        picture.rgb[i * 3 + 1] = bgra_[i * 4 + 1];
+        picture.rgb[i * 3 + 2] = bgra_[i * 4];
+    }
+    return picture;
+}
+
 void TImagePrivate::Paint(HDC dc)
 {
-    if (picture_.IsNull()) return;
+    if (width_ == 0 || height_ == 0) return;
     int width = 0, height = 0;
-    const std::vector<std::uint8_t>& pixels = scaled_.At(bgra_, picture_.width, picture_.height, Dpi(), width, height);
+    const std::vector<std::uint8_t>& pixels = scaled_.At(bgra_, width_, height_, Dpi(), width, height);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -592,7 +608,6 @@ TListBoxPrivate::TListBoxPrivate(TListBox& list, TForm* owner) : TControlPrivate
     CreateWindowed(L"LISTBOX",
                    WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
                    0);
-    CreateTip();
 }
 
 TListBoxPrivate::~TListBoxPrivate()
@@ -601,25 +616,47 @@ TListBoxPrivate::~TListBoxPrivate()
     if (brush_) DeleteObject(brush_);
 }
 
+namespace {
+
+// The common controls library, which brings the tool tip, costs some 3 MiB
+// and a load at start-up: it is loaded when the pointer first comes to a
+// list, not before. Without a manifest the system gives version 5.
+bool LoadTipClass()
+{
+    static const bool loaded = [] {
+        using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        HMODULE library = LoadLibraryW(L"comctl32.dll");
+        const auto init = library ? reinterpret_cast<InitFunction>(reinterpret_cast<void (*)()>(
+                                        GetProcAddress(library, "InitCommonControlsEx")))
+                                  : nullptr;
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES};
+        return init && init(&classes) != FALSE;
+    }();
+    return loaded;
+}
+
+}  // namespace
+
 void TListBoxPrivate::CreateTip()
 {
-    static const bool classesLoaded = [] {
-        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_TAB_CLASSES};
-        return InitCommonControlsEx(&classes) != FALSE;
-    }();
+    if (tip_ || !LoadTipClass()) return;
     // Owned by the form, so that it stays above it and goes with it.
-    if (classesLoaded)
-        tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT,
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Owner() ? HandleOf(*Owner()) : nullptr,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!tip_) throw std::bad_alloc();
-    // The version 5 controls, which a program without a manifest gets, take
-    // no larger structure.
+    if (!tip) return;
+    // Known before the tool is added: the tip asks the list for its
+    // notifications' format then.
+    tip_ = tip;
+    // The version 5 controls take no larger structure.
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.hwnd = Handle();
     tool.lpszText = LPSTR_TEXTCALLBACKW;  // asked for when the tip is about to show
-    if (!SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) throw std::bad_alloc();
+    if (!SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        DestroyWindow(tip_);
+        tip_ = nullptr;
+    }
 }
 
 int TListBoxPrivate::RowAt(POINT at) const
@@ -633,6 +670,7 @@ int TListBoxPrivate::RowAt(POINT at) const
 
 void TListBoxPrivate::TrackTipRow(POINT at)
 {
+    if (!tip_) return;
     const int row = RowAt(at);
     if (row == tipRow_) return;
     tipRow_ = row;
@@ -646,6 +684,7 @@ void TListBoxPrivate::TrackTipRow(POINT at)
 
 void TListBoxPrivate::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (!tip_) return;
     const DWORD position = GetMessagePos();
     MSG relayed{};
     relayed.hwnd = Handle();
@@ -716,6 +755,7 @@ LRESULT TListBoxPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_MOUSEMOVE:
+        CreateTip();
         TrackTipRow({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         RelayToTip(message, wParam, lParam);
         break;

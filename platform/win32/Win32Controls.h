@@ -140,11 +140,14 @@ class TImagePrivate : public TControlPrivate {
 public:
     TImagePrivate(TImage& image, TForm* owner) : TControlPrivate(image, owner) {}
     void SetPicture(const Picture& picture);
-    const Picture& PictureData() const { return picture_; }
+    // The picture's pixels, made again from the one copy the image keeps.
+    Picture PictureData() const;
     void Paint(HDC dc) override;
 
 private:
-    Picture picture_;
+    // Only the bitmap's copy of the pixels is kept, not the decoded one.
+    int width_ = 0;
+    int height_ = 0;
     std::vector<std::uint8_t> bgra_;
     ScaledPicture scaled_;
 };
@@ -177,7 +180,7 @@ public:
     void SetItemIndex(int row);
     int ItemHeight() const;
 
-    // The tool tip window; none while the list has no window.
+    // The tool tip window; none until the pointer first moves over the list.
     HWND TipHandle() const { return tip_; }
     // The row, counted from 0, at a point of the list's client area; -1
     // where there is none (below the last row, outside).
@@ -191,6 +194,8 @@ protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Made at the pointer's first move over the list; no tips where the
+    // system has none to offer.
     void CreateTip();
     // The tip's one tool covers the row under the pointer, nothing when
     // there is none; on another row the tip goes and asks afresh.

@@ -50,12 +50,14 @@ protected:
             [this](const std::string&, const std::string& text) { shown.push_back(text); });
         const std::string answer = game.DialogFileName();
         platform::TOpenDialog::SetAnswerer([answer](const platform::TOpenDialog&) { return answer; });
+        // Away from where the list comes, which makes its tip at the pointer's first move.
+        SetCursorPos(0, 0);
         platform::TApplication::Instance()->CreateForm(Form1);
         platform::TApplication::Instance()->ShowMainForm();
         Settle();
         ASSERT_TRUE(IsWindowVisible(HandleOf(*Form1)));
         ASSERT_EQ(Form1->List1->Count(), 4);
-        ASSERT_NE(PartOf(*Form1->List1).TipHandle(), nullptr);
+        ASSERT_EQ(PartOf(*Form1->List1).TipHandle(), nullptr);
     }
     void TearDown() override
     {
