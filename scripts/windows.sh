@@ -145,4 +145,7 @@ fi
 export QUENDRIX_DENIED_GAME="Z:${denied_game//\//\\}"
 
 cd "$QUENDRIX_ROOT/build-win64"
-ctest --output-on-failure --timeout 300 --parallel "$(nproc)" ${QUENDRIX_CTEST_ARGS:-}
+# Wine 8's own exit now and then trips an assertion of the system's loader
+# ("Inconsistency detected by ld.so: dl-fini.c") after a test has passed:
+# a failed test runs once more, and fails for good only if it fails again.
+ctest --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2 ${QUENDRIX_CTEST_ARGS:-}
