@@ -464,9 +464,13 @@ void CarFolderSession::RemoveLeftovers()
     }
 }
 
-CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
-                              const std::string& destinationName, bool replace, std::uint64_t minimumSize,
-                              Durability durability)
+namespace {
+
+// CopyFileIntoPlace, with what the look at the file it replaces told where it
+// has been looked at already.
+CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceName, const std::string& destinationName,
+                          bool replace, std::uint64_t minimumSize, Durability durability,
+                          const fsv::Replaced* replaced)
 {
     using Stage = CopyOutcome::Stage;
     const fsv::EntryKind kind = folder.ListedKind(sourceName);
@@ -483,8 +487,9 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
     // new copy takes its source's, so that a private car has a private backup.
     fsv::Kept kept = replace ? fsv::Kept{} : facts.kept;
     fsv::EntryKind existing = fsv::EntryKind::Unknown;
-    if (replace && folder.Exact(destinationName, existing)) {
-        if (int code = fsv::ReadKept(folder.PathOf(destinationName), kept)) {
+    if (replace && (replaced || folder.Exact(destinationName, existing))) {
+        if (replaced) kept = replaced->kept;
+        if (int code = replaced ? replaced->keptCode : fsv::ReadKept(folder.PathOf(destinationName), kept)) {
             fsv::Close(from);
             return {Stage::CreateDestination, code};
         }
@@ -514,18 +519,26 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
     return outcome;
 }
 
+}  // namespace
+
+CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
+                              const std::string& destinationName, bool replace, std::uint64_t minimumSize,
+                              Durability durability)
+{
+    return CopyIntoPlace(folder, sourceName, destinationName, replace, minimumSize, durability, nullptr);
+}
+
 CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
                          const std::string& destinationName, Durability durability)
 {
     using Stage = CopyOutcome::Stage;
-    fsv::EntryKind kind = fsv::EntryKind::Unknown;
-    const bool exists = folder.Exact(destinationName, kind);
+    fsv::Replaced replaced;
+    const bool exists = folder.Exact(destinationName, replaced.kind);
     // The listing may not tell a link (Windows does not always mark one).
-    std::uint32_t names = 1;
-    if (exists && kind != fsv::EntryKind::Folder && kind != fsv::EntryKind::Other)
-        fsv::KindAndNameCount(folder.PathOf(destinationName), kind, names);
-    if (kind != fsv::EntryKind::Link && names <= 1)
-        return CopyFileIntoPlace(folder, sourceName, destinationName, true, 0, durability);
+    const bool looked = exists && replaced.kind != fsv::EntryKind::Folder && replaced.kind != fsv::EntryKind::Other;
+    if (looked) fsv::LookAtReplaced(folder.PathOf(destinationName), replaced);
+    if (replaced.kind != fsv::EntryKind::Link && replaced.names <= 1)
+        return CopyIntoPlace(folder, sourceName, destinationName, true, 0, durability, looked ? &replaced : nullptr);
 
     // A link keeps leading where it led, and a file's other names keep naming
     // it: the bytes go into that file, where the update wrote them.

@@ -143,10 +143,19 @@ int SizeOf(const std::string& path, std::uint64_t& size);
 
 // How many names (hard links) the file of exactly that entry has.
 int NameCount(const std::string& path, std::uint32_t& names);
-// KindOf (links not followed) and, for a regular file, NameCount in one
-// look where the system allows it. kind comes in as the listing told it and
-// stays so where the look fails; names stays as it was but for a regular file.
-int KindAndNameCount(const std::string& path, EntryKind& kind, std::uint32_t& names);
+// What a copy that is to replace the entry of exactly that name needs to know
+// of it, in one look where the system allows it: its kind as KindOf tells it
+// (links not followed; it comes in as the listing told it and stays so where
+// the look fails), for a regular file its NameCount, and for a regular file of
+// one name what a file put in its place keeps, as ReadKept tells it (keptCode
+// its answer; the answer of the failed look where there was none).
+struct Replaced {
+    EntryKind kind = EntryKind::Unknown;
+    std::uint32_t names = 1;
+    Kept kept;
+    int keptCode = 0;
+};
+int LookAtReplaced(const std::string& path, Replaced& replaced);
 
 // Holds off every other process from the same folder, in this program and
 // any other run of it, until Unlock; waits at most waitMilliseconds for a

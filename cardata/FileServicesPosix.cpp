@@ -68,6 +68,7 @@ int LastError() { return FromErrno(errno); }
 struct HeldFolder {
     std::string path;  // with its separator at the end
     int fd;
+    long group;  // the folder's group, -1 where unknown
 };
 
 std::vector<HeldFolder>& HeldFolders()
@@ -80,6 +81,7 @@ std::vector<HeldFolder>& HeldFolders()
 struct AtPath {
     int dir;
     const char* name;
+    const HeldFolder* held;
 };
 
 AtPath At(const std::string& path)
@@ -88,9 +90,9 @@ AtPath At(const std::string& path)
         const std::size_t length = folder.path.size();
         if (path.size() > length && path.compare(0, length, folder.path) == 0 &&
             path.find('/', length) == std::string::npos)
-            return {folder.fd, path.c_str() + length};
+            return {folder.fd, path.c_str() + length, &folder};
     }
-    return {AT_FDCWD, path.c_str()};
+    return {AT_FDCWD, path.c_str(), nullptr};
 }
 
 int LstatAt(const std::string& path, struct stat& st)
@@ -393,14 +395,22 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
 {
     handle = InvalidHandle;
     IgnoreFileSizeSignal();
-    int fd = OpenAt(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+    const AtPath at = At(path);
+    int fd = openat(at.dir, at.name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                     like && like->known ? static_cast<mode_t>(like->mode & 0777) | 0600 : 0666);
     if (fd < 0) return LastError();
     Tapped(Step::Opened, path, fd);
     if (like && like->known) {
+        // A new file is this process's, in its group or the folder's (as the
+        // folder's set-group-id bit or the file system has it): where those
+        // are one and the file it is like is theirs too, it has its owners.
+        static const uid_t user = geteuid();
+        static const gid_t group = getegid();
+        const bool owned = like->owner == user && like->group == group && at.held &&
+                           at.held->group == static_cast<long>(group);
         // The owner first: a change of owner clears the set-id bits. Only
         // root may give a file away; anyone else keeps their own.
-        if (fchown(fd, static_cast<uid_t>(like->owner), static_cast<gid_t>(like->group)) != 0)
+        if (!owned && fchown(fd, static_cast<uid_t>(like->owner), static_cast<gid_t>(like->group)) != 0)
             (void)!fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like->group));
         // The open made the mode already where the umask left it whole and
         // no set-id bit is asked for.
@@ -507,10 +517,15 @@ int Sync(Handle handle)
 
 namespace {
 
-// Runs a sync on a descriptor of the folder; a file system that cannot sync a
-// folder (EINVAL) keeps its names without being asked.
+// Runs a sync on a descriptor of the folder, the held one where it is held;
+// a file system that cannot sync a folder (EINVAL) keeps its names without
+// being asked.
 int OnFolder(const std::string& folder, int (*sync)(int))
 {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    for (const HeldFolder& held : HeldFolders())
+        if (held.path == path) return sync(held.fd) == 0 || errno == EINVAL ? 0 : LastError();
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return LastError();
     int code = sync(fd) == 0 || errno == EINVAL ? 0 : LastError();
@@ -683,18 +698,26 @@ int NameCount(const std::string& path, std::uint32_t& names)
     return 0;
 }
 
-int KindAndNameCount(const std::string& path, EntryKind& kind, std::uint32_t& names)
+int LookAtReplaced(const std::string& path, Replaced& replaced)
 {
     struct stat st;
     if (LstatAt(path, st) == 0) {
-        kind = KindOfMode(st.st_mode);
-        if (S_ISREG(st.st_mode)) names = static_cast<std::uint32_t>(st.st_nlink);
+        replaced.kind = KindOfMode(st.st_mode);
+        if (!S_ISREG(st.st_mode)) {
+            replaced.keptCode = IoCode::AccessDenied;
+            return 0;
+        }
+        replaced.names = static_cast<std::uint32_t>(st.st_nlink);
+        // Not a link, so what ReadKept would look at is what this look saw.
+        replaced.keptCode = IsReadOnly(st) ? IoCode::AccessDenied : 0;
+        if (replaced.keptCode == 0) replaced.kept = KeptOf(st);
         return 0;
     }
     // The rare ways of KindOf's, as they are.
-    const int code = KindOf(path, kind, false);
-    if (kind != EntryKind::Regular) return code;
-    const int namesCode = NameCount(path, names);
+    const int code = KindOf(path, replaced.kind, false);
+    if (replaced.kind == EntryKind::Link) return code;
+    const int namesCode = replaced.kind == EntryKind::Regular ? NameCount(path, replaced.names) : 0;
+    if (replaced.names <= 1) replaced.keptCode = ReadKept(path, replaced.kept);
     return code != 0 ? code : namesCode;
 }
 
@@ -726,7 +749,8 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
     lock = fd;
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
-    HeldFolders().push_back({path, fd});
+    struct stat st;
+    HeldFolders().push_back({path, fd, fstat(fd, &st) == 0 ? static_cast<long>(st.st_gid) : -1L});
     return 0;
 }
 

@@ -677,12 +677,14 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     return 0;
 }
 
-int KindAndNameCount(const std::string& path, EntryKind& kind, std::uint32_t& names)
+int LookAtReplaced(const std::string& path, Replaced& replaced)
 {
-    // The two asks differ here: the kind from the attributes, the names from an open.
-    const int code = KindOf(path, kind, false);
-    if (kind != EntryKind::Regular) return code;
-    const int namesCode = NameCount(path, names);
+    // The asks differ here: the kind from the attributes, the names from an
+    // open, what is kept from the attributes again.
+    const int code = KindOf(path, replaced.kind, false);
+    if (replaced.kind == EntryKind::Link) return code;
+    const int namesCode = replaced.kind == EntryKind::Regular ? NameCount(path, replaced.names) : 0;
+    if (replaced.names <= 1) replaced.keptCode = ReadKept(path, replaced.kept);
     return code != 0 ? code : namesCode;
 }
 

@@ -98,7 +98,11 @@ std::vector<fs::path> Arguments(int argc, char** argv)
 std::string Shown(const fs::path& path)
 {
     const std::u8string text = path.u8string();
-    return "\"" + std::string(text.begin(), text.end()) + "\"";
+    // Built up in place: GCC 12 at -O3 warns of an overlap in "..." + string&&.
+    std::string shown(1, '"');
+    shown.append(text.begin(), text.end());
+    shown += '"';
+    return shown;
 }
 
 bool IsHelp(const fs::path& argument)

@@ -254,6 +254,31 @@ TEST(Private, ABackupTakesItsCarsPermissionsAndOwner)
     umask(mask);
 }
 
+// A new file takes its folder's group where the folder has the set-group-id
+// bit: the backup still ends in its car's group, whichever group that is.
+// Giving files to other groups needs root.
+TEST(Private, ABackupKeepsItsCarsGroupWhateverItsFolders)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "changing groups needs root";
+    struct Case {
+        gid_t folderGroup;
+        bool setGroupId;
+        gid_t carGroup;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{65534, true, 0}, Case{65534, true, 65534}, Case{0, false, 65534}}) {
+        SCOPED_TRACE(testing::Message() << c.folderGroup << (c.setGroupId ? " g+s " : " ") << c.carGroup);
+        Cars game(1);
+        ASSERT_EQ(chown(game.CarFolder().c_str(), 0, c.folderGroup), 0);
+        ASSERT_EQ(chmod(game.CarFolder().c_str(), c.setGroupId ? 02755 : 0755), 0);
+        ASSERT_EQ(chown(game.Car("car1.ais").c_str(), 0, c.carGroup), 0);
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }), "");
+        struct stat st {};
+        ASSERT_EQ(stat(game.Car("car1.OLD").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(st.st_gid, c.carGroup);
+    }
+}
+
 // Links planted in a car folder that others may write: a run follows a car's
 // link only to a regular file, and only where the link is its own or its
 // target's owner's; what it will not follow is refused by name, unread and
