@@ -250,11 +250,19 @@ CarFolderSession::CarFolderSession(const std::string& gameFolder, const std::str
     Open(&copiesFolder);
 }
 
+namespace {
+
+CarDataError CopiesUnread(const std::string& copies, int code)
+{
+    return CarDataError("The per-user copies of the car files in " + copies + " could not be read (" +
+                        IoErrorText(code) + ")");
+}
+
+}  // namespace
+
 CarFolderSession::CarFolderSession(CopiesTag, const std::string& resolvedFolder) : folder_(resolvedFolder)
 {
-    if (int code = fsv::ListFolder(folder_, listing_))
-        throw CarDataError("The per-user copies of the car files in " + folder_ + " could not be read (" +
-                           IoErrorText(code) + ")");
+    if (int code = fsv::ListFolder(folder_, listing_)) throw CopiesUnread(folder_, code);
     Index();
 }
 
@@ -285,9 +293,7 @@ void CarFolderSession::Open(const std::string* copiesFolder)
         const int code = fsv::ResolveFolder(copies, resolved);
         // Past the path limit no program that the system redirects reaches it.
         if (code == IoCode::FileNotFound || code == IoCode::PathNotFound || code == IoCode::FilenameTooLong) return;
-        if (code != 0)
-            throw CarDataError("The per-user copies of the car files in " + copies + " could not be read (" +
-                               IoErrorText(code) + ")");
+        if (code != 0) throw CopiesUnread(copies, code);
         copies_.reset(new CarFolderSession(CopiesTag{}, resolved));
     } catch (...) {
         fsv::UnlockFolder(lock_);

@@ -8,8 +8,8 @@
 
 // This system's protected roots as full paths in UTF-8: Program Files (both
 // of them on 64-bit Windows), the Windows folder and ProgramData. None on
-// POSIX, where no folder is redirected.
-std::vector<std::string> ProtectedRoots();
+// POSIX, where no folder is redirected. Asked of the system once a run.
+const std::vector<std::string>& ProtectedRoots();
 
 // Whether a full path is one of the roots or lies below one, letter case
 // ignored as Windows ignores it; fullPath is as the system spells full paths,

@@ -1,3 +1,7 @@
 #include "ProtectedFolders.h"
 
-std::vector<std::string> ProtectedRoots() { return {}; }
+const std::vector<std::string>& ProtectedRoots()
+{
+    static const std::vector<std::string> none;
+    return none;
+}

@@ -20,9 +20,7 @@ void AddKnownFolder(std::vector<std::string>& roots, REFKNOWNFOLDERID id)
     CoTaskMemFree(path);
 }
 
-}  // namespace
-
-std::vector<std::string> ProtectedRoots()
+std::vector<std::string> AskedRoots()
 {
     std::vector<std::string> roots;
     AddKnownFolder(roots, FOLDERID_ProgramFiles);
@@ -34,5 +32,14 @@ std::vector<std::string> ProtectedRoots()
     wchar_t native[MAX_PATH];
     const DWORD length = GetEnvironmentVariableW(L"ProgramW6432", native, MAX_PATH);
     if (length > 0 && length < MAX_PATH) roots.push_back(WindowsText::Utf8(native));
+    return roots;
+}
+
+}  // namespace
+
+const std::vector<std::string>& ProtectedRoots()
+{
+    // The system's folders do not move while a program runs: asked once.
+    static const std::vector<std::string> roots = AskedRoots();
     return roots;
 }
