@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,19 +79,15 @@ struct CollectingList : CarList {
     void Append(const std::string& displayName) override { rows.push_back(ShownName(displayName)); }
 };
 
-void Scan(benchmark::State& state)
+// One scan of the catalogue as the window makes it; the count of its rows.
+int ScanOnce(const std::string& game)
 {
-    const int cars = static_cast<int>(state.range(0));
-    const std::string dialog = GameOf(cars) + "Porsche.exe";
-    for (auto _ : state) {
-        CollectingList list;
-        CarFileTable carFiles;
-        int carCount = 0;
-        ScanCarFiles(dialog, list, carFiles, carCount);
-        if (carCount != cars) state.SkipWithError("the scan missed cars");
-        benchmark::DoNotOptimize(list.rows.data());
-    }
-    state.SetItemsProcessed(state.iterations() * cars);
+    CollectingList list;
+    CarFileTable carFiles;
+    int carCount = 0;
+    ScanCarFiles(game + "Porsche.exe", list, carFiles, carCount);
+    benchmark::DoNotOptimize(list.rows.data());
+    return carCount;
 }
 
 // The car folder's car file names (IsCarFileName), read once; dir stays
@@ -148,15 +145,6 @@ int ReferenceScan(const std::string& folder, bool lookUpBackups)
     closedir(dir);
     benchmark::DoNotOptimize(backups);
     return static_cast<int>(rows.size());
-}
-
-void ScanReference(benchmark::State& state)
-{
-    const int cars = static_cast<int>(state.range(0));
-    const std::string folder = CarFolderOf(GameOf(cars));
-    for (auto _ : state)
-        if (ReferenceScan(folder, false) != cars) state.SkipWithError("the reference missed cars");
-    state.SetItemsProcessed(state.iterations() * cars);
 }
 
 // A copy of one file to a new name in the same folder, through a temporary
@@ -308,87 +296,72 @@ int RestoreAll(const std::string& game)
     return restored;
 }
 
-void ListCars(benchmark::State& state)
+// The CPU time (user and system) this process has spent, in microseconds.
+double ProcessMicroseconds()
 {
-    const int cars = static_cast<int>(state.range(0));
-    for (auto _ : state)
-        if (ListAll(WorkGameOf(cars)) != cars) state.SkipWithError("the list missed cars");
-    state.SetItemsProcessed(state.iterations() * cars);
+    struct timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
 
-// The scan alone on the same folder, for the list's overhead beyond it.
-void ScanCars(benchmark::State& state)
+// One side of a pair: the timed run, which answers how many cars it did, and
+// what untimed work puts the folder back before or after it.
+struct Side {
+    std::function<int(int cars)> run;
+    std::function<void(int cars)> before;
+    std::function<void(int cars)> after;
+};
+
+// Subject and reference one right after the other in every iteration, taking
+// turns to go first, so that a slow spell of the shared machine (they come
+// and go over seconds) falls on both of a pair. A repetition's ratio is that
+// of their summed CPU times; its counters carry each side's cost per car.
+void Paired(benchmark::State& state, const Side& subject, const Side& reference)
 {
     const int cars = static_cast<int>(state.range(0));
-    const std::string dialog = WorkGameOf(cars) + "Porsche.exe";
+    double spent[2] = {0, 0};
+    std::int64_t round = 0;
     for (auto _ : state) {
-        CollectingList list;
-        CarFileTable carFiles;
-        int carCount = 0;
-        ScanCarFiles(dialog, list, carFiles, carCount);
-        if (carCount != cars) state.SkipWithError("the scan missed cars");
-    }
-    state.SetItemsProcessed(state.iterations() * cars);
-}
-
-// Each run leaves the folder as it found it: the other half, untimed, puts it
-// back, after the timed half (an update) or before it (a restore).
-void TimedAndUndone(benchmark::State& state, bool undoneAfter, const std::function<int(int cars)>& timed,
-                    const std::function<void(int cars)>& undo, const char* missed)
-{
-    const int cars = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        if (!undoneAfter) {
-            state.PauseTiming();
-            undo(cars);
-            state.ResumeTiming();
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = static_cast<int>((round + turn) % 2);
+            const Side& side = which == 0 ? subject : reference;
+            if (side.before) {
+                state.PauseTiming();
+                side.before(cars);
+                state.ResumeTiming();
+            }
+            const double start = ProcessMicroseconds();
+            const int done = side.run(cars);
+            spent[which] += ProcessMicroseconds() - start;
+            if (done != cars) state.SkipWithError(which == 0 ? "the subject missed cars" : "the reference missed cars");
+            if (side.after) {
+                state.PauseTiming();
+                side.after(cars);
+                state.ResumeTiming();
+            }
         }
-        if (timed(cars) != cars) state.SkipWithError(missed);
-        if (undoneAfter) {
-            state.PauseTiming();
-            undo(cars);
-            state.ResumeTiming();
-        }
+        ++round;
     }
-    state.SetItemsProcessed(state.iterations() * cars);
+    const double perCar = static_cast<double>(state.iterations()) * cars;
+    state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
+    state.counters["subject_us"] = spent[0] / perCar;
+    state.counters["reference_us"] = spent[1] / perCar;
 }
 
-void UpdateCars(benchmark::State& state)
-{
-    TimedAndUndone(
-        state, true, [](int cars) { return UpdateAll(WorkGameOf(cars)); },
-        [](int cars) { RestoreAll(WorkGameOf(cars)); }, "the update missed cars");
-}
-
-void RestoreCars(benchmark::State& state)
-{
-    TimedAndUndone(
-        state, false, [](int cars) { return RestoreAll(WorkGameOf(cars)); },
-        [](int cars) { UpdateAll(WorkGameOf(cars)); }, "the restore missed cars");
-}
-
-void ListReference(benchmark::State& state)
-{
-    const int cars = static_cast<int>(state.range(0));
-    const std::string folder = CarFolderOf(WorkGameOf(cars));
-    for (auto _ : state)
-        if (ReferenceScan(folder, true) != cars) state.SkipWithError("the reference missed cars");
-    state.SetItemsProcessed(state.iterations() * cars);
-}
-
-void UpdateReference(benchmark::State& state)
-{
-    TimedAndUndone(
-        state, true, [](int cars) { return ReferenceUpdate(CarFolderOf(WorkGameOf(cars))); },
-        [](int cars) { RestoreAll(WorkGameOf(cars)); }, "the reference missed cars");
-}
-
-void RestoreReference(benchmark::State& state)
-{
-    TimedAndUndone(
-        state, false, [](int cars) { return ReferenceRestore(CarFolderOf(WorkGameOf(cars))); },
-        [](int cars) { UpdateAll(WorkGameOf(cars)); }, "the reference missed cars");
-}
+const Side ScanSide{[](int cars) { return ScanOnce(GameOf(cars)); }, {}, {}};
+const Side ScanReferenceSide{[](int cars) { return ReferenceScan(CarFolderOf(GameOf(cars)), false); }, {}, {}};
+const Side WorkScanSide{[](int cars) { return ScanOnce(WorkGameOf(cars)); }, {}, {}};
+const Side ListSide{[](int cars) { return ListAll(WorkGameOf(cars)); }, {}, {}};
+const Side ListReferenceSide{[](int cars) { return ReferenceScan(CarFolderOf(WorkGameOf(cars)), true); }, {}, {}};
+// Each update is undone after it and each restore prepared before it, untimed,
+// so that every run finds the folder as the one before it did.
+void UndoUpdate(int cars) { RestoreAll(WorkGameOf(cars)); }
+void PrepareRestore(int cars) { UpdateAll(WorkGameOf(cars)); }
+const Side UpdateSide{[](int cars) { return UpdateAll(WorkGameOf(cars)); }, {}, UndoUpdate};
+const Side UpdateReferenceSide{[](int cars) { return ReferenceUpdate(CarFolderOf(WorkGameOf(cars))); }, {}, UndoUpdate};
+const Side RestoreSide{[](int cars) { return RestoreAll(WorkGameOf(cars)); }, PrepareRestore, {}};
+const Side RestoreReferenceSide{[](int cars) { return ReferenceRestore(CarFolderOf(WorkGameOf(cars))); },
+                                PrepareRestore, {}};
 
 void Copy(benchmark::State& state)
 {
@@ -441,34 +414,29 @@ void PrintUntargeted(const char* what, const bench::RatioReporter::Ratio& r)
 int main(int argc, char** argv)
 {
     MakeFixtures();
-    for (int cars : CarFolderSizes) {
-        benchmark::RegisterBenchmark("Scan", Scan)->Arg(cars)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("ScanReference", ScanReference)->Arg(cars)->Unit(benchmark::kMicrosecond);
-    }
-    // A whole run of 100,000 cars takes seconds: fewer repetitions.
+    auto pair = [](const char* name, int cars, const Side& subject, const Side& reference) {
+        return benchmark::RegisterBenchmark(name, [&subject, &reference](benchmark::State& state) {
+                   Paired(state, subject, reference);
+               })
+            ->Arg(cars)
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (int cars : CarFolderSizes) pair("Scan", cars, ScanSide, ScanReferenceSide);
+    // A pair of whole runs of 100,000 cars takes seconds, their undoing as
+    // long again: fewer repetitions.
     for (int cars : WorkFolderSizes) {
-        const int repetitions = cars >= 100000 ? 3 : 5;
-        benchmark::RegisterBenchmark("ListCars", ListCars)->Arg(cars)->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark("ListReference", ListReference)->Arg(cars)->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark("ScanCars", ScanCars)->Arg(cars)->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark("UpdateCars", UpdateCars)->Arg(cars)->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark("UpdateReference", UpdateReference)->Arg(cars)->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark("RestoreCars", RestoreCars)->Arg(cars)->Unit(benchmark::kMillisecond)
-            ->Repetitions(repetitions);
-        benchmark::RegisterBenchmark("RestoreReference", RestoreReference)->Arg(cars)
-            ->Unit(benchmark::kMillisecond)->Repetitions(repetitions);
+        const int repetitions = 5;
+        pair("List", cars, ListSide, ListReferenceSide)->Repetitions(repetitions);
+        pair("ListOverScan", cars, ListSide, WorkScanSide)->Repetitions(repetitions);
+        pair("Update", cars, UpdateSide, UpdateReferenceSide)->Repetitions(repetitions);
+        pair("Restore", cars, RestoreSide, RestoreReferenceSide)->Repetitions(repetitions);
     }
     benchmark::RegisterBenchmark("Copy", Copy)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CopyReference", CopyReference)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CpPreserveTimestamps", CpPreserveTimestamps)->Unit(benchmark::kMillisecond);
 
     // Repeated and interleaved, so that a noisy moment of the shared machine
-    // falls on subject and reference alike.
+    // falls on no one benchmark alone.
     std::vector<char*> args(argv, argv + argc);
     std::string repetitions = "--benchmark_repetitions=9";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -480,27 +448,23 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nRatios (median of repetitions, lowest .. highest):\n");
+    std::printf("\nRatios of CPU time, pair by pair (median of repetitions, lowest .. highest):\n");
+    auto perCar = [&](const std::string& name, const char* side) { return reporter.Counter(name, side).median; };
     for (int cars : CarFolderSizes) {
-        std::string label = "scan / least loop, " + std::to_string(cars) + " cars";
-        bench::PrintRatio(label.c_str(),
-                          reporter.Compare("Scan" + SizeSuffix(cars), "ScanReference" + SizeSuffix(cars)),
-                          1.15, true);
+        const std::string label = "scan / least loop, " + std::to_string(cars) + " cars";
+        bench::PrintRatio(label.c_str(), reporter.Counter("Scan" + SizeSuffix(cars), "ratio"), 1.15, true);
     }
     for (int cars : CarFolderSizes) {
-        double perCar = reporter.MedianTime("Scan" + SizeSuffix(cars)) / cars;
-        double referencePerCar = reporter.MedianTime("ScanReference" + SizeSuffix(cars)) / cars;
-        std::printf("cost per car, %6d cars: scan %.3f us, least loop %.3f us\n", cars, perCar, referencePerCar);
+        const std::string name = "Scan" + SizeSuffix(cars);
+        std::printf("cost per car, %6d cars: scan %.3f us, least loop %.3f us\n", cars, perCar(name, "subject_us"),
+                    perCar(name, "reference_us"));
     }
-    struct Work { const char* subject; const char* reference; const char* what; double limit; };
-    const Work works[] = {{"ListCars", "ListReference", "list", 0},
-                          {"UpdateCars", "UpdateReference", "update --all", 1.3},
-                          {"RestoreCars", "RestoreReference", "restore --all", 0}};
+    struct Work { const char* name; const char* what; double limit; };
+    const Work works[] = {{"List", "list", 0}, {"Update", "update --all", 1.3}, {"Restore", "restore --all", 0}};
     for (const Work& work : works) {
         for (int cars : WorkFolderSizes) {
-            const std::string n = SizeSuffix(cars);
             const std::string label = std::string(work.what) + " / least loop, " + std::to_string(cars) + " cars";
-            const auto ratio = reporter.Compare(work.subject + n, work.reference + n);
+            const auto ratio = reporter.Counter(work.name + SizeSuffix(cars), "ratio");
             if (work.limit > 0)
                 bench::PrintRatio(label.c_str(), ratio, work.limit, true);
             else
@@ -508,9 +472,8 @@ int main(int argc, char** argv)
         }
     }
     for (int cars : WorkFolderSizes) {
-        const std::string n = SizeSuffix(cars);
         const std::string label = "list / scan alone, " + std::to_string(cars) + " cars";
-        PrintUntargeted(label.c_str(), reporter.Compare("ListCars" + n, "ScanCars" + n));
+        PrintUntargeted(label.c_str(), reporter.Counter("ListOverScan" + SizeSuffix(cars), "ratio"));
     }
     // The growth of the cost per car from the smallest folder to the largest,
     // for Quendrix and for the least loop on the same file system; their
@@ -518,20 +481,17 @@ int main(int argc, char** argv)
     const int smallest = WorkFolderSizes[0];
     const int largest = WorkFolderSizes[sizeof WorkFolderSizes / sizeof WorkFolderSizes[0] - 1];
     for (const Work& work : works) {
-        const std::string small = SizeSuffix(smallest);
-        const std::string large = SizeSuffix(largest);
+        const std::string small = work.name + SizeSuffix(smallest);
+        const std::string large = work.name + SizeSuffix(largest);
         for (int cars : WorkFolderSizes) {
-            const std::string n = SizeSuffix(cars);
+            const std::string name = work.name + SizeSuffix(cars);
             std::printf("%-15s cost per car, %6d cars: %8.2f us, least loop %8.2f us\n", work.what, cars,
-                        reporter.MedianTime(work.subject + n) * 1000.0 / cars,
-                        reporter.MedianTime(work.reference + n) * 1000.0 / cars);
+                        perCar(name, "subject_us"), perCar(name, "reference_us"));
         }
-        const double growth = (reporter.MedianTime(work.subject + large) / largest) /
-                              (reporter.MedianTime(work.subject + small) / smallest);
-        const double referenceGrowth = (reporter.MedianTime(work.reference + large) / largest) /
-                                       (reporter.MedianTime(work.reference + small) / smallest);
-        const auto atSmall = reporter.Compare(work.subject + small, work.reference + small);
-        const auto atLarge = reporter.Compare(work.subject + large, work.reference + large);
+        const double growth = perCar(large, "subject_us") / perCar(small, "subject_us");
+        const double referenceGrowth = perCar(large, "reference_us") / perCar(small, "reference_us");
+        const auto atSmall = reporter.Counter(small, "ratio");
+        const auto atLarge = reporter.Counter(large, "ratio");
         bench::RatioReporter::Ratio quotient;
         quotient.valid = atSmall.valid && atLarge.valid;
         if (quotient.valid) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -28,6 +29,7 @@ public:
             if (auto cut = name.find("/repeats:"); cut != std::string::npos) name.erase(cut);
             if (auto cut = name.find("/real_time"); cut != std::string::npos) name.erase(cut);
             times_[name].push_back(cpuTime_ ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime());
+            for (const auto& [counter, value] : run.counters) counters_[name][counter].push_back(value.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -40,21 +42,26 @@ public:
     // subject time / reference time, repetition by repetition.
     Ratio Compare(const std::string& subject, const std::string& reference) const
     {
-        Ratio ratio;
         auto s = times_.find(subject);
         auto r = times_.find(reference);
-        if (s == times_.end() || r == times_.end()) return ratio;
+        if (s == times_.end() || r == times_.end()) return {};
         std::vector<double> ratios;
         for (std::size_t i = 0; i < std::min(s->second.size(), r->second.size()); ++i)
             if (r->second[i] > 0) ratios.push_back(s->second[i] / r->second[i]);
-        if (ratios.empty()) return ratio;
-        std::sort(ratios.begin(), ratios.end());
-        ratio.median = ratios[ratios.size() / 2];
-        if (ratios.size() % 2 == 0) ratio.median = (ratio.median + ratios[ratios.size() / 2 - 1]) / 2;
-        ratio.low = ratios.front();
-        ratio.high = ratios.back();
-        ratio.valid = true;
-        return ratio;
+        return Spread(std::move(ratios));
+    }
+    // A counter that a benchmark set, over its repetitions: for a ratio that
+    // the benchmark measured itself, pair by pair.
+    Ratio Counter(const std::string& name, const std::string& counter) const
+    {
+        auto it = counters_.find(name);
+        if (it == counters_.end()) return {};
+        auto values = it->second.find(counter);
+        if (values == it->second.end()) return {};
+        std::vector<double> positive;
+        for (double value : values->second)
+            if (value > 0) positive.push_back(value);
+        return Spread(std::move(positive));
     }
 
     double MedianTime(const std::string& name) const
@@ -67,8 +74,21 @@ public:
     }
 
 private:
+    static Ratio Spread(std::vector<double> values)
+    {
+        Ratio ratio;
+        if (values.empty()) return ratio;
+        std::sort(values.begin(), values.end());
+        ratio.median = values[values.size() / 2];
+        if (values.size() % 2 == 0) ratio.median = (ratio.median + values[values.size() / 2 - 1]) / 2;
+        ratio.low = values.front();
+        ratio.high = values.back();
+        ratio.valid = true;
+        return ratio;
+    }
     bool cpuTime_;
     std::map<std::string, std::vector<double>> times_;
+    std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
 };
 
 // Prints one line of the ratio table; "met" when the ratio's median is
