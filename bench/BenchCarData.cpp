@@ -18,8 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "CarCatalogue.h"
@@ -320,7 +323,10 @@ void Paired(benchmark::State& state, const Side& subject, const Side& reference)
 {
     const int cars = static_cast<int>(state.range(0));
     double spent[2] = {0, 0};
-    std::int64_t round = 0;
+    // Kept from one repetition to the next: a repetition of a single
+    // iteration (the largest folders) must not always start with the subject.
+    static std::map<std::tuple<const Side*, const Side*, int>, std::int64_t> rounds;
+    std::int64_t& round = rounds[{&subject, &reference, cars}];
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             const int which = static_cast<int>((round + turn) % 2);
