@@ -1,5 +1,7 @@
 #include "Elevation.h"
 
+#include <utility>
+
 #include "CarDataFiles.h"
 #include "FileServices.h"
 #include "IoError.h"
@@ -25,15 +27,6 @@ Elevator& ElevatorInPlace()
 {
     static Elevator elevator;
     return elevator;
-}
-
-// The protected roots are spelled as plain full paths; the long form names
-// the same folder.
-std::string WithoutLongPrefix(const std::string& path)
-{
-    if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + path.substr(8);
-    if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
-    return path;
 }
 
 }  // namespace
@@ -120,23 +113,17 @@ Result StartAgainAsAdministrator(const std::string& game)
 
 ElevatedCheck SetElevatedCheck(ElevatedCheck check)
 {
-    ElevatedCheck previous = std::move(CheckInPlace());
-    CheckInPlace() = std::move(check);
-    return previous;
+    return std::exchange(CheckInPlace(), std::move(check));
 }
 
 FolderRule SetFolderRule(FolderRule rule)
 {
-    FolderRule previous = std::move(RuleInPlace());
-    RuleInPlace() = std::move(rule);
-    return previous;
+    return std::exchange(RuleInPlace(), std::move(rule));
 }
 
 Elevator SetElevator(Elevator elevator)
 {
-    Elevator previous = std::move(ElevatorInPlace());
-    ElevatorInPlace() = std::move(elevator);
-    return previous;
+    return std::exchange(ElevatorInPlace(), std::move(elevator));
 }
 
 }  // namespace Elevation

@@ -71,6 +71,14 @@ struct HeldFolder {
     long group;  // the folder's group, -1 where unknown
 };
 
+// A folder's path as a held folder keeps it.
+std::string HeldPath(const std::string& folder)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
 std::vector<HeldFolder>& HeldFolders()
 {
     static std::vector<HeldFolder> held;
@@ -522,8 +530,7 @@ namespace {
 // being asked.
 int OnFolder(const std::string& folder, int (*sync)(int))
 {
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/') path += '/';
+    const std::string path = HeldPath(folder);
     for (const HeldFolder& held : HeldFolders())
         if (held.path == path) return sync(held.fd) == 0 || errno == EINVAL ? 0 : LastError();
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -747,10 +754,8 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
         nanosleep(&pause, nullptr);
     }
     lock = fd;
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/') path += '/';
     struct stat st;
-    HeldFolders().push_back({path, fd, fstat(fd, &st) == 0 ? static_cast<long>(st.st_gid) : -1L});
+    HeldFolders().push_back({HeldPath(folder), fd, fstat(fd, &st) == 0 ? static_cast<long>(st.st_gid) : -1L});
     return 0;
 }
 

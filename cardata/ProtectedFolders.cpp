@@ -15,6 +15,13 @@ std::string WithoutTrailingSeparators(std::string path)
 
 }  // namespace
 
+std::string WithoutLongPrefix(const std::string& path)
+{
+    if (path.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + path.substr(8);
+    if (path.compare(0, 4, "\\\\?\\") == 0) return path.substr(4);
+    return path;
+}
+
 bool IsBelowProtectedRoot(const std::string& fullPath, const std::vector<std::string>& roots)
 {
     const std::string path = WithoutTrailingSeparators(fullPath);

@@ -11,6 +11,10 @@
 // POSIX, where no folder is redirected. Asked of the system once a run.
 const std::vector<std::string>& ProtectedRoots();
 
+// A full path in the plain form the roots are spelled in: "\\?\C:\..." as
+// "C:\...", "\\?\UNC\server\..." as "\\server\...", any other path as it is.
+std::string WithoutLongPrefix(const std::string& path);
+
 // Whether a full path is one of the roots or lies below one, letter case
 // ignored as Windows ignores it; fullPath is as the system spells full paths,
 // with backslashes. "C:\Program Files (x86)" is not below

@@ -1,5 +1,7 @@
 #include "VirtualStore.h"
 
+#include "ProtectedFolders.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -10,8 +12,7 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 std::string VirtualStoreFolder(const std::string& localAppData, const std::string& fullPath)
 {
-    std::string path = fullPath;
-    if (path.compare(0, 4, "\\\\?\\") == 0) path.erase(0, 4);
+    const std::string path = WithoutLongPrefix(fullPath);
     // Only a local drive's folder is redirected: "X:" and a separator.
     if (path.size() < 3 || !IsLetter(path[0]) || path[1] != ':' || !IsSeparator(path[2])) return {};
     std::string store = localAppData;

@@ -8,6 +8,7 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include "FileServices.h"
 #include "ProtectedFolders.h"
 #include "WindowsText.h"
 
@@ -15,22 +16,20 @@ namespace {
 
 // A path's full form with long names: the VirtualStore and the protected
 // roots are spelled so, never with 8.3 names, doubled separators or \\?\.
-std::wstring LongFullPath(std::wstring path)
+// Empty for a path without a drive letter, which no root holds: a network
+// path is not asked of its server.
+std::wstring LongFullPath(const std::string& path)
 {
-    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) return {};
-    if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
-    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0) return {};
-    std::wstring full(length, L'\0');
-    const DWORD got = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
-    if (got == 0 || got >= length) return {};
-    full.resize(got);
+    std::string full;
+    if (FileServices::FullPath(WithoutLongPrefix(path), full) != 0) return {};
+    std::wstring wide;
+    if (full.size() < 3 || full[1] != ':' || !WindowsText::ToWide(full, wide)) return {};
     // A folder that does not exist keeps the names as they are.
-    const DWORD longLength = GetLongPathNameW(full.c_str(), nullptr, 0);
-    if (longLength == 0) return full;
+    const DWORD longLength = GetLongPathNameW(wide.c_str(), nullptr, 0);
+    if (longLength == 0) return wide;
     std::wstring longPath(longLength, L'\0');
-    const DWORD longGot = GetLongPathNameW(full.c_str(), longPath.data(), longLength);
-    if (longGot == 0 || longGot >= longLength) return full;
+    const DWORD longGot = GetLongPathNameW(wide.c_str(), longPath.data(), longLength);
+    if (longGot == 0 || longGot >= longLength) return wide;
     longPath.resize(longGot);
     return longPath;
 }
@@ -49,9 +48,7 @@ std::string LocalAppData()
 
 std::string PerUserCopiesFolder(const std::string& folder)
 {
-    std::wstring wide;
-    if (!WindowsText::ToWide(folder, wide)) return {};
-    const std::string full = WindowsText::Utf8(LongFullPath(wide));
+    const std::string full = WindowsText::Utf8(LongFullPath(folder));
     if (full.empty() || !IsBelowProtectedRoot(full, ProtectedRoots())) return {};
     std::string copies = VirtualStoreFolder(LocalAppData(), full);
     if (!copies.empty() && copies.back() != '\\') copies += '\\';

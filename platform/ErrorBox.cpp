@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 
 #include <exception>
+#include <utility>
 
 namespace platform {
 
@@ -33,9 +34,7 @@ void SetMessageRule(MessageRule rule)
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter)
 {
-    ErrorBoxPresenter previous = std::move(Presenter());
-    Presenter() = std::move(presenter);
-    return previous;
+    return std::exchange(Presenter(), std::move(presenter));
 }
 
 void ShowErrorBox(const std::string& message)
@@ -51,9 +50,7 @@ void ShowErrorBox(const std::string& message)
 
 QuestionBoxPresenter SetQuestionBoxPresenter(QuestionBoxPresenter presenter)
 {
-    QuestionBoxPresenter previous = std::move(Questioner());
-    Questioner() = std::move(presenter);
-    return previous;
+    return std::exchange(Questioner(), std::move(presenter));
 }
 
 bool AskQuestion(const std::string& question)
