@@ -150,15 +150,15 @@ int ReferenceScan(const std::string& folder, bool lookUpBackups)
     return static_cast<int>(rows.size());
 }
 
-// A copy of one file to a new name in the same folder, through a temporary
-// file, with the source's last-write time; over an existing file when replace.
-bool ReferenceCopy(int folder, const std::string& from, const std::string& to, bool replace)
+// A copy of one file under a temporary name of its own in the same folder,
+// with the source's last-write time; it takes its name only once the data of
+// the whole batch is on disk (ReferencePlace).
+bool ReferenceCopy(int folder, const std::string& from, const std::string& temporary)
 {
-    static const char temporary[] = ".reference.tmp";
     char buffer[CopyBlockSize];
     int in = openat(folder, from.c_str(), O_RDONLY | O_NOFOLLOW);
     if (in < 0) return false;
-    int out = openat(folder, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    int out = openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     bool ok = out >= 0;
     ssize_t got;
     while (ok && (got = read(in, buffer, sizeof buffer)) > 0) ok = write(out, buffer, static_cast<std::size_t>(got)) == got;
@@ -169,9 +169,22 @@ bool ReferenceCopy(int folder, const std::string& from, const std::string& to, b
     }
     if (out >= 0) close(out);
     close(in);
-    if (ok) ok = renameat2(folder, temporary, folder, to.c_str(), replace ? 0 : RENAME_NOREPLACE) == 0;
     return ok;
 }
+
+// The batch's copies on disk, then each moved to its name (over an existing
+// file when replace), then the names on disk: the syncs the batch makes.
+int ReferencePlace(int folder, const std::vector<std::pair<std::string, std::string>>& copies, bool replace)
+{
+    syncfs(folder);
+    int placed = 0;
+    for (const auto& [temporary, to] : copies)
+        placed += renameat2(folder, temporary.c_str(), folder, to.c_str(), replace ? 0 : RENAME_NOREPLACE) == 0;
+    fsync(folder);
+    return placed;
+}
+
+std::string ReferenceTemporary(std::size_t n) { return ".reference-" + std::to_string(n) + ".tmp"; }
 
 // The rows a command prints: each car's name field, as the least scan reads it.
 int ReadNameFields(int folder, const std::vector<std::string>& names)
@@ -217,9 +230,13 @@ int ReferenceUpdate(const std::string& folder)
     if (!listed.dir) return -1;
     const int dfd = dirfd(listed.dir);
     const std::vector<std::string>& names = listed.names;
-    int done = 0;
-    for (const std::string& name : names) done += ReferenceCopy(dfd, name, BackupFileName(name), false);
-    syncfs(dfd);
+    std::vector<std::pair<std::string, std::string>> copies;
+    copies.reserve(names.size());
+    for (const std::string& name : names) {
+        std::string temporary = ReferenceTemporary(copies.size());
+        if (ReferenceCopy(dfd, name, temporary)) copies.emplace_back(std::move(temporary), BackupFileName(name));
+    }
+    int done = ReferencePlace(dfd, copies, false);
     const PatchTable& table = PatchTableOf(PatchMode::LowSpeed);
     const std::uint32_t first = table.positions.front();
     std::vector<unsigned char> span(table.positions.back() - first + 1);
@@ -244,13 +261,17 @@ int ReferenceRestore(const std::string& folder)
     if (!listed.dir) return -1;
     const int dfd = dirfd(listed.dir);
     int restored = 0;
+    std::vector<std::pair<std::string, std::string>> copies;
     std::vector<std::string> copied;
     for (const std::string& name : listed.names) {
         const std::string backup = BackupFileName(name);
         if (!listed.listing.count(FoldedName(backup))) continue;
-        if (ReferenceCopy(dfd, backup, name, true)) copied.push_back(backup);
+        std::string temporary = ReferenceTemporary(copies.size());
+        if (!ReferenceCopy(dfd, backup, temporary)) continue;
+        copies.emplace_back(std::move(temporary), name);
+        copied.push_back(backup);
     }
-    syncfs(dfd);
+    ReferencePlace(dfd, copies, true);
     for (const std::string& backup : copied) restored += unlinkat(dfd, backup.c_str(), 0) == 0;
     return restored;
 }

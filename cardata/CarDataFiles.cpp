@@ -1,5 +1,6 @@
 #include "CarDataFiles.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -472,12 +473,24 @@ void CarFolderSession::RemoveLeftovers()
 
 namespace {
 
+// A whole copy moved from its temporary name to its own; the temporary file
+// stays where the move fails.
+CopyOutcome Place(CarFolderSession& folder, const std::string& temporary, const std::string& destination, bool replace)
+{
+    const std::string from = folder.PathOf(temporary);
+    const std::string to = folder.PathOf(destination);
+    if (int code = replace ? fsv::MoveOver(from, to) : fsv::MoveNew(from, to))
+        return {CopyOutcome::Stage::PlaceDestination, code};
+    folder.Added(destination, fsv::EntryKind::Regular);
+    return {};
+}
+
 // CopyFileIntoPlace, with what the look at the file it replaces told where it
 // has been looked at already.
 CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceName, const std::string& destinationName,
-                          bool replace, std::uint64_t minimumSize, Durability durability,
-                          const fsv::Replaced* replaced)
+                          bool replace, std::uint64_t minimumSize, CopyBatch* batch, const fsv::Replaced* replaced)
 {
+    const Durability durability = batch ? Durability::InBatch : Durability::Now;
     using Stage = CopyOutcome::Stage;
     const fsv::EntryKind kind = folder.ListedKind(sourceName);
     if (kind == fsv::EntryKind::Folder || kind == fsv::EntryKind::Other) return {Stage::OpenSource, IoCode::AccessDenied};
@@ -508,16 +521,14 @@ CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceNam
         from, to, createCode, false, [&] { fsv::EraseExact(folder.PathOf(temporary)); }, &durability, &facts);
     if (to == fsv::InvalidHandle) return outcome;
 
+    if (outcome.Succeeded() && batch) {
+        batch->Defer(folder, temporary, destinationName, replace);
+        return outcome;
+    }
     if (outcome.Succeeded()) {
-        const std::string from = folder.PathOf(temporary);
-        const std::string to = folder.PathOf(destinationName);
-        if (int code = replace ? fsv::MoveOver(from, to) : fsv::MoveNew(from, to)) {
-            outcome = {Stage::PlaceDestination, code};
-        } else {
-            folder.Added(destinationName, fsv::EntryKind::Regular);
-            if (durability == Durability::Now) {
-                if (int code = fsv::SyncFolder(folder.Folder())) outcome = {Stage::PlaceDestination, code};
-            }
+        outcome = Place(folder, temporary, destinationName, replace);
+        if (outcome.Succeeded()) {
+            if (int code = fsv::SyncFolder(folder.Folder())) outcome = {Stage::PlaceDestination, code};
             return outcome;
         }
     }
@@ -529,13 +540,13 @@ CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceNam
 
 CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
                               const std::string& destinationName, bool replace, std::uint64_t minimumSize,
-                              Durability durability)
+                              CopyBatch* batch)
 {
-    return CopyIntoPlace(folder, sourceName, destinationName, replace, minimumSize, durability, nullptr);
+    return CopyIntoPlace(folder, sourceName, destinationName, replace, minimumSize, batch, nullptr);
 }
 
 CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
-                         const std::string& destinationName, Durability durability)
+                         const std::string& destinationName, CopyBatch* batch)
 {
     using Stage = CopyOutcome::Stage;
     fsv::Replaced replaced;
@@ -544,10 +555,13 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     const bool looked = exists && replaced.kind != fsv::EntryKind::Folder && replaced.kind != fsv::EntryKind::Other;
     if (looked) fsv::LookAtReplaced(folder.PathOf(destinationName), replaced);
     if (replaced.kind != fsv::EntryKind::Link && replaced.names <= 1)
-        return CopyIntoPlace(folder, sourceName, destinationName, true, 0, durability, looked ? &replaced : nullptr);
+        return CopyIntoPlace(folder, sourceName, destinationName, true, 0, batch, looked ? &replaced : nullptr);
 
     // A link keeps leading where it led, and a file's other names keep naming
-    // it: the bytes go into that file, where the update wrote them.
+    // it: the bytes go into that file, where the update wrote them. Nothing
+    // waits for a name here, and the file may lie beyond the batch's file
+    // system: it is synced itself.
+    const Durability durability = Durability::Now;
     fsv::Handle from;
     if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, folder.ListedKind(sourceName))) return {Stage::OpenSource, code};
     fsv::Handle to = fsv::InvalidHandle;
@@ -555,29 +569,77 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     return CopyBetween(from, to, createCode, true, {}, &durability);
 }
 
-std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
-                                    const std::function<bool(std::size_t, Durability)>& first,
-                                    const std::function<void(std::size_t)>& second, const std::string& notOnDisk,
-                                    const std::string& tail)
+void CopyBatch::Defer(CarFolderSession& folder, std::string temporary, std::string destination, bool replace)
+{
+    pending_.push_back({&folder, std::move(temporary), std::move(destination), replace, car_});
+}
+
+namespace {
+
+// The folders of a batch's copies, each once (the car folder and its
+// per-user copies' may lie on different file systems).
+std::vector<CarFolderSession*> FoldersOf(const std::vector<CarFolderSession*>& folders)
+{
+    std::vector<CarFolderSession*> distinct;
+    for (CarFolderSession* folder : folders)
+        if (std::find(distinct.begin(), distinct.end(), folder) == distinct.end()) distinct.push_back(folder);
+    return distinct;
+}
+
+}  // namespace
+
+std::vector<std::string> InTwoSteps(std::size_t count,
+                                    const std::function<void(std::size_t, CopyBatch*)>& first,
+                                    const std::function<void(std::size_t)>& second,
+                                    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
+                                    const std::string& notOnDisk, const std::string& tail)
 {
     std::vector<std::string> failures(count);
-    const Durability durability = count > 1 ? Durability::InBatch : Durability::Now;
-    bool wrote = false;
+    CopyBatch batch;
+    CopyBatch* const batched = count > 1 ? &batch : nullptr;
     for (std::size_t i = 0; i < count; ++i) {
         try {
-            wrote = first(i, durability) || wrote;
+            batch.ForCar(i);
+            first(i, batched);
         } catch (const std::exception& error) {
             failures[i] = FailureText(error);
         }
     }
-    if (wrote && durability == Durability::InBatch) {
-        int code = fsv::SyncBatch(folder.Folder());
-        // The copies may lie on another volume.
-        if (code == 0 && folder.Copies()) code = fsv::SyncBatch(folder.Copies()->Folder());
-        if (code != 0) {
-            for (std::string& failure : failures)
-                if (failure.empty()) failure = notOnDisk + " (" + IoErrorText(code) + ")" + tail;
-            return failures;
+    std::vector<CopyBatch::Pending>& pending = batch.pending_;
+    const auto failStanding = [&](int code, const std::vector<CarFolderSession*>* only) {
+        for (const CopyBatch::Pending& copy : pending) {
+            if (only && std::find(only->begin(), only->end(), copy.folder) == only->end()) continue;
+            if (failures[copy.car].empty()) failures[copy.car] = notOnDisk + " (" + IoErrorText(code) + ")" + tail;
+        }
+    };
+    if (!pending.empty()) {
+        std::vector<CarFolderSession*> written;
+        for (const CopyBatch::Pending& copy : pending) written.push_back(copy.folder);
+        written = FoldersOf(written);
+        // The data of every copy first: a name may only lead to bytes on disk.
+        for (CarFolderSession* side : written) {
+            if (int code = fsv::SyncBatch(side->Folder())) {
+                for (const CopyBatch::Pending& copy : pending) fsv::EraseExact(copy.folder->PathOf(copy.temporary));
+                failStanding(code, nullptr);
+                return failures;
+            }
+        }
+        std::vector<CarFolderSession*> placed;
+        for (const CopyBatch::Pending& copy : pending) {
+            const CopyOutcome outcome = Place(*copy.folder, copy.temporary, copy.destination, copy.replace);
+            if (outcome.Succeeded()) {
+                placed.push_back(copy.folder);
+                continue;
+            }
+            fsv::EraseExact(copy.folder->PathOf(copy.temporary));
+            if (failures[copy.car].empty()) failures[copy.car] = notPlaced(copy.car, outcome);
+        }
+        // Then the names, before any step that depends on them.
+        for (CarFolderSession* side : FoldersOf(placed)) {
+            if (int code = fsv::SyncFolder(side->Folder())) {
+                const std::vector<CarFolderSession*> unsynced{side};
+                failStanding(code, &unsynced);
+            }
         }
     }
     for (std::size_t i = 0; i < count; ++i) {

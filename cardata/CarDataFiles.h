@@ -91,10 +91,9 @@ struct CopyOutcome {
     bool Succeeded() const noexcept { return stage == Stage::Done; }
 };
 
-// When a copy that a later step depends on reaches the disk: before the
-// copy answers (the file's data, then the folder's names), or with the batch
-// it joins, which the caller ends with FileServices::SyncBatch before any
-// step that depends on one of its copies.
+// When the data of a copy that a later step depends on reaches the disk:
+// before the copy answers, or with the batch it joins, which the caller ends
+// with FileServices::SyncBatch before the copy takes its name.
 enum class Durability { Now, InBatch };
 
 // The copy between two open files, block by block from the start of from
@@ -236,17 +235,48 @@ bool IsCarFileName(const std::string& name);
 // backup's does.
 bool IsBackupFileName(const std::string& name);
 
-// Work on several cars of a held folder in two steps with one sync between:
-// first(i, durability) for every car, answering true when it wrote something
-// the second step depends on; then, once the batch is on disk, second(i) for
-// each car whose first step went well. One car alone is synced as it goes.
-// The answer holds each car's failure, empty for a car that came through;
+// The copies of a batch of cars: each is written under its temporary name
+// and handed to the batch, and none takes its name before the data of all of
+// them is on disk, so that no name ever leads to bytes the disk may not hold.
+class CopyBatch {
+public:
+    // The car of the batch that the copies handed on next belong to.
+    void ForCar(std::size_t car) noexcept { car_ = car; }
+    // A whole copy under its temporary name, to be moved to destination
+    // (over it with replace) once the batch's data is on disk.
+    void Defer(CarFolderSession& folder, std::string temporary, std::string destination, bool replace);
+
+private:
+    friend std::vector<std::string> InTwoSteps(std::size_t,
+                                               const std::function<void(std::size_t, CopyBatch*)>&,
+                                               const std::function<void(std::size_t)>&,
+                                               const std::function<std::string(std::size_t, const CopyOutcome&)>&,
+                                               const std::string&, const std::string&);
+    struct Pending {
+        CarFolderSession* folder;
+        std::string temporary;
+        std::string destination;
+        bool replace;
+        std::size_t car;
+    };
+    std::vector<Pending> pending_;
+    std::size_t car_ = 0;
+};
+
+// Work on several cars of one held folder in two steps: first(i, batch) for
+// every car, whose copies wait in the batch; then the data of all copies is
+// put on disk, each copy takes its name, the names are put on disk, and only
+// then second(i) runs for each car whose first step went well. One car alone
+// goes without a batch (batch null), each copy synced as it is made.
+// The answer holds each car's failure, empty for a car that came through: a
+// copy that could not take its name fails its car with notPlaced's text;
 // where the batch cannot be synced, notOnDisk followed by the system's text
 // in brackets and then tail is the failure of every car still standing.
-std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
-                                    const std::function<bool(std::size_t, Durability)>& first,
-                                    const std::function<void(std::size_t)>& second, const std::string& notOnDisk,
-                                    const std::string& tail);
+std::vector<std::string> InTwoSteps(std::size_t count,
+                                    const std::function<void(std::size_t, CopyBatch*)>& first,
+                                    const std::function<void(std::size_t)>& second,
+                                    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
+                                    const std::string& notOnDisk, const std::string& tail);
 
 // A copy that is complete or absent: written under a temporary file of the
 // run's own beside the destination, which it takes only once it is whole and
@@ -255,14 +285,16 @@ std::vector<std::string> InTwoSteps(CarFolderSession& folder, std::size_t count,
 // replace taking over the replaced file's (a read-only one is refused). A
 // failed copy leaves no temporary file. A source shorter than minimumSize
 // fails at its open with IoCode::ReadBeyondEnd. Both names are entries of
-// the session's car folder.
+// the session's car folder. With a batch, the whole copy waits in it for its
+// name (CopyBatch).
 CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
                               const std::string& destinationName, bool replace, std::uint64_t minimumSize,
-                              Durability durability = Durability::Now);
+                              CopyBatch* batch = nullptr);
 
 // Copies source over destination as a whole new file (CopyFileIntoPlace with
 // replace). A destination that is a link keeps its link, and one with other
 // names (hard links) keeps them: the bytes go into the file they lead to,
-// cut to the source's length, so every name of it gets them.
+// cut to the source's length, so every name of it gets them, and synced at
+// once, batch or not, as that file may lie on another file system.
 CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
-                         const std::string& destinationName, Durability durability = Durability::Now);
+                         const std::string& destinationName, CopyBatch* batch = nullptr);

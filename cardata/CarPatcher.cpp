@@ -249,9 +249,19 @@ BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carF
 
 namespace {
 
-// The backup once, before anything of the car is written: true when one was
-// made now. kind receives the car's kind as the listing gave it.
-bool BackUp(CarFolderSession& folder, const std::string& carFileName, Durability durability, Kind& kind)
+// Why no backup could be made, from the copy that would have made it.
+std::string NoBackupMade(const std::string& carFileName, const CopyOutcome& outcome)
+{
+    if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == IoCode::AlreadyExists)
+        return "No backup could be made (something appeared at " + BackupFileName(carFileName) +
+               "), so the car was not changed";
+    return "No backup could be made (" + IoErrorText(outcome.code) + "), so the car was not changed";
+}
+
+// The backup once, before anything of the car is written; with a batch, the
+// new backup waits in it for its name. kind receives the car's kind as the
+// listing gave it.
+void BackUp(CarFolderSession& folder, const std::string& carFileName, CopyBatch* batch, Kind& kind)
 {
     const BackupLook backup = CheckedBackup(folder, carFileName);
     // The car that the game reads is changed, and a new backup goes beside it.
@@ -261,17 +271,12 @@ bool BackUp(CarFolderSession& folder, const std::string& carFileName, Durability
     kind = Kind::Unknown;
     if (side.Exact(carFileName, kind) && (kind == Kind::Folder || kind == Kind::Other))
         throw EInOutError(IoCode::AccessDenied);
-    if (!backup.name.empty()) return false;
+    if (!backup.name.empty()) return;
     // A car shorter than its name field would leave a backup that is none.
     CopyOutcome outcome =
-        CopyFileIntoPlace(side, carFileName, BackupFileName(carFileName), false, NameFieldLength, durability);
+        CopyFileIntoPlace(side, carFileName, BackupFileName(carFileName), false, NameFieldLength, batch);
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-    if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == IoCode::AlreadyExists)
-        throw CarDataError("No backup could be made (something appeared at " + BackupFileName(carFileName) +
-                           "), so the car was not changed");
-    if (!outcome.Succeeded())
-        throw CarDataError("No backup could be made (" + IoErrorText(outcome.code) + "), so the car was not changed");
-    return true;
+    if (!outcome.Succeeded()) throw CarDataError(NoBackupMade(carFileName, outcome));
 }
 
 void WritePatch(const CarFolderSession& folder, const std::string& carFileName, Kind kind, PatchMode mode)
@@ -295,7 +300,7 @@ void PatchCarFile(const std::string& gameFolder, const std::string& carFileName,
 void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, PatchMode mode)
 {
     Kind kind = Kind::Unknown;
-    BackUp(folder, carFileName, Durability::Now, kind);
+    BackUp(folder, carFileName, nullptr, kind);
     WritePatch(folder.Holding(carFileName), carFileName, kind, mode);
 }
 
@@ -304,8 +309,9 @@ std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vect
 {
     std::vector<Kind> kinds(carFileNames.size(), Kind::Unknown);
     return InTwoSteps(
-        folder, carFileNames.size(),
-        [&](std::size_t i, Durability durability) { return BackUp(folder, carFileNames[i], durability, kinds[i]); },
+        carFileNames.size(),
+        [&](std::size_t i, CopyBatch* batch) { BackUp(folder, carFileNames[i], batch, kinds[i]); },
         [&](std::size_t i) { WritePatch(folder.Holding(carFileNames[i]), carFileNames[i], kinds[i], mode); },
+        [&](std::size_t i, const CopyOutcome& outcome) { return NoBackupMade(carFileNames[i], outcome); },
         "The backups could not be put on disk", ", so the car was not changed");
 }

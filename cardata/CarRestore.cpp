@@ -14,8 +14,14 @@ struct CopiedBack {
     std::string perUserCar;
 };
 
+// The backup is then the only copy of the car's original bytes.
+std::string NotRestored(const CopyOutcome& outcome)
+{
+    return "The car could not be restored (" + IoErrorText(outcome.code) + "), so its backup was kept";
+}
+
 // The copy back: the backup's bytes into the car beside it, once the car holds them.
-CopiedBack CopyBack(CarFolderSession& folder, const std::string& carFileName, Durability durability)
+CopiedBack CopyBack(CarFolderSession& folder, const std::string& carFileName, CopyBatch* batch)
 {
     const BackupLook look = CheckedBackup(folder, carFileName);
     if (look.name.empty()) throw EInOutError(IoCode::FileNotFound);
@@ -26,14 +32,11 @@ CopiedBack CopyBack(CarFolderSession& folder, const std::string& carFileName, Du
     std::string car = side.Find(carFileName);
     if (car.empty()) car = carFileName;
 
-    CopyOutcome outcome = CopyFileOver(side, look.name, car, durability);
+    CopyOutcome outcome = CopyFileOver(side, look.name, car, batch);
     // A backup that cannot be opened is held by another program: nothing has
     // changed, and the erase would only fail the same way.
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-    // The backup is then the only copy of the car's original bytes.
-    if (!outcome.Succeeded())
-        throw CarDataError("The car could not be restored (" + IoErrorText(outcome.code) +
-                           "), so its backup was kept");
+    if (!outcome.Succeeded()) throw CarDataError(NotRestored(outcome));
     return {&side, look.name, plan.erasePerUserCar ? folder.Copies()->Find(carFileName) : std::string()};
 }
 
@@ -66,18 +69,16 @@ void RestoreCarFile(const std::string& gameFolder, const std::string& carFileNam
 
 void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName)
 {
-    EraseBackup(folder, CopyBack(folder, carFileName, Durability::Now));
+    EraseBackup(folder, CopyBack(folder, carFileName, nullptr));
 }
 
 std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames)
 {
     std::vector<CopiedBack> backups(carFileNames.size());
     return InTwoSteps(
-        folder, carFileNames.size(),
-        [&](std::size_t i, Durability durability) {
-            backups[i] = CopyBack(folder, carFileNames[i], durability);
-            return true;
-        },
-        [&](std::size_t i) { EraseBackup(folder, backups[i]); }, "The restored car could not be put on disk",
-        ", so its backup was kept");
+        carFileNames.size(),
+        [&](std::size_t i, CopyBatch* batch) { backups[i] = CopyBack(folder, carFileNames[i], batch); },
+        [&](std::size_t i) { EraseBackup(folder, backups[i]); },
+        [](std::size_t, const CopyOutcome& outcome) { return NotRestored(outcome); },
+        "The restored car could not be put on disk", ", so its backup was kept");
 }

@@ -128,37 +128,85 @@ TEST(OnDisk, OneCarsBackupIsOnDiskBeforeTheCarChanges)
     }
 }
 
-// Many cars: every backup is written and named, then one sync for all, then
-// the patches; likewise every car copied back, one sync, then the erases.
-TEST(OnDisk, ABatchSyncsOnceBetweenItsBackupsAndItsChanges)
+// Many cars: every backup is written under its temporary name, one sync puts
+// the data of all on disk, and only then does each take its name, then one
+// sync of the folder's names, then the patches; likewise every car copied
+// back, one sync, the moves over the cars, the folder's sync, then the erases.
+// No name ever leads to bytes that are not on disk, whenever the power fails.
+TEST(OnDisk, ABatchPutsItsDataOnDiskBeforeItsNamesAndItsNamesBeforeItsChanges)
 {
     Cars game(4);
     CarFolderSession folder(game.Game());
+    const auto any = [](const std::string&) { return true; };
     {
         Recording log;
         const std::vector<std::string> failures = PatchCarFiles(folder, game.names, PatchMode::EngineSabotage);
         EXPECT_EQ(failures, std::vector<std::string>(4));
         EXPECT_EQ(log.Count(Step::SyncBatch), 1u);
         EXPECT_EQ(log.Count(Step::JoinBatch), 4u);
-        EXPECT_EQ(log.Count(Step::Sync) + log.Count(Step::SyncFolder), 0u) << "one sync per car is what a batch spares";
-        const std::size_t batch = log.First(Step::SyncBatch, [](const std::string&) { return true; });
-        EXPECT_LT(log.Last(Step::MoveNew, IsBackup), batch);
+        EXPECT_EQ(log.Count(Step::SyncFolder), 1u);
+        EXPECT_EQ(log.Count(Step::Sync), 0u) << "one sync per car is what a batch spares";
+        const std::size_t batch = log.First(Step::SyncBatch, any);
+        const std::size_t names = log.First(Step::SyncFolder, any);
         EXPECT_LT(log.Last(Step::JoinBatch, IsTemporary), batch);
-        EXPECT_LT(batch, log.First(Step::Write, IsCar));
+        EXPECT_LT(log.Last(Step::Write, IsTemporary), batch);
+        EXPECT_LT(batch, log.First(Step::MoveNew, IsBackup));
+        EXPECT_LT(log.Last(Step::MoveNew, IsBackup), names);
+        EXPECT_LT(names, log.First(Step::Write, IsCar));
     }
     for (const std::string& car : game.names) EXPECT_TRUE(fs::exists(game.Car(BackupFileName(car))));
+    EXPECT_TRUE(game.NoTemporaryLeft());
     {
         Recording log;
         const std::vector<std::string> failures = RestoreCarFiles(folder, game.names);
         EXPECT_EQ(failures, std::vector<std::string>(4));
         EXPECT_EQ(log.Count(Step::SyncBatch), 1u);
-        const std::size_t batch = log.First(Step::SyncBatch, [](const std::string&) { return true; });
-        EXPECT_LT(log.Last(Step::MoveOver, IsCar), batch);
-        EXPECT_LT(batch, log.First(Step::Erase, IsBackup));
+        EXPECT_EQ(log.Count(Step::SyncFolder), 1u);
+        const std::size_t batch = log.First(Step::SyncBatch, any);
+        const std::size_t names = log.First(Step::SyncFolder, any);
+        EXPECT_LT(log.Last(Step::Write, IsTemporary), batch);
+        EXPECT_LT(batch, log.First(Step::MoveOver, IsCar));
+        EXPECT_LT(log.Last(Step::MoveOver, IsCar), names);
+        EXPECT_LT(names, log.First(Step::Erase, IsBackup));
     }
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(ReadBytes(game.Car(game.names[static_cast<std::size_t>(i - 1)])),
                   CarBytes("Car " + std::to_string(i), 300, static_cast<unsigned>(i)));
+    EXPECT_TRUE(game.NoTemporaryLeft());
+}
+
+// A copy of the batch that cannot take its name fails its own car alone, in
+// the words the car's own update or restore would use; the others go on.
+TEST(OnDisk, ACopyOfTheBatchThatCannotTakeItsNameFailsItsCarAlone)
+{
+    Cars game(3);
+    CarFolderSession folder(game.Game());
+    std::vector<std::string> failures;
+    {
+        Recording log;
+        log.fail = [](Step step, const std::string& name) {
+            return step == Step::MoveNew && name == "car2.OLD" ? 183 : 0;
+        };
+        failures = PatchCarFiles(folder, game.names, PatchMode::LowSpeed);
+    }
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "", "No backup could be made (something appeared at car2.OLD), so the car was not changed", ""}));
+    EXPECT_EQ(ReadBytes(game.Car("car2.ais")), CarBytes("Car 2", 300, 2));
+    EXPECT_FALSE(fs::exists(game.Car("car2.OLD")));
+    EXPECT_NE(ReadBytes(game.Car("car1.ais")), CarBytes("Car 1", 300, 1));
+    EXPECT_TRUE(game.NoTemporaryLeft());
+    {
+        Recording log;
+        log.fail = [](Step step, const std::string& name) { return step == Step::MoveOver && name == "car3.ais" ? 1117 : 0; };
+        failures = RestoreCarFiles(folder, {"car1.ais", "car3.ais"});
+    }
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "", "The car could not be restored (I/O error 1117: the device failed to read or write), so "
+                                "its backup was kept"}));
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), CarBytes("Car 1", 300, 1));
+    EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
+    EXPECT_EQ(ReadBytes(game.Car("car3.OLD")), CarBytes("Car 3", 300, 3));
+    EXPECT_TRUE(game.NoTemporaryLeft());
 }
 
 // A full disk (faked where the tests may not mount one), a failed sync, a
@@ -180,6 +228,9 @@ TEST(OnDisk, ABackupThatCannotReachTheDiskStopsTheUpdate)
         {"the folder not synced", Step::SyncFolder, false, 1,
          "No backup could be made (I/O error 1117: the device failed to read or write), so the car was not changed"},
         {"the batch not synced", Step::SyncBatch, false, 3,
+         "The backups could not be put on disk (I/O error 1117: the device failed to read or write), so the car "
+         "was not changed"},
+        {"the batch's names not synced", Step::SyncFolder, false, 3,
          "The backups could not be put on disk (I/O error 1117: the device failed to read or write), so the car "
          "was not changed"},
     };
@@ -349,6 +400,29 @@ TEST(Private, ACarLinkToAnythingButARegularFileIsNeverOpened)
         EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "b.ais", PatchMode::LowSpeed); }), "File access denied");
         EXPECT_FALSE(fs::exists(fs::symlink_status(game.Car("b.OLD"))));
     }
+}
+
+// A batch restore of a car that is a link, or has other names, writes the
+// original into the file itself, which may lie beyond the file system that
+// the batch's one sync covers: that file is synced on its own before its
+// backup goes.
+TEST(Private, ABatchRestoreSyncsALinkedCarItselfBeforeItsBackupGoes)
+{
+    Cars game(2);
+    const fs::path target = game.root.Path() / "elsewhere.ais";
+    WriteBytes(target, CarBytes("Linked", 300, 7));
+    fs::create_symlink(target, game.Car("linked.ais"));
+    const std::vector<std::string> cars{"car1.ais", "linked.ais", "car2.ais"};
+    CarFolderSession folder(game.Game());
+    ASSERT_EQ(PatchCarFiles(folder, cars, PatchMode::LowSpeed), std::vector<std::string>(3));
+    Recording log;
+    EXPECT_EQ(RestoreCarFiles(folder, cars), std::vector<std::string>(3));
+    const std::size_t synced = log.First(Step::Sync, "linked.ais");
+    ASSERT_LT(synced, log.calls.size()) << "the linked car's file was never synced";
+    EXPECT_LT(log.Last(Step::Write, [](const std::string& n) { return n == "linked.ais"; }), synced);
+    EXPECT_LT(synced, log.First(Step::Erase, "linked.OLD"));
+    EXPECT_EQ(ReadBytes(target), CarBytes("Linked", 300, 7));
+    EXPECT_TRUE(fs::is_symlink(game.Car("linked.ais")));
 }
 
 // A car with other names gets its original back under all of them; a linked
