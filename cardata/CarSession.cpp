@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <unordered_set>
 
 #include "CarDataFiles.h"
 #include "CarRestore.h"
@@ -190,16 +191,22 @@ std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
     return ShownNameUtf8(ReadNameField(*folder, carFile));
 }
 
-bool CarSession::IsGoneWithBackup(const std::string& carFile) const
+bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
 {
     if (!IsPlainCarName(carFile)) return false;
     const StepFolder folder(held_, gameFolder_);
-    return folder->Seen(carFile).empty() && !folder->Seen(BackupFileName(carFile)).empty();
+    if (folder->Seen(BackupFileName(carFile)).empty()) return false;
+    // A scan that ran to its end has a row for every car the game sees.
+    return failedCarFile_.empty() ? folder->Seen(carFile).empty() : RowOfCarFile(carFile) == -1;
 }
 
-std::vector<std::string> CarSession::GoneCarsWithBackups() const
+std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
 {
     const StepFolder folder(held_, gameFolder_);
+    // The rows' cars, where the scan stopped short of some cars of the folder.
+    std::unordered_set<std::string> listed;
+    if (!failedCarFile_.empty())
+        for (int row = 0; row < CarCount; ++row) listed.insert(FoldedName(CarFiles[row + 1]));
     std::vector<std::string> cars;
     const CarFolderSession* const sides[] = {&*folder, folder->Copies()};
     for (const CarFolderSession* side : sides) {
@@ -207,7 +214,8 @@ std::vector<std::string> CarSession::GoneCarsWithBackups() const
         for (const FileServices::Entry& entry : side->Listing()) {
             if (entry.kind == FileServices::EntryKind::Folder) continue;
             const std::string car = CarFileNameOfBackup(entry.name);
-            if (car.empty() || !folder->Seen(car).empty()) continue;
+            if (car.empty()) continue;
+            if (failedCarFile_.empty() ? !folder->Seen(car).empty() : listed.count(FoldedName(car)) != 0) continue;
             // The backup must be the one the car's own backup name finds,
             // a per-user copy before the real file.
             const std::string backup = BackupFileName(car);

@@ -77,11 +77,13 @@ public:
     CarState StateOf(const std::string& carFile) const;
     // The car's name as a list shows it, read from its file now; throws EInOutError.
     std::string ShownNameOfCarFile(const std::string& carFile) const;
-    // A plain car name of the car folder whose file is gone while its backup
-    // is there, a per-user copy of either counting as the file.
-    bool IsGoneWithBackup(const std::string& carFile) const;
+    // A plain car name of the car folder that no row stands for while its
+    // backup is there, a per-user copy of either counting as the file: its
+    // file is gone, or the scan stopped before it or at it (a car cut short
+    // whose name field cannot be read), so that a restore can still reach it.
+    bool IsUnlistedWithBackup(const std::string& carFile) const;
     // Every such car, named after its backup, in listing order.
-    std::vector<std::string> GoneCarsWithBackups() const;
+    std::vector<std::string> UnlistedCarsWithBackups() const;
 
     // The tip of a row: its car file and the car's state in words, worked out
     // now; empty for a row of no car. In the file system's 8-bit text, as

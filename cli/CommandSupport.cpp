@@ -97,12 +97,21 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
         run.session.Scan();
     } catch (const std::exception& error) {
         // The scan names the car it stopped at whatever stopped it; the rows
-        // before it stay.
-        ReportFailure(err, run.session.FailedCarFile(), error.what());
-        run.failed = true;
-        run.accessDenied = IsAccessDenied(error.what());
+        // before it stay. A restore may yet bring that car back whole: it
+        // tells of the stop once it knows (ReportScanStop).
+        run.scanStop = error.what();
+        if (call.command != Command::Restore) ReportScanStop(run, err);
     }
     return -1;
+}
+
+void ReportScanStop(GameRun& run, std::ostream& err)
+{
+    if (run.scanStop.empty()) return;
+    ReportFailure(err, run.session.FailedCarFile(), run.scanStop);
+    run.failed = true;
+    if (IsAccessDenied(run.scanStop)) run.accessDenied = true;
+    run.scanStop.clear();
 }
 
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err)
@@ -116,13 +125,13 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
             cars.push_back({row, session.CarFiles[row]});
         }
         if (restore)
-            for (const std::string& car : session.GoneCarsWithBackups()) cars.push_back({0, car});
+            for (const std::string& car : session.UnlistedCarsWithBackups()) cars.push_back({0, car});
         return cars;
     }
     for (const std::string& car : call.cars) {
         std::string why;
         const int row = RowOf(session, car, why);
-        if (row == 0 && restore && session.IsGoneWithBackup(car)) {
+        if (row == 0 && restore && session.IsUnlistedWithBackup(car)) {
             if (!Contains(cars, {0, car})) cars.push_back({0, car});
             continue;
         }

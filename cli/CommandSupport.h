@@ -16,11 +16,16 @@ struct GameRun {
     CarSession session;
     bool failed = false;  // some car failed: the exit status is then 1
     bool accessDenied = false;  // some car failed with access denied
+    std::string scanStop;  // why the scan stopped at a car, not yet told
 };
 
 // Opens and scans the session of call.game. -1 when the run goes on, else
-// the exit status; a scan that stops at a car is reported and goes on.
+// the exit status; a scan that stops at a car is reported and goes on (for a
+// restore, only where the restore did not bring that car back: ReportScanStop).
 int OpenGame(const Call& call, GameRun& run, std::ostream& err);
+// Tells why the scan stopped, where it did and has not been told yet, and
+// fails the run.
+void ReportScanStop(GameRun& run, std::ostream& err);
 
 // A car to work on: row from 1, or 0 for a car that is gone but has its backup.
 struct Chosen {
@@ -30,7 +35,7 @@ struct Chosen {
 
 // The cars the call names, each once, in the order named; a CAR that names
 // no row is reported and fails the run. With --all, every row (for restore
-// only those with a backup, and the cars gone with theirs).
+// only those with a backup, and the cars in no row with theirs).
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err);
 
 void ReportFailure(std::ostream& err, const std::string& car, const std::string& message);

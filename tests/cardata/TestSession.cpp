@@ -260,11 +260,11 @@ TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
         ASSERT_EQ(session.Hold(game.Game()), 0);
         session.Scan();
         EXPECT_EQ(session.Rows(), (Names{"Second", "Third"}));
-        EXPECT_EQ(session.GoneCarsWithBackups(), Names{"a.ais"});
-        EXPECT_TRUE(session.IsGoneWithBackup("a.ais"));
-        EXPECT_TRUE(session.IsGoneWithBackup("A.AIS"));
-        EXPECT_FALSE(session.IsGoneWithBackup("b.ais"));
-        EXPECT_FALSE(session.IsGoneWithBackup("../a.ais"));
+        EXPECT_EQ(session.UnlistedCarsWithBackups(), Names{"a.ais"});
+        EXPECT_TRUE(session.IsUnlistedWithBackup("a.ais"));
+        EXPECT_TRUE(session.IsUnlistedWithBackup("A.AIS"));
+        EXPECT_FALSE(session.IsUnlistedWithBackup("b.ais"));
+        EXPECT_FALSE(session.IsUnlistedWithBackup("../a.ais"));
         EXPECT_EQ(session.BackupState("b.ais").kind, BackupLook::Kind::None);
         EXPECT_EQ(session.BackupState("c.ais").kind, BackupLook::Kind::Backup);
 

@@ -594,6 +594,46 @@ TEST(CliRestore, ACarWhoseFileIsGoneComesBackFromItsBackup)
 }
 
 
+// A car cut short (by a crash or another tool) stops the scan, but its whole
+// backup still brings it back, and so are the changed cars the scan never
+// reached; a car cut short without a backup is still told of.
+TEST(CliRestore, ACarCutShortComesBackFromItsBackupAndTheCarsAfterItToo)
+{
+    OneCar game;
+    game.AddCar("two.ais", CarBytes("Car two", 300, 2));
+    game.AddCar("three.ais", CarBytes("Car three", 300, 3));
+    ASSERT_EQ(RunCommand({"update", game.Folder(), "--mode", "sabotage", "--all"}).status, 0);
+    WriteBytes(game.Car("car1.ais"), Bytes(10, 'x'));
+
+    Result status = RunCommand({"status", game.Folder()});
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.err, "quendrix-cli: car1.ais: Read beyond end of file.\n");
+
+    Result named = RunCommand({"restore", game.Folder(), "three.ais"});
+    EXPECT_EQ(named.status, 1) << "the car the scan stopped at is still cut short";
+    EXPECT_EQ(named.out, "-\tthree.ais\tCar three\tno\n");
+    EXPECT_EQ(named.err, "quendrix-cli: car1.ais: Read beyond end of file.\n");
+    EXPECT_EQ(ReadBytes(game.Car("three.ais")), CarBytes("Car three", 300, 3));
+
+    Result all = RunCommand({"restore", game.Folder(), "--all"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    // In the order the folder lists them.
+    std::multiset<std::string> lines;
+    std::istringstream printed(all.out);
+    for (std::string line; std::getline(printed, line);) lines.insert(line);
+    EXPECT_EQ(lines, (std::multiset<std::string>{"-\tcar1.ais\tCar one\tno", "-\ttwo.ais\tCar two\tno"}));
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+    EXPECT_EQ(ReadBytes(game.Car("two.ais")), CarBytes("Car two", 300, 2));
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "three.ais", "two.ais"}));
+
+    // Without a backup, the restore can do nothing for it.
+    WriteBytes(game.Car("two.ais"), Bytes(10, 'x'));
+    Result none = RunCommand({"restore", game.Folder(), "--all"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "quendrix-cli: two.ais: Read beyond end of file.\n");
+}
+
 TEST(GamesCall, TakesNoArgumentsAndHasItsHelp)
 {
     for (const std::vector<std::string>& call :
