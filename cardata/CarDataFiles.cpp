@@ -352,6 +352,24 @@ const CarFolderSession& CarFolderSession::Holding(const std::string& name) const
     return *this;
 }
 
+const CarFolderSession& CarFolderSession::SideOfCar(const std::string& carFileName) const
+{
+    if (!copies_ || !Find(carFileName).empty()) return Holding(carFileName);
+    if (!copies_->Find(carFileName).empty()) return *copies_;
+    return Holding(BackupFileName(carFileName));
+}
+
+CarFolderSession& CarFolderSession::SideOfCar(const std::string& carFileName)
+{
+    return const_cast<CarFolderSession&>(static_cast<const CarFolderSession*>(this)->SideOfCar(carFileName));
+}
+
+const CarFolderSession* CarFolderSession::OtherSide(const CarFolderSession& side) const
+{
+    if (!copies_) return nullptr;
+    return &side == this ? copies_.get() : this;
+}
+
 Placing CarFolderSession::PlacingOf(const std::string& name) const
 {
     if (copies_ && !copies_->Find(name).empty()) return Placing::PerUser;

@@ -152,6 +152,13 @@ public:
     // they have one in any letter case, else this one.
     CarFolderSession& Holding(const std::string& name);
     const CarFolderSession& Holding(const std::string& name) const;
+    // The side of a car: the folder whose file the game reads for it (as
+    // Holding), or for a car gone from both folders, the one whose backup the
+    // game would read. A car's backup is the one on its side.
+    CarFolderSession& SideOfCar(const std::string& carFileName);
+    const CarFolderSession& SideOfCar(const std::string& carFileName) const;
+    // The other folder of the pair, null where there are no copies.
+    const CarFolderSession* OtherSide(const CarFolderSession& side) const;
     // Where that file lies, None where neither folder has the name.
     Placing PlacingOf(const std::string& name) const;
     // The entry that the game reads for a name (Find in the holding folder);

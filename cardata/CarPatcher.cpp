@@ -146,23 +146,42 @@ Placing PlacingOf(const BackupLook& look)
     return look.perUser ? Placing::PerUser : Placing::Real;
 }
 
-BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName)
+namespace {
+
+// What stands at the car's backup name in one folder of the pair.
+BackupLook LookOnSide(const CarFolderSession& folder, const CarFolderSession& side, const std::string& carFileName)
 {
     const std::string backupName = BackupFileName(carFileName);
-    const CarFolderSession& side = folder.Holding(backupName);
     const std::string backup = side.Find(backupName);
-    if (backup.empty()) return {};
-    const std::vector<std::string> twins = side.Twins(backup);
     BackupLook look;
-    if (!twins.empty()) {
-        look.kind = BackupLook::Kind::Twins;
-        look.name = backup;
-        look.other = twins.front();
-    } else {
-        look = LookAtEntry(side.PathOf(backup), backup, side.ListedKind(backup));
+    if (!backup.empty()) {
+        const std::vector<std::string> twins = side.Twins(backup);
+        if (!twins.empty()) {
+            look.kind = BackupLook::Kind::Twins;
+            look.name = backup;
+            look.other = twins.front();
+        } else {
+            look = LookAtEntry(side.PathOf(backup), backup, side.ListedKind(backup));
+        }
     }
-    look.perUser = &side != &folder;
+    look.perUser = look.kind != BackupLook::Kind::None && &side != &folder;
+    const CarFolderSession* other = folder.OtherSide(side);
+    look.otherSide = other && !other->Find(backupName).empty();
     return look;
+}
+
+// True where an entry of any kind stands at the path, a link too.
+bool Stands(const std::string& path)
+{
+    FileServices::EntryKind kind;
+    return FileServices::KindOf(path, kind, false) == 0;
+}
+
+}  // namespace
+
+BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName)
+{
+    return LookOnSide(folder, folder.SideOfCar(carFileName), carFileName);
 }
 
 BackupLook LookAtBackupPath(const std::string& backupPath)
@@ -174,12 +193,16 @@ BackupLook LookAtBackupPath(const std::string& backupPath)
 BackupLook LookAtBackup(const std::string& gameFolder, const std::string& carFileName)
 {
     const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder));
-    if (!copies.empty()) {
-        BackupLook look = LookAtBackupPath(copies + BackupFileName(carFileName));
-        look.perUser = look.kind != BackupLook::Kind::None;
-        if (look.perUser) return look;
-    }
-    return LookAtBackupPath(BackupFilePath(gameFolder, carFileName));
+    const std::string backupName = BackupFileName(carFileName);
+    const std::string real = BackupFilePath(gameFolder, carFileName);
+    if (copies.empty()) return LookAtBackupPath(real);
+    // The car's side, as CarFolderSession::SideOfCar tells it.
+    const bool copySide = Stands(copies + carFileName) ||
+                          (!Stands(CarFilePath(gameFolder, carFileName)) && Stands(copies + backupName));
+    BackupLook look = LookAtBackupPath(copySide ? copies + backupName : real);
+    look.perUser = copySide && look.kind != BackupLook::Kind::None;
+    look.otherSide = Stands(copySide ? real : copies + backupName);
+    return look;
 }
 
 std::string BackupLookWords(const BackupLook& look)
@@ -209,23 +232,28 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
     // Anything but a folder counts, so that a restore looks at it and says
     // what is wrong with it.
     const std::string backupName = BackupFileName(carFileName);
-    const CarFolderSession& side = folder.Holding(backupName);
-    const std::string backup = side.Find(backupName);
-    FileServices::EntryKind kind = FileServices::EntryKind::Unknown;
-    return !backup.empty() && side.Exact(backup, kind) && kind != FileServices::EntryKind::Folder;
+    const CarFolderSession& side = folder.SideOfCar(carFileName);
+    for (const CarFolderSession* at : {&side, folder.OtherSide(side)}) {
+        if (!at) continue;
+        const std::string backup = at->Find(backupName);
+        FileServices::EntryKind kind = FileServices::EntryKind::Unknown;
+        if (!backup.empty() && at->Exact(backup, kind) && kind != FileServices::EntryKind::Folder) return true;
+    }
+    return false;
 }
 
-BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carFileName)
+BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carFileName, const CarFolderSession* side)
 {
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
+    const CarFolderSession& at = side ? *side : folder.SideOfCar(carFileName);
     const std::string backupName = BackupFileName(carFileName);
     // Twins share the backup that is made beside them, in their own folder.
-    for (const std::string& twin : folder.Holding(carFileName).Twins(carFileName)) {
+    for (const std::string& twin : at.Twins(carFileName)) {
         if (IsCarFileName(twin))
             throw CarDataError("Its backup file name " + backupName + " is also that of the car " + twin +
                                " but for letter case; rename one of the two cars first");
     }
-    const BackupLook look = LookAtBackup(folder, carFileName);
+    const BackupLook look = LookOnSide(folder, at, carFileName);
     const std::string& backup = look.name;
     const std::string kept = " " + backup + " was left as it is and nothing was changed";
     switch (look.kind) {
@@ -264,8 +292,9 @@ std::string NoBackupMade(const std::string& carFileName, const CopyOutcome& outc
 void BackUp(CarFolderSession& folder, const std::string& carFileName, CopyBatch* batch, Kind& kind)
 {
     const BackupLook backup = CheckedBackup(folder, carFileName);
-    // The car that the game reads is changed, and a new backup goes beside it.
-    CarFolderSession& side = folder.Holding(carFileName);
+    // The car that the game reads is changed, and its own backup goes beside
+    // it, whatever the other side holds.
+    CarFolderSession& side = folder.SideOfCar(carFileName);
     side.RemoveLeftovers();
 
     kind = Kind::Unknown;
@@ -301,7 +330,7 @@ void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, Patc
 {
     Kind kind = Kind::Unknown;
     BackUp(folder, carFileName, nullptr, kind);
-    WritePatch(folder.Holding(carFileName), carFileName, kind, mode);
+    WritePatch(folder.SideOfCar(carFileName), carFileName, kind, mode);
 }
 
 std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
@@ -311,7 +340,7 @@ std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vect
     return InTwoSteps(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) { BackUp(folder, carFileNames[i], batch, kinds[i]); },
-        [&](std::size_t i) { WritePatch(folder.Holding(carFileNames[i]), carFileNames[i], kinds[i], mode); },
+        [&](std::size_t i) { WritePatch(folder.SideOfCar(carFileNames[i]), carFileNames[i], kinds[i], mode); },
         [&](std::size_t i, const CopyOutcome& outcome) { return NoBackupMade(carFileNames[i], outcome); },
         "The backups could not be put on disk", ", so the car was not changed");
 }

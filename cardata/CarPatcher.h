@@ -57,27 +57,34 @@ struct BackupLook {
     std::string other;  // Twins: the other backup
     int code = 0;       // Unreadable: the system's code
     bool perUser = false;  // what stands there is a per-user copy (CarFolderSession::Copies)
+    // Something stands at the backup name on the car's other side too: the
+    // backup of the other file, never taken for this one's.
+    bool otherSide = false;
 };
 // Where the backup of a look lies: None where there is nothing at the name.
 Placing PlacingOf(const BackupLook& look);
-// At the backup name that the game reads: among the per-user copies where
-// they have it, else in the car folder.
+// At the backup name on the car's own side (CarFolderSession::SideOfCar):
+// beside the file that the game reads, a per-user copy or the real file.
 BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName);
 // The same at a backup path, without a folder listing: no twins are seen.
 BackupLook LookAtBackupPath(const std::string& backupPath);
-// The same by paths for a game folder, the per-user copies (PerUserCopiesFolder)
-// first: for one car at a time without a hold.
+// The same by paths for a game folder and its per-user copies
+// (PerUserCopiesFolder): for one car at a time without a hold.
 BackupLook LookAtBackup(const std::string& gameFolder, const std::string& carFileName);
 // A few words for a look that finds no backup where a file stands ("backup is
 // not a plain file", "backup too short"); empty for None and Backup.
 std::string BackupLookWords(const BackupLook& look);
 
-// True when the car has a backup, that is, it was changed since its last restore.
+// True when the car has a backup, that is, it was changed since its last
+// restore: on its own side, or of the file on its other side, which a
+// restore then puts back.
 bool HasBackup(const std::string& gameFolder, const std::string& carFileName);
 bool HasBackup(const CarFolderSession& folder, const std::string& carFileName);
 
 // The checks that come before a car is changed or restored, shared with the
 // restore: the car folder exists, no other car shares the backup name, and
-// the entry at the backup name, if any, can be a backup (whose name, as on
-// disk, it then gives, an empty name when there is none). Each failure throws.
-BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carFileName);
+// the entry at the backup name on the car's side (or on side, where given),
+// if any, can be a backup (whose name, as on disk, it then gives, an empty
+// name when there is none). Each failure throws.
+BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carFileName,
+                         const CarFolderSession* side = nullptr);

@@ -220,6 +220,7 @@ CarState CarStateOf(const std::string& gameFolder, const std::string& carFileNam
     CarState state = StateWithBackup(carPath, look, backupPath);
     state.car = car;
     state.backup = PlacingOf(look);
+    state.otherBackup = look.otherSide;
     return state;
 }
 
@@ -233,6 +234,7 @@ CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileNa
     CarState state = StateWithBackup(carSide.PathOf(carFileName), look, backupSide.PathOf(look.name));
     state.car = &carSide != &folder ? Placing::PerUser : Placing::Real;
     state.backup = PlacingOf(look);
+    state.otherBackup = look.otherSide;
     return state;
 }
 
@@ -279,11 +281,14 @@ std::string WordsOfState(const CarState& state)
 }  // namespace
 
 // Where the files read were per-user copies, the texts say so.
-std::string CarStateText(const CarState& state) { return TextOfState(state) + PerUserNote(state.car, state.backup); }
+std::string CarStateText(const CarState& state)
+{
+    return TextOfState(state) + PerUserNote(state.car, state.backup, state.otherBackup);
+}
 
 std::string CarStateWords(const CarState& state)
 {
-    return WordsOfState(state) + PerUserNote(state.car, state.backup);
+    return WordsOfState(state) + PerUserNote(state.car, state.backup, state.otherBackup);
 }
 
 std::string CarTipText(const std::string& gameFolder, const std::string& carFileName)

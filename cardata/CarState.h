@@ -28,6 +28,8 @@ struct CarState {
     // told in the texts below.
     Placing car = Placing::Real;
     Placing backup = Placing::None;
+    // The other file of the pair has a backup of its own (BackupLook::otherSide).
+    bool otherBackup = false;
 };
 
 // Reads the car file and its backup once each, through the file services:

@@ -27,17 +27,14 @@ Placing PlacingOf(bool realFile, bool perUserCopy)
     return realFile ? Placing::Real : Placing::None;
 }
 
-RestorePlan PlanRestore(Placing car, Placing backup)
+std::string PerUserNote(Placing car, Placing backup, bool otherBackup)
 {
-    RestorePlan plan;
-    plan.intoPerUser = backup == Placing::PerUser;
-    plan.erasePerUserCar = backup == Placing::Real && car == Placing::PerUser;
-    return plan;
-}
-
-std::string PerUserNote(Placing car, Placing backup)
-{
-    if (car == Placing::PerUser) return backup == Placing::Real ? " (per-user copy of the car)" : " (per-user copy)";
-    if (backup == Placing::PerUser) return " (per-user copy of the backup)";
-    return {};
+    std::string note;
+    if (car == Placing::PerUser) note = "per-user copy";
+    else if (backup == Placing::PerUser) note = "per-user copy of the backup";
+    if (otherBackup) {
+        if (!note.empty()) note += "; ";
+        note += note.empty() ? "a per-user copy of a backup is there too" : "the real file has a backup too";
+    }
+    return note.empty() ? note : " (" + note + ")";
 }

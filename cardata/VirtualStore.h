@@ -26,19 +26,10 @@ std::string PerUserCopiesFolder(const std::string& folder);
 enum class Placing { None, Real, PerUser };
 Placing PlacingOf(bool realFile, bool perUserCopy);
 
-// What a restore does, by where the car and its backup lie: the backup's
-// bytes go back beside it (among the per-user copies when the backup is one,
-// a car made anew there where only the real car is), and where the backup is
-// the real file while a per-user copy of the car stands in front of the real
-// car, that copy goes afterwards, so that the game reads the restored car.
-struct RestorePlan {
-    bool intoPerUser = false;
-    bool erasePerUserCar = false;
-};
-RestorePlan PlanRestore(Placing car, Placing backup);
-
-// What a state or a backup column adds where per-user copies stand in: " (per-user
-// copy)" when the car (and its backup, if any) are per-user copies, "
-// (per-user copy of the car)" or " (per-user copy of the backup)" when only
-// one is; empty when the game reads the real files.
-std::string PerUserNote(Placing car, Placing backup);
+// What a state or a backup column adds where per-user copies stand in: "
+// (per-user copy)" when the car is one, " (per-user copy of the backup)" for
+// a car gone but for a per-user backup; with otherBackup, that the other file
+// of the pair has a backup of its own, which is not this one's: "
+// (per-user copy; the real file has a backup too)", " (a per-user copy of a
+// backup is there too)". Empty when the game reads the real files alone.
+std::string PerUserNote(Placing car, Placing backup, bool otherBackup = false);

@@ -18,7 +18,7 @@ std::string FieldText(const std::string& text) { return PrintableText(text); }
 std::string BackupColumn(const CarSession& session, const std::string& file)
 {
     const BackupLook look = session.BackupState(file);
-    const std::string note = PerUserNote(session.PlacingOf(file), PlacingOf(look));
+    const std::string note = PerUserNote(session.PlacingOf(file), PlacingOf(look), look.otherSide);
     if (look.kind == BackupLook::Kind::None) return "no" + note;
     if (look.kind == BackupLook::Kind::Backup) return "yes" + note;
     return BackupLookWords(look) + note;

@@ -42,38 +42,34 @@ TEST(VirtualStore, TheCopiesLieBelowTheStoreAtTheFullPathWithoutItsDrive)
     }
 }
 
-TEST(VirtualStore, ACopyStandsInAndTheRestoreGoesBackBesideTheBackup)
+TEST(VirtualStore, ACopyStandsInAndEachFileOfThePairIsToldWithItsOwnBackup)
 {
     using P = Placing;
+    EXPECT_EQ(PlacingOf(true, false), P::Real);
+    EXPECT_EQ(PlacingOf(true, true), P::PerUser);
+    EXPECT_EQ(PlacingOf(false, true), P::PerUser);
+    EXPECT_EQ(PlacingOf(false, false), P::None);
     const struct {
-        bool carReal, carCopy, backupReal, backupCopy;
         Placing car, backup;
+        bool otherBackup;
         const char* note;
-        bool intoPerUser, erasePerUserCar;
     } cases[] = {
-        {true, false, false, false, P::Real, P::None, "", false, false},
-        {true, false, true, false, P::Real, P::Real, "", false, false},
-        {true, true, false, false, P::PerUser, P::None, " (per-user copy)", false, false},
-        {false, true, false, true, P::PerUser, P::PerUser, " (per-user copy)", true, false},
-        {true, true, true, true, P::PerUser, P::PerUser, " (per-user copy)", true, false},
-        // The backup's folder takes the car back, a car made anew among the copies.
-        {true, false, false, true, P::Real, P::PerUser, " (per-user copy of the backup)", true, false},
-        {false, false, false, true, P::None, P::PerUser, " (per-user copy of the backup)", true, false},
-        // A real backup behind a per-user car: the copy goes, the real car is read again.
-        {true, true, true, false, P::PerUser, P::Real, " (per-user copy of the car)", false, true},
-        {false, true, true, false, P::PerUser, P::Real, " (per-user copy of the car)", false, true},
-        {false, false, true, false, P::None, P::Real, "", false, false},
+        {P::Real, P::None, false, ""},
+        {P::Real, P::Real, false, ""},
+        {P::None, P::Real, false, ""},
+        {P::PerUser, P::None, false, " (per-user copy)"},
+        {P::PerUser, P::PerUser, false, " (per-user copy)"},
+        {P::None, P::PerUser, false, " (per-user copy of the backup)"},
+        {P::Real, P::PerUser, false, " (per-user copy of the backup)"},
+        // The other file's backup is told, never taken for this one's.
+        {P::PerUser, P::None, true, " (per-user copy; the real file has a backup too)"},
+        {P::PerUser, P::PerUser, true, " (per-user copy; the real file has a backup too)"},
+        {P::Real, P::None, true, " (a per-user copy of a backup is there too)"},
+        {P::Real, P::Real, true, " (a per-user copy of a backup is there too)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.carReal << c.carCopy << c.backupReal << c.backupCopy);
-        const Placing car = PlacingOf(c.carReal, c.carCopy);
-        const Placing backup = PlacingOf(c.backupReal, c.backupCopy);
-        EXPECT_EQ(car, c.car);
-        EXPECT_EQ(backup, c.backup);
-        EXPECT_EQ(PerUserNote(car, backup), c.note);
-        const RestorePlan plan = PlanRestore(car, backup);
-        EXPECT_EQ(plan.intoPerUser, c.intoPerUser);
-        EXPECT_EQ(plan.erasePerUserCar, c.erasePerUserCar);
+        SCOPED_TRACE(c.note);
+        EXPECT_EQ(PerUserNote(c.car, c.backup, c.otherBackup), c.note);
     }
 }
 
@@ -147,8 +143,9 @@ TEST(PerUserCopies, TheCarsAndStatesAreThoseOfTheFilesTheGameReads)
         {"B.AIS", "original (per-user copy)"},
         {"b.ais", "original (per-user copy)"},
         {"c.ais", "original (per-user copy)"},
-        {"d.ais", "low (per-user copy of the backup)"},
-        {"e.ais", "sabotage (per-user copy of the car)"},
+        // Neither has a backup of its own: the other file's is told.
+        {"d.ais", "original (a per-user copy of a backup is there too)"},
+        {"e.ais", "original (per-user copy; the real file has a backup too)"},
         {"g.ais", "car unreadable (File not found) (per-user copy of the backup)"},
     };
     for (const auto& c : cases) EXPECT_EQ(CarStateText(CarStateOf(folder, c.car)), c.state) << c.car;
@@ -180,9 +177,10 @@ TEST(PerUserCopies, AnUpdatePatchesTheCarTheGameReadsWithItsBackupBesideIt)
         // A real car alone, as ever.
         EXPECT_EQ(ReadBytes(game.Car("a.ais")), Low(A));
         EXPECT_EQ(ReadBytes(game.Car("a.OLD")), A);
-        // A backup among the copies is the car's backup: none is made again.
+        // A backup among the copies is another file's: the real car gets its
+        // own before it changes, and the copies' stays as it was.
         EXPECT_EQ(ReadBytes(game.Car("d.ais")), Low(D));
-        EXPECT_FALSE(fs::exists(game.Car("d.OLD")));
+        EXPECT_EQ(ReadBytes(game.Car("d.OLD")), Low(D));
         EXPECT_EQ(ReadBytes(game.Copy("d.OLD")), D);
     }
 }
@@ -207,41 +205,79 @@ TEST(PerUserCopies, ARestoreLeavesTheGameReadingTheOriginalAndLosesNone)
         // Both among the copies: restored there.
         EXPECT_EQ(ReadBytes(game.Copy("B.AIS")), BCopy);
         EXPECT_EQ(ReadBytes(game.Car("b.ais")), B);
-        // A backup copy of a real car: the car is made again beside it, the
-        // real one left as it was.
+        // Each backup goes back into the file it was made from, beside it: a
+        // per-user backup of a real car's makes its copy again...
         EXPECT_EQ(ReadBytes(game.Copy("d.ais")), D);
         EXPECT_EQ(ReadBytes(game.Car("d.ais")), Low(D));
-        // A real backup behind a per-user car: the real car takes it back
-        // and the copy in front of it goes.
+        // ... and a real backup behind a per-user car goes into the real
+        // car, while the copy in front of it, of which there is no backup,
+        // keeps its bytes.
         EXPECT_EQ(ReadBytes(game.Car("e.ais")), E);
-        EXPECT_FALSE(fs::exists(game.Copy("e.ais")));
+        EXPECT_EQ(ReadBytes(game.Copy("e.ais")), Sabotage(E));
         // A gone car comes back beside its backup.
         EXPECT_EQ(ReadBytes(game.Copy("g.ais")), G);
-        EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"B.AIS", "c.ais", "d.ais", "g.ais"}));
+        EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"B.AIS", "c.ais", "d.ais", "e.ais", "g.ais"}));
         EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "d.ais", "e.ais"}));
 
         const CarFolderSession after(game.Game(), game.CopiesText());
-        for (const char* car : {"B.AIS", "d.ais", "g.ais"})
+        for (const char* car : {"B.AIS", "d.ais", "e.ais", "g.ais"})
             EXPECT_EQ(CarStateText(CarStateOf(after, car)), "original (per-user copy)") << car;
-        EXPECT_EQ(CarStateText(CarStateOf(after, "e.ais")), "original");
     }
 }
 
-TEST(PerUserCopies, ACopyInFrontOfTheRestoredCarThatStaysKeepsTheBackup)
+// Each file of a pair keeps its own backup: the update of the file the game
+// reads backs up that file, beside it, whatever the other side holds, and the
+// restore puts that file back, on its own side.
+TEST(PerUserCopies, EachFileOfThePairKeepsItsOwnBackup)
 {
-    CopiedGame game;
-    FillMixed(game);
-    TapOff tapOff;
-    const std::string copy = game.Copy("e.ais").string();
-    FileServices::SetTap([&](FileServices::Step step, const std::string& path, FileServices::Handle) {
-        return step == FileServices::Step::Erase && path == copy ? IoCode::SharingViolation : 0;
-    });
-    CarFolderSession folder(game.Game(), game.CopiesText());
-    EXPECT_EQ(ErrorOf([&] { RestoreCarFile(folder, "e.ais"); }),
-              "The per-user copy of the car could not be removed (I/O error 32: another program is using the "
-              "file), so its backup was kept");
-    EXPECT_EQ(ReadBytes(game.Car("e.OLD")), E);
-    EXPECT_EQ(ReadBytes(game.Copy("e.ais")), Sabotage(E));
+    const Bytes X = CarBytes("Copy of its own", 300, 8);
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in one batch" : "one car at a time");
+        CopiedGame game;
+        // The real car alone, with a backup only among the copies; a copy
+        // that differs from both its real car and that car's real backup.
+        game.AddCar("d.ais", D);
+        game.AddCopy("d.OLD", CarBytes("Old copy", 300, 9));
+        game.AddCar("e.ais", Low(E));
+        game.AddCar("e.OLD", E);
+        game.AddCopy("e.ais", X);
+        const std::vector<std::string> cars = {"d.ais", "e.ais"};
+        {
+            CarFolderSession folder(game.Game(), game.CopiesText());
+            if (batch) {
+                EXPECT_EQ(PatchCarFiles(folder, cars, PatchMode::EngineSabotage), std::vector<std::string>(2));
+            } else {
+                for (const std::string& car : cars) PatchCarFile(folder, car, PatchMode::EngineSabotage);
+            }
+        }
+        EXPECT_EQ(ReadBytes(game.Car("d.OLD")), D);
+        EXPECT_EQ(ReadBytes(game.Car("d.ais")), Sabotage(D));
+        EXPECT_EQ(ReadBytes(game.Copy("e.OLD")), X);
+        EXPECT_EQ(ReadBytes(game.Copy("e.ais")), Sabotage(X));
+        EXPECT_EQ(ReadBytes(game.Car("e.ais")), Low(E));
+        EXPECT_EQ(ReadBytes(game.Car("e.OLD")), E);
+        {
+            const CarFolderSession folder(game.Game(), game.CopiesText());
+            EXPECT_EQ(CarStateText(CarStateOf(folder, "d.ais")), "sabotage (a per-user copy of a backup is there too)");
+            EXPECT_EQ(CarStateText(CarStateOf(folder, "e.ais")),
+                      "sabotage (per-user copy; the real file has a backup too)");
+        }
+        {
+            CarFolderSession folder(game.Game(), game.CopiesText());
+            if (batch) {
+                EXPECT_EQ(RestoreCarFiles(folder, cars), std::vector<std::string>(2));
+            } else {
+                for (const std::string& car : cars) RestoreCarFile(folder, car);
+            }
+        }
+        EXPECT_EQ(ReadBytes(game.Car("d.ais")), D);
+        EXPECT_FALSE(fs::exists(game.Car("d.OLD")));
+        EXPECT_EQ(ReadBytes(game.Copy("d.OLD")), CarBytes("Old copy", 300, 9));
+        EXPECT_EQ(ReadBytes(game.Copy("e.ais")), X);
+        EXPECT_FALSE(fs::exists(game.Copy("e.OLD")));
+        EXPECT_EQ(ReadBytes(game.Car("e.ais")), Low(E));
+        EXPECT_EQ(ReadBytes(game.Car("e.OLD")), E);
+    }
 }
 
 TEST(PerUserCopies, JunkAmongTheCopiesIsRefusedAsInTheCarFolder)
@@ -251,7 +287,7 @@ TEST(PerUserCopies, JunkAmongTheCopiesIsRefusedAsInTheCarFolder)
         std::vector<std::pair<std::string, Bytes>> copies;
         const char* error;
     } cases[] = {
-        {"a short copy in front of a good real backup",
+        {"a short backup copy beside the car's copy, a good real backup behind",
          {{"a.OLD", Bytes(10, 1)}},
          "a.OLD is shorter than a car file's 30-byte name, so not a backup of the car; a.OLD was left as it is "
          "and nothing was changed"},
@@ -268,13 +304,15 @@ TEST(PerUserCopies, JunkAmongTheCopiesIsRefusedAsInTheCarFolder)
         CopiedGame game;
         game.AddCar("a.ais", Low(A));
         game.AddCar("a.OLD", A);
+        game.AddCopy("a.ais", Low(A));
         for (const auto& [name, bytes] : c.copies) game.AddCopy(name, bytes);
         CarFolderSession folder(game.Game(), game.CopiesText());
         EXPECT_EQ(ErrorOf([&] { PatchCarFile(folder, "a.ais", PatchMode::MediumSpeed); }), c.error);
         EXPECT_EQ(ErrorOf([&] { RestoreCarFile(folder, "a.ais"); }), c.error);
+        EXPECT_EQ(ReadBytes(game.Copy("a.ais")), Low(A));
         EXPECT_EQ(ReadBytes(game.Car("a.ais")), Low(A));
         EXPECT_EQ(ReadBytes(game.Car("a.OLD")), A);
-        EXPECT_EQ(Entries(game.Copies()).size(), c.copies.size());
+        EXPECT_EQ(Entries(game.Copies()).size(), c.copies.size() + 1);
     }
 }
 
