@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
@@ -278,6 +280,65 @@ TEST(PerUserCopies, EachFileOfThePairKeepsItsOwnBackup)
         EXPECT_EQ(ReadBytes(game.Car("e.ais")), Low(E));
         EXPECT_EQ(ReadBytes(game.Car("e.OLD")), E);
     }
+}
+
+// A batch that writes among the copies puts their data and then their names
+// on disk too, before the change that depends on them, as the copies may lie
+// on a file system of their own.
+TEST(PerUserCopies, ABatchAmongTheCopiesSyncsTheCopiesFolderBeforeItsSecondStep)
+{
+    using FileServices::Step;
+    CopiedGame game;
+    game.AddCopy("b.ais", B);
+    game.AddCopy("c.ais", C);
+    game.AddCar("a.ais", A);
+    const std::string copies = game.CopiesText();
+    TapOff tapOff;
+    // Each step with the folder it works in (the copies' or the car folder's),
+    // a write into a car counted as a step of its own.
+    constexpr Step CarWrite = Step::Opened;
+    std::vector<std::pair<Step, bool>> steps;
+    std::map<FileServices::Handle, std::string> opened;
+    FileServices::SetTap([&](Step step, const std::string& path, FileServices::Handle handle) {
+        const std::string at = path.empty() ? opened[handle] : path;
+        if (step == Step::Opened) {
+            opened[handle] = at;
+            return 0;
+        }
+        const bool amongCopies = at.compare(0, copies.size(), copies) == 0;
+        if (step == Step::Write && IsCarFileName(at)) step = CarWrite;
+        steps.emplace_back(step, amongCopies);
+        return 0;
+    });
+    const auto first = [&](Step step, bool amongCopies) {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i] == std::make_pair(step, amongCopies)) return i;
+        return steps.size();
+    };
+    const auto last = [&](Step step, bool amongCopies) {
+        for (std::size_t i = steps.size(); i-- > 0;)
+            if (steps[i] == std::make_pair(step, amongCopies)) return i;
+        return steps.size();
+    };
+    CarFolderSession folder(game.Game(), copies);
+    ASSERT_EQ(PatchCarFiles(folder, {"a.ais", "b.ais", "c.ais"}, PatchMode::LowSpeed), std::vector<std::string>(3));
+    const std::size_t data = first(Step::SyncBatch, true), names = first(Step::SyncFolder, true);
+    ASSERT_LT(names, steps.size()) << "the copies' names were never synced";
+    EXPECT_LT(last(Step::JoinBatch, true), data);
+    EXPECT_LT(data, first(Step::MoveNew, true));
+    EXPECT_LT(last(Step::MoveNew, true), names);
+    EXPECT_LT(names, first(CarWrite, true)) << "a copy was patched before its backup's name was on disk";
+    EXPECT_LT(first(Step::SyncFolder, false), first(CarWrite, false));
+    EXPECT_EQ(ReadBytes(game.Copy("b.OLD")), B);
+    EXPECT_EQ(ReadBytes(game.Copy("b.ais")), Low(B));
+
+    steps.clear();
+    ASSERT_EQ(RestoreCarFiles(folder, {"b.ais", "c.ais"}), std::vector<std::string>(2));
+    EXPECT_LT(first(Step::SyncBatch, true), first(Step::MoveOver, true));
+    EXPECT_LT(last(Step::MoveOver, true), first(Step::SyncFolder, true));
+    EXPECT_LT(first(Step::SyncFolder, true), first(Step::Erase, true));
+    EXPECT_EQ(ReadBytes(game.Copy("b.ais")), B);
+    EXPECT_FALSE(fs::exists(game.Copy("c.OLD")));
 }
 
 TEST(PerUserCopies, JunkAmongTheCopiesIsRefusedAsInTheCarFolder)

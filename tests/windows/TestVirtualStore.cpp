@@ -81,9 +81,9 @@ const Bytes Alpha = CarBytes("Alpha", 300, 1), Beta = CarBytes("Beta", 300, 2),
             Zeta = CarBytes("Zeta", 300, 7);
 
 // alpha.ais real alone; beta.ais real with a copy; delta.ais a copy alone;
-// gamma.ais real and patched, its backup a copy; epsilon.ais gone, its
-// backup a copy alone; zeta.ais real with its real backup, a patched copy in
-// front of it.
+// gamma.ais real and patched, a backup among the copies; epsilon.ais gone,
+// its backup a copy alone; zeta.ais real with its real backup, a patched copy
+// in front of it.
 void FillMixed(const StoredGame& game)
 {
     game.AddCar("alpha.ais", Alpha);
@@ -109,16 +109,16 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
               "1\talpha.ais\tAlpha\tno\n"
               "2\tbeta.ais\tBeta copy\tno (per-user copy)\n"
               "3\tdelta.ais\tDelta\tno (per-user copy)\n"
-              "4\tgamma.ais\tGamma\tyes (per-user copy of the backup)\n"
-              "5\tzeta.ais\tZeta\tyes (per-user copy of the car)\n");
+              "4\tgamma.ais\tGamma\tno (a per-user copy of a backup is there too)\n"
+              "5\tzeta.ais\tZeta\tno (per-user copy; the real file has a backup too)\n");
     const Result status = RunCommand({"status", game.Game()});
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_EQ(status.out,
               "1\talpha.ais\tAlpha\toriginal\n"
               "2\tbeta.ais\tBeta copy\toriginal (per-user copy)\n"
               "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
-              "4\tgamma.ais\tGamma\tlow (per-user copy of the backup)\n"
-              "5\tzeta.ais\tZeta\tsabotage (per-user copy of the car)\n");
+              "4\tgamma.ais\tGamma\toriginal (a per-user copy of a backup is there too)\n"
+              "5\tzeta.ais\tZeta\toriginal (per-user copy; the real file has a backup too)\n");
 
     // The copy is changed, its backup beside it; the real car stays.
     const Result update = RunCommand({"update", game.Game(), "--mode", "sabotage", "BETA.AIS"});
@@ -128,22 +128,24 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
     EXPECT_EQ(ReadBytes(game.Copy("beta.OLD")), BetaCopy);
     EXPECT_EQ(ReadBytes(game.Car("beta.ais")), Beta);
 
-    // Each restore leaves the game reading the original: beside a backup copy
-    // among the copies (the gone car too), and for a real backup in the car
-    // folder, where the copy in front of it goes.
+    // Each backup goes back into the file it was made from, beside it: among
+    // the copies (the gone car's too), and in the car folder for a real
+    // backup, where the copy in front of it, which has no backup, stays.
     const Result restore = RunCommand({"restore", game.Game(), "--all"});
     EXPECT_EQ(restore.status, 0) << restore.err;
     EXPECT_EQ(restore.out,
               "2\tbeta.ais\tBeta copy\tno (per-user copy)\n"
               "4\tgamma.ais\tGamma\tno (per-user copy)\n"
-              "5\tzeta.ais\tZeta\tno\n"
+              "5\tzeta.ais\tZeta\tno (per-user copy)\n"
               "-\tepsilon.ais\tEpsilon\tno (per-user copy)\n");
     EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), BetaCopy);
     EXPECT_EQ(ReadBytes(game.Copy("gamma.ais")), Gamma);
     EXPECT_EQ(ReadBytes(game.Copy("epsilon.ais")), Epsilon);
     EXPECT_EQ(ReadBytes(game.Car("zeta.ais")), Zeta);
+    EXPECT_EQ(ReadBytes(game.Copy("zeta.ais")), Patched(Zeta, "sabotage"));
     EXPECT_EQ(ReadBytes(game.Car("gamma.ais")), Patched(Gamma, "low"));
-    EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"beta.ais", "delta.ais", "epsilon.ais", "gamma.ais"}));
+    EXPECT_EQ(Entries(game.Copies()),
+              (std::set<std::string>{"beta.ais", "delta.ais", "epsilon.ais", "gamma.ais", "zeta.ais"}));
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"alpha.ais", "beta.ais", "gamma.ais", "zeta.ais"}));
 
     const Result after = RunCommand({"status", game.Game()});
@@ -153,7 +155,7 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
               "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
               "4\tepsilon.ais\tEpsilon\toriginal (per-user copy)\n"
               "5\tgamma.ais\tGamma\toriginal (per-user copy)\n"
-              "6\tzeta.ais\tZeta\toriginal\n");
+              "6\tzeta.ais\tZeta\toriginal (per-user copy)\n");
 }
 
 TEST(VirtualStoreCommands, AGoneCarWhoseBackupIsOnlyACopyIsRestoredByName)
@@ -210,8 +212,8 @@ TEST(VirtualStoreWindow, TheRowTipsAndTheButtonsWorkOnTheFilesTheGameReads)
     EXPECT_EQ(session.Rows()[1], "Beta copy");
     EXPECT_EQ(session.TipOfRow(0), "alpha.ais: not changed");
     EXPECT_EQ(session.TipOfRow(1), "beta.ais: not changed (per-user copy)");
-    EXPECT_EQ(session.TipOfRow(3), "gamma.ais: low speed driving (per-user copy of the backup)");
-    EXPECT_EQ(session.TipOfRow(4), "zeta.ais: engine sabotage (per-user copy of the car)");
+    EXPECT_EQ(session.TipOfRow(3), "gamma.ais: not changed (a per-user copy of a backup is there too)");
+    EXPECT_EQ(session.TipOfRow(4), "zeta.ais: not changed (per-user copy; the real file has a backup too)");
 
     session.Update(1, PatchMode::MediumSpeed);
     EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "medium"));
