@@ -14,6 +14,8 @@ struct SystemTexts {
     const char* gamesExample;
     // Where nothing was found, for the error of a search without games.
     const char* noGamesWhere;
+    // A call that names the game by hand, for that error.
+    const char* gameByHandExample;
     // What to do about a car folder that this user may not change, after
     // "this user may not change the car folder ...: ".
     const char* folderDeniedAdvice;

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -7,6 +8,7 @@
 #include "CarDataFiles.h"
 #include "CarModes.h"
 #include "Elevation.h"
+#include "GameSearch.h"
 #include "ErrorBox.h"
 #include "IoError.h"
 #include "JpegPicture.h"
@@ -132,6 +134,8 @@ TForm1::TForm1()
     OpenDialog1->Title = "Select the directory where NFS Porsche is located";
     OpenDialog1->Filter = "Porsche.exe|porsche.exe";
     OpenDialog1->FilterIndex = 1;
+    // The games the search finds, one click away, as a prefix's folders are hidden.
+    OpenDialog1->FindPlaces = [](const std::atomic<bool>& cancel) { return FindGames(&cancel).games; };
 
     ApplyTabOrder();
     OnCreate = [this](platform::TObject* sender) { FormCreate(sender); };
