@@ -45,8 +45,8 @@ struct Start {
 
 // Breadth first over all the root's folders at once, so that when the budget
 // runs out the shallow games of every folder are found.
-void Walk(const std::string& root, int depth, GameSearchBudget& budget, GameSearchResult& result,
-          std::set<std::string>& seen)
+void Walk(const std::string& root, int depth, bool otherFolders, GameSearchBudget& budget,
+          GameSearchResult& result, std::set<std::string>& seen)
 {
     std::vector<sys::Entry> entries;
     if (!budget.List(root, entries)) return;
@@ -60,7 +60,10 @@ void Walk(const std::string& root, int depth, GameSearchBudget& budget, GameSear
         // The system's own folder holds no game and many folders; links at
         // the root lead elsewhere (a Wine prefix's users folder to the home).
         if (entry.link || SameIgnoringCase(entry.name, "Windows")) continue;
-        level.push_back({sys::Join(root, entry.name), HoldsGames(entry.name) ? depth : GameSearchOtherDepth});
+        if (HoldsGames(entry.name))
+            level.push_back({sys::Join(root, entry.name), depth});
+        else if (otherFolders)
+            level.push_back({sys::Join(root, entry.name), GameSearchOtherDepth});
     }
     for (int down = 0; !level.empty(); ++down) {
         std::vector<Start> next;
@@ -132,7 +135,7 @@ GameSearchResult FindGamesIn(const GameSearchPlaces& places, int depth, GameSear
         if (budget.List(folder, entries) && HoldsGame(entries)) Found(folder, result, seen);
     for (const std::string& root : places.driveRoots) {
         if (budget.Spent()) break;
-        Walk(root, depth, budget, result, seen);
+        Walk(root, depth, places.otherFolders, budget, result, seen);
     }
     budget.Tell(result);
     return result;

@@ -18,11 +18,12 @@
 constexpr int GameSearchDepth = 4;
 // Below any other folder of a drive root: drive_c/Porsche and drive_c/NFS/Porsche.
 constexpr int GameSearchOtherDepth = 1;
-// The most folders one search looks at: about a second on a home's disk
-// with its folders in the cache.
+// The most folders one search looks at: half a second on a home's disk with
+// its folders in the cache, well under a second on a busy machine.
 constexpr std::size_t GameSearchFolders = 50000;
-// The longest the whole search takes, for disks slower than that.
-constexpr std::chrono::milliseconds GameSearchTime{900};
+// The longest the whole search takes, for disks far slower than that (a
+// home on the network, a cold spinning disk).
+constexpr std::chrono::milliseconds GameSearchTime{2000};
 
 struct GameSearchResult {
     std::vector<std::string> games;  // the game folders, without a separator at the end
@@ -89,14 +90,19 @@ struct GameSearchPlaces {
     // Heroic (its folders and those its settings name) and of Steam's Proton
     // in every Steam library; on Windows the root folder of every fixed drive.
     std::vector<std::string> driveRoots;
+    // Whether the roots' other folders are searched too: in a prefix's
+    // drive_c, yes; on a Windows drive, whose root holds the system's and the
+    // users' folders (and under Wine one drive is the whole Linux file
+    // system), no.
+    bool otherFolders = true;
 };
 // Each place only once; the looks spent on finding them come from the budget.
 GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget);
 
 // The games in the install folders, then under each drive root: in a root,
 // its Program Files folders (any letter case, "Program Files (x86)" too),
-// Games and GOG Games down to depth, and every other folder but Windows down
-// to GameSearchOtherDepth. Folders it may not read are passed by; linked
+// Games and GOG Games down to depth, and, where the places say so, every other
+// folder but Windows down to GameSearchOtherDepth. Folders it may not read are passed by; linked
 // folders below a root are not followed.
 GameSearchResult FindGamesIn(const GameSearchPlaces& places, int depth, GameSearchBudget& budget);
 // FindGamesIn for drive roots only, within the given bounds.

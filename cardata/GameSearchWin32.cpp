@@ -97,6 +97,7 @@ void InstallLocations(HKEY root, REGSAM view, GameSearchBudget& budget, std::vec
 GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget)
 {
     GameSearchPlaces places;
+    places.otherFolders = false;
     // Both views: a 32-bit installer's entries lie in the 32-bit one, whichever program reads them.
     const REGSAM views[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
     std::vector<std::string> named;

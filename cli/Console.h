@@ -8,7 +8,8 @@
 struct SystemTexts {
     // Windows programs answer /? as well as --help.
     bool slashQuestionIsHelp;
-    // Where games searches, as the end of "the Program Files folders of".
+    // Where games searches, as the end of "the Program Files, Games and GOG
+    // Games folders of".
     const char* gamePlaces;
     // A call that hands the first game found to list, for the games help.
     const char* gamesExample;
