@@ -65,6 +65,36 @@ std::string WithoutQuotes(std::string path)
     return path;
 }
 
+// A program's InstallLocation, its variables expanded; false when it has none.
+bool InstallLocation(HKEY uninstall, const wchar_t* program, REGSAM view, std::wstring& location)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(uninstall, program, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    DWORD type = 0, bytes = 0;
+    bool ok = RegQueryValueExW(key, L"InstallLocation", nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+              (type == REG_SZ || type == REG_EXPAND_SZ) && bytes >= sizeof(wchar_t) && bytes < 65536;
+    std::wstring value;
+    if (ok) {
+        // Room for a terminating zero that the value may lack.
+        value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+        ok = RegQueryValueExW(key, L"InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                              &bytes) == ERROR_SUCCESS;
+        value.resize(std::wcslen(value.c_str()));
+    }
+    RegCloseKey(key);
+    if (!ok || value.empty()) return false;
+    if (type == REG_EXPAND_SZ) {
+        const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
+        if (length == 0) return false;
+        location.assign(length, L'\0');
+        if (ExpandEnvironmentStringsW(value.c_str(), location.data(), length) == 0) return false;
+        location.resize(std::wcslen(location.c_str()));
+    } else {
+        location = std::move(value);
+    }
+    return true;
+}
+
 // The InstallLocation of every program listed under one root and view.
 void InstallLocations(HKEY root, REGSAM view, GameSearchBudget& budget, std::vector<std::string>& folders)
 {
@@ -76,16 +106,8 @@ void InstallLocations(HKEY root, REGSAM view, GameSearchBudget& budget, std::vec
         const LONG status = RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS) break;
         if (status != ERROR_SUCCESS) continue;  // a name too long for any program's key
-        DWORD bytes = 0;
-        // REG_EXPAND_SZ comes back with its variables expanded.
-        const DWORD types = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
-        if (RegGetValueW(uninstall, name, L"InstallLocation", types, nullptr, nullptr, &bytes) != ERROR_SUCCESS ||
-            bytes < sizeof(wchar_t))
-            continue;
-        std::wstring value(bytes / sizeof(wchar_t), L'\0');
-        if (RegGetValueW(uninstall, name, L"InstallLocation", types, nullptr, value.data(), &bytes) != ERROR_SUCCESS)
-            continue;
-        value.resize(std::wcslen(value.c_str()));
+        std::wstring value;
+        if (!InstallLocation(uninstall, name, view, value)) continue;
         std::string folder = WithoutQuotes(WindowsText::Utf8(value));
         if (!folder.empty()) folders.push_back(std::move(folder));
     }
