@@ -52,7 +52,13 @@ public:
     PlacesSearch(QFileDialog* dialog, TOpenDialog::PlacesFinder finder) : QObject(dialog), dialog_(dialog)
     {
         thread_ = std::thread([this, finder = std::move(finder)] {
-            std::vector<std::string> found = finder(cancel_);
+            std::vector<std::string> found;
+            try {
+                found = finder(cancel_);
+            } catch (...) {
+                // The dialog's own places are all there is then: nothing to offer.
+                return;
+            }
             QStringList places;
             for (const std::string& place : found) places << QFile::decodeName(place.c_str());
             // Queued to the dialog's thread; dropped if this object is gone by then.
