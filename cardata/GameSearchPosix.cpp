@@ -1,9 +1,12 @@
-// The game search on Linux: the drive_c folders of the Wine prefixes.
+// The game search on Linux: the drive_c folders of the Wine prefixes, the
+// launchers' among them.
 
 #include "GameSearch.h"
+#include "LauncherFiles.h"
 #include "LetterCase.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -89,15 +92,32 @@ const char* const PrefixPatterns[] = {
     ".wine",
     ".local/share/wineprefixes/*",                                // winetricks
     "Games/*",                                                    // Lutris
+    "Games/Heroic/Prefixes/default/*",                            // Heroic
+    "Games/Heroic/Prefixes/*",                                    // Heroic before 2.9
     ".var/app/*/data/wineprefixes/*",                             // Flatpak launchers
     ".local/share/bottles/bottles/*",                             // Bottles
     ".var/app/com.usebottles.bottles/data/bottles/bottles/*",     // Bottles, Flatpak
     ".PlayOnLinux/wineprefix/*",                                  // PlayOnLinux
     ".cxoffice/*",                                                // CrossOver
-    ".steam/steam/steamapps/compatdata/*/pfx",                    // Steam's Proton
-    ".local/share/Steam/steamapps/compatdata/*/pfx",
-    ".var/app/com.valvesoftware.Steam/data/Steam/steamapps/compatdata/*/pfx",
 };
+
+// Heroic's settings, which name the prefixes it made elsewhere: one file per
+// game, and the defaults.
+const char* const HeroicSettings[] = {
+    ".config/heroic",
+    ".var/app/com.heroicgameslauncher.hgl/config/heroic",
+};
+
+// The Steam installations; each lists its libraries, itself among them.
+const char* const SteamFolders[] = {
+    ".steam/steam",
+    ".local/share/Steam",
+    ".var/app/com.valvesoftware.Steam/data/Steam",
+    ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+};
+
+// Settings files are small; anything larger is no settings file.
+constexpr off_t SettingsSizeLimit = 4 * 1024 * 1024;
 
 bool IsFolder(const std::string& path)
 {
@@ -105,8 +125,33 @@ bool IsFolder(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A regular file's text; false when it is none, cannot be read or is too large.
+bool ReadSettings(const std::string& path, std::string& text, GameSearchBudget& budget)
+{
+    text.clear();
+    if (!budget.Take()) return false;
+    // O_NONBLOCK: a FIFO under the name does not hold the search.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= SettingsSizeLimit;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        ok = text.size() <= static_cast<std::size_t>(SettingsSizeLimit);
+    }
+    close(fd);
+    return ok;
+}
+
 // The folders a pattern names below base, in name order.
-std::vector<std::string> Expand(const std::string& base, const std::string& pattern)
+std::vector<std::string> Expand(const std::string& base, const std::string& pattern, GameSearchBudget& budget)
 {
     std::vector<std::string> folders{base};
     std::size_t start = 0;
@@ -116,17 +161,15 @@ std::vector<std::string> Expand(const std::string& base, const std::string& patt
         const std::string part = pattern.substr(start, end - start);
         start = end + 1;
         std::vector<std::string> next;
+        std::vector<sys::Entry> entries;
         for (const std::string& folder : folders) {
             if (part != "*") {
                 if (IsFolder(sys::Join(folder, part))) next.push_back(sys::Join(folder, part));
                 continue;
             }
-            std::vector<sys::Entry> entries;
-            if (!sys::ListFolder(folder, entries)) continue;
-            std::set<std::string> names;
+            if (!budget.List(folder, entries)) continue;
             for (const sys::Entry& entry : entries)
-                if (entry.folder) names.insert(entry.name);
-            for (const std::string& name : names) next.push_back(sys::Join(folder, name));
+                if (entry.folder) next.push_back(sys::Join(folder, entry.name));
         }
         folders.swap(next);
     }
@@ -134,35 +177,81 @@ std::vector<std::string> Expand(const std::string& base, const std::string& patt
 }
 
 // A prefix's drive_c, whatever its letter case; empty when it has none.
-std::string DriveC(const std::string& prefix)
+std::string DriveC(const std::string& prefix, GameSearchBudget& budget)
 {
     std::vector<sys::Entry> entries;
-    if (!sys::ListFolder(prefix, entries)) return {};
-    std::string found;
-    for (const sys::Entry& entry : entries) {
-        if (!entry.folder || !SameIgnoringCase(entry.name, "drive_c")) continue;
-        if (found.empty() || entry.name < found) found = entry.name;
+    if (!budget.List(prefix, entries)) return {};
+    for (const sys::Entry& entry : entries)
+        if (entry.folder && SameIgnoringCase(entry.name, "drive_c")) return sys::Join(prefix, entry.name);
+    return {};
+}
+
+// The prefixes that Heroic's settings name, and the folders in each that
+// has no drive_c of its own (the defaults name the folder of the prefixes).
+void HeroicNamed(const std::string& home, GameSearchBudget& budget, std::vector<std::string>& prefixes)
+{
+    for (const char* settings : HeroicSettings) {
+        const std::string folder = sys::Join(home, settings);
+        std::vector<std::string> files{sys::Join(folder, "config.json")};
+        std::vector<sys::Entry> entries;
+        if (budget.List(sys::Join(folder, "GamesConfig"), entries))
+            for (const sys::Entry& entry : entries)
+                if (entry.regular && EndsIgnoringCase(entry.name, ".json"))
+                    files.push_back(sys::Join(sys::Join(folder, "GamesConfig"), entry.name));
+        std::string text;
+        for (const std::string& file : files) {
+            if (!ReadSettings(file, text, budget)) continue;
+            for (std::string& prefix : HeroicWinePrefixes(text)) {
+                if (prefix.empty() || prefix[0] != '/') continue;
+                prefixes.push_back(prefix);
+                if (!IsFolder(sys::Join(prefix, "drive_c")))
+                    for (std::string& inner : Expand(prefix, "*", budget)) prefixes.push_back(std::move(inner));
+            }
+        }
     }
-    return found.empty() ? std::string() : sys::Join(prefix, found);
+}
+
+// The Proton prefixes of every Steam library that a Steam installation lists.
+void SteamPrefixes(const std::string& home, GameSearchBudget& budget, std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> libraries;
+    for (const char* steam : SteamFolders) {
+        const std::string folder = sys::Join(home, steam);
+        libraries.push_back(folder);
+        std::string text;
+        for (const char* list : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"})
+            if (ReadSettings(sys::Join(folder, list), text, budget))
+                for (std::string& library : SteamLibraryPaths(text))
+                    if (!library.empty() && library[0] == '/') libraries.push_back(std::move(library));
+    }
+    std::set<std::string> seen;
+    for (const std::string& library : libraries) {
+        if (!IsFolder(library) || !seen.insert(sys::Identity(library)).second) continue;
+        for (std::string& prefix : Expand(library, "steamapps/compatdata/*/pfx", budget))
+            prefixes.push_back(std::move(prefix));
+    }
 }
 
 }  // namespace
 
-std::vector<std::string> GameSearchRoots()
+GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget)
 {
     std::vector<std::string> prefixes;
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) prefixes.emplace_back(prefix);
     const std::string home = HomeFolder();
     if (!home.empty()) {
         for (const char* pattern : PrefixPatterns)
-            for (std::string& prefix : Expand(home, pattern)) prefixes.push_back(std::move(prefix));
+            for (std::string& prefix : Expand(home, pattern, budget)) prefixes.push_back(std::move(prefix));
+        HeroicNamed(home, budget, prefixes);
+        SteamPrefixes(home, budget, prefixes);
     }
 
-    std::vector<std::string> roots;
-    std::set<std::string> seen;
+    GameSearchPlaces places;
+    std::set<std::string> seenPrefixes, seenRoots;
     for (const std::string& prefix : prefixes) {
-        std::string driveC = DriveC(prefix);
-        if (!driveC.empty() && seen.insert(sys::Identity(driveC)).second) roots.push_back(driveC);
+        if (!seenPrefixes.insert(sys::Identity(prefix)).second) continue;
+        std::string driveC = DriveC(prefix, budget);
+        if (!driveC.empty() && seenRoots.insert(sys::Identity(driveC)).second) places.driveRoots.push_back(driveC);
     }
-    return roots;
+    return places;
 }

@@ -1,4 +1,5 @@
-// The game search on Windows: the root folders of the fixed drives.
+// The game search on Windows: the install folders of the installed programs
+// and the root folders of the fixed drives.
 
 #include "GameSearch.h"
 #include "LetterCase.h"
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <set>
 
 namespace GameSearchSystem {
 
@@ -51,15 +53,88 @@ std::string Identity(const std::string& folder)
 
 }  // namespace GameSearchSystem
 
-std::vector<std::string> GameSearchRoots()
+namespace {
+
+// Where Windows lists the installed programs, for the machine and for this user.
+const wchar_t UninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+std::string WithoutQuotes(std::string path)
 {
-    std::vector<std::string> roots;
+    // Some installers write the folder in quotes, as on a command line.
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    return path;
+}
+
+// A program's InstallLocation, its variables expanded; false when it has none.
+bool InstallLocation(HKEY uninstall, const wchar_t* program, REGSAM view, std::wstring& location)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(uninstall, program, 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) return false;
+    DWORD type = 0, bytes = 0;
+    bool ok = RegQueryValueExW(key, L"InstallLocation", nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
+              (type == REG_SZ || type == REG_EXPAND_SZ) && bytes >= sizeof(wchar_t) && bytes < 65536;
+    std::wstring value;
+    if (ok) {
+        // Room for a terminating zero that the value may lack.
+        value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
+        ok = RegQueryValueExW(key, L"InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                              &bytes) == ERROR_SUCCESS;
+        value.resize(std::wcslen(value.c_str()));
+    }
+    RegCloseKey(key);
+    if (!ok || value.empty()) return false;
+    if (type == REG_EXPAND_SZ) {
+        const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
+        if (length == 0) return false;
+        location.assign(length, L'\0');
+        if (ExpandEnvironmentStringsW(value.c_str(), location.data(), length) == 0) return false;
+        location.resize(std::wcslen(location.c_str()));
+    } else {
+        location = std::move(value);
+    }
+    return true;
+}
+
+// The InstallLocation of every program listed under one root and view.
+void InstallLocations(HKEY root, REGSAM view, GameSearchBudget& budget, std::vector<std::string>& folders)
+{
+    HKEY uninstall = nullptr;
+    if (RegOpenKeyExW(root, UninstallKey, 0, KEY_READ | view, &uninstall) != ERROR_SUCCESS) return;
+    wchar_t name[256];
+    for (DWORD index = 0; budget.Take(); ++index) {
+        DWORD length = sizeof name / sizeof name[0];
+        const LONG status = RegEnumKeyExW(uninstall, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS) continue;  // a name too long for any program's key
+        std::wstring value;
+        if (!InstallLocation(uninstall, name, view, value)) continue;
+        std::string folder = WithoutQuotes(WindowsText::Utf8(value));
+        if (!folder.empty()) folders.push_back(std::move(folder));
+    }
+    RegCloseKey(uninstall);
+}
+
+}  // namespace
+
+GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget)
+{
+    GameSearchPlaces places;
+    places.otherFolders = false;
+    // Both views: a 32-bit installer's entries lie in the 32-bit one, whichever program reads them.
+    const REGSAM views[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+    std::vector<std::string> named;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+        for (REGSAM view : views) InstallLocations(root, view, budget, named);
+    std::set<std::string> seen;
+    for (std::string& folder : named)
+        if (seen.insert(GameSearchSystem::Identity(folder)).second) places.installFolders.push_back(std::move(folder));
+
     const DWORD drives = GetLogicalDrives();
     for (int letter = 0; letter < 26; ++letter) {
         if (!(drives & (DWORD(1) << letter))) continue;
         const std::string root = std::string(1, static_cast<char>('A' + letter)) + ":\\";
         // Removable, network and optical drives may be slow or ask for a disc.
-        if (GetDriveTypeA(root.c_str()) == DRIVE_FIXED) roots.push_back(root);
+        if (GetDriveTypeA(root.c_str()) == DRIVE_FIXED) places.driveRoots.push_back(root);
     }
-    return roots;
+    return places;
 }

@@ -245,11 +245,13 @@ const std::vector<CommandHelp>& Commands()
         {Command::Games, "games", "usage: quendrix-cli games",
          {Lines("Prints the game folders found on this computer, one a line: the folders\n"
                 "holding Porsche.exe (any letter case) up to four folders below the\n"
-                "Program Files folders of\n"),
+                "Program Files, Games and GOG Games folders of\n"),
           {Piece::GamePlaces},
           Lines("No car file is read. Folders that may not be read are passed by, and\n"
-                "the search stops within a second, saying so on standard error.\n"
-                "Each line is a GAME for the other commands:\n"),
+                "the search stops after a set number of folders (about half a second)\n"
+                "or two seconds at most on a slow disk, saying so on standard error.\n"
+                "When it finds nothing, name the game folder yourself. Each line is a\n"
+                "GAME for the other commands:\n"),
           {Piece::GamesExample}, Lines("Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n")}},
         {Command::None, nullptr,
          "usage: quendrix-cli list GAME\n"

@@ -8,12 +8,15 @@
 struct SystemTexts {
     // Windows programs answer /? as well as --help.
     bool slashQuestionIsHelp;
-    // Where games searches, as the end of "the Program Files folders of".
+    // Where games searches, as the end of "the Program Files, Games and GOG
+    // Games folders of".
     const char* gamePlaces;
     // A call that hands the first game found to list, for the games help.
     const char* gamesExample;
     // Where nothing was found, for the error of a search without games.
     const char* noGamesWhere;
+    // A call that names the game by hand, for that error.
+    const char* gameByHandExample;
     // What to do about a car folder that this user may not change, after
     // "this user may not change the car folder ...: ".
     const char* folderDeniedAdvice;

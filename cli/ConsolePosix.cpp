@@ -3,11 +3,14 @@
 const SystemTexts ThisSystem = {
     false,
     "  the Wine prefixes: $WINEPREFIX, ~/.wine, ~/.local/share/wineprefixes/*,\n"
-    "  ~/Games/* (Lutris), ~/.var/app/*/data/wineprefixes/*, the bottles of\n"
-    "  Bottles and CrossOver, ~/.PlayOnLinux/wineprefix/* and Steam's Proton\n"
-    "  prefixes.\n",
+    "  ~/Games/* (Lutris), Heroic's (~/Games/Heroic/Prefixes/default/* and\n"
+    "  those its settings name), ~/.var/app/*/data/wineprefixes/*, the bottles\n"
+    "  of Bottles and CrossOver, ~/.PlayOnLinux/wineprefix/* and the Proton\n"
+    "  prefixes of every Steam library that Steam lists (Flatpak Steam too);\n"
+    "  there also in every other folder of drive_c but windows, or one below it.\n",
     "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n",
     "the Wine prefixes",
+    "  quendrix-cli list \"$HOME/.wine/drive_c/GOG Games/Porsche\"\n",
     "run it as a user who may, or give this user the right to write the folder",
 };
 

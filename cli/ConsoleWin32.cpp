@@ -7,9 +7,11 @@
 
 const SystemTexts ThisSystem = {
     true,
-    "  every fixed drive.\n",
+    "  every fixed drive, and the install folders that the installed\n"
+    "  programs name (InstallLocation in the registry's Uninstall keys).\n",
     "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n",
-    "the fixed drives",
+    "the fixed drives and the installed programs' folders",
+    "  quendrix-cli list \"C:\\Program Files (x86)\\EA GAMES\\Porsche\"\n",
     "run it from a prompt started as administrator, or give this user the right to write the folder",
 };
 

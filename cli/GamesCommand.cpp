@@ -7,6 +7,9 @@ int GamesCommand(const Call&, std::ostream& out, std::ostream& err)
     const GameSearchResult result = FindGames();
     for (const std::string& game : result.games) out << game << '\n';
     out.flush();
+    if (result.budgetSpent)
+        err << "quendrix-cli: the search stopped after looking at " << result.foldersLooked
+            << " folders; games in the folders not yet searched are missing\n";
     if (result.timedOut)
         err << "quendrix-cli: the search stopped at its time limit (" << GameSearchTime.count()
             << " ms); games in the folders not yet searched are missing\n";
@@ -15,8 +18,9 @@ int GamesCommand(const Call&, std::ostream& out, std::ostream& err)
         return ExitCarFailed;
     }
     if (result.games.empty()) {
-        err << "quendrix-cli: no Porsche.exe found under the Program Files folders of " << ThisSystem.noGamesWhere
-            << "\n";
+        err << "quendrix-cli: no Porsche.exe found in " << ThisSystem.noGamesWhere
+            << "; name the game folder (or its Porsche.exe) yourself, for example:\n"
+            << ThisSystem.gameByHandExample;
         return ExitCarFailed;
     }
     return ExitDone;

@@ -4,9 +4,11 @@
 // need not exist, one file at a time. The toolkit shows its own dialog
 // (qt/OpenDialog.cpp, win32/OpenDialog.cpp); tests answer in the user's place.
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Events.h"
 
@@ -23,6 +25,13 @@ public:
     std::string Filter;       // "Porsche.exe|porsche.exe": description, then patterns split by ";"
     int FilterIndex = 1;
     std::string InitialDir;   // empty: the working directory
+    // Folders to offer beside the dialog's own places, one click away, for
+    // where the file lies in a folder the dialog hides. Called on another
+    // thread while the dialog shows; cancel is raised once the dialog no
+    // longer waits for the answer. The Qt dialog offers them in its side
+    // bar; the Windows dialog shows the system's own places only.
+    using PlacesFinder = std::function<std::vector<std::string>(const std::atomic<bool>& cancel)>;
+    PlacesFinder FindPlaces;
     // The full path of the chosen file once Execute has answered true, as
     // the file services spell it.
     std::string FileName;

@@ -41,3 +41,19 @@ for i in $(seq -w 1 1000); do
 done
 "$bench/startup_driver" 15 "demo game (6 cars)" "$bench/startup_window $work/demo/Porsche.exe" "$bench/bare_window"
 "$bench/startup_driver" 15 "1000 cars" "$bench/startup_window $work/cars1000/Porsche.exe" "$bench/bare_window"
+
+# The open dialog with the game search for its side bar against the same
+# dialog without it, in a home of 100,000 folders where the search looks (in
+# memory where the system has it: a disk takes minutes to remove them).
+echo
+echo "The open dialog until its first paint, then the window: with the game search against without it (median of 15 runs each):"
+home_base=$work
+[ -d /dev/shm ] && [ -w /dev/shm ] && home_base=$(mktemp -d /dev/shm/quendrix-bench.XXXXXX)
+home=$home_base/home
+for i in $(seq 200); do mkdir -p "$home/.wine/drive_c/Program Files/Vendor$i"/app{1..250}; done
+for i in $(seq 100); do mkdir -p "$home/.wine/drive_c/Games/g$i"/d{1..250}; done
+for i in $(seq 100); do mkdir -p "$home/.wine/drive_c/users/player/AppData/x$i"/{1..150}; done
+for i in $(seq 40); do mkdir -p "$home/Games/p$i/drive_c/Program Files"/x{1..250}; done
+HOME=$home "$bench/startup_driver" 15 "dialog, home of 100,000 folders" \
+  "$bench/startup_window --dialog $work/demo/Porsche.exe" "$bench/startup_window --dialog-without-search $work/demo/Porsche.exe"
+[ "$home_base" != "$work" ] && rm -rf "$home_base"

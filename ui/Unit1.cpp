@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -8,6 +9,7 @@
 #include "CarModes.h"
 #include "Elevation.h"
 #include "ErrorBox.h"
+#include "GameSearch.h"
 #include "IoError.h"
 #include "JpegPicture.h"
 #include "QuendrixVersion.h"
@@ -132,6 +134,8 @@ TForm1::TForm1()
     OpenDialog1->Title = "Select the directory where NFS Porsche is located";
     OpenDialog1->Filter = "Porsche.exe|porsche.exe";
     OpenDialog1->FilterIndex = 1;
+    // The games the search finds, one click away, as a prefix's folders are hidden.
+    OpenDialog1->FindPlaces = [](const std::atomic<bool>& cancel) { return FindGames(&cancel).games; };
 
     ApplyTabOrder();
     OnCreate = [this](platform::TObject* sender) { FormCreate(sender); };

@@ -4,6 +4,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QUrl>
+
+#include <thread>
 
 #include "Controls.h"
 #include "Placement.h"
@@ -41,6 +44,49 @@ protected:
     }
 };
 
+// Runs the dialog's places finder on a thread of its own, so that the dialog
+// shows at once, and adds what it finds to the side bar when it is done.
+// Belongs to the dialog, which waits for the thread when it goes.
+class PlacesSearch : public QObject {
+public:
+    PlacesSearch(QFileDialog* dialog, TOpenDialog::PlacesFinder finder) : QObject(dialog), dialog_(dialog)
+    {
+        thread_ = std::thread([this, finder = std::move(finder)] {
+            std::vector<std::string> found;
+            try {
+                found = finder(cancel_);
+            } catch (...) {
+                // The dialog's own places are all there is then: nothing to offer.
+                return;
+            }
+            QStringList places;
+            for (const std::string& place : found) places << QFile::decodeName(place.c_str());
+            // Queued to the dialog's thread; dropped if this object is gone by then.
+            QMetaObject::invokeMethod(this, [this, places] { Offer(places); }, Qt::QueuedConnection);
+        });
+    }
+    ~PlacesSearch() override
+    {
+        cancel_ = true;
+        thread_.join();
+    }
+
+private:
+    void Offer(const QStringList& places)
+    {
+        QList<QUrl> urls = dialog_->sidebarUrls();
+        for (const QString& place : places) {
+            const QUrl url = QUrl::fromLocalFile(place);
+            if (!urls.contains(url)) urls << url;
+        }
+        dialog_->setSidebarUrls(urls);
+    }
+
+    QFileDialog* dialog_;
+    std::atomic<bool> cancel_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 TOpenDialog::TOpenDialog(TForm* owner)
@@ -76,6 +122,7 @@ std::unique_ptr<QFileDialog> CreateDialog(const TOpenDialog& settings)
     if (settings.FilterIndex >= 1 && settings.FilterIndex <= filters.size())
         dialog->selectNameFilter(filters[settings.FilterIndex - 1]);
     dialog->installEventFilter(new DialogPlacer(dialog.get()));
+    if (settings.FindPlaces) new PlacesSearch(dialog.get(), settings.FindPlaces);
     return dialog;
 }
 

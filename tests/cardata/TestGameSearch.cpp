@@ -1,11 +1,13 @@
 // The walk of the game search on real folders: which folders count as games,
-// how deep it goes, and that its time bound holds.
+// how deep it goes, that its bounds hold; and the launchers' files it reads.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "GameSearch.h"
+#include "LauncherFiles.h"
 #include "TestSupport.h"
 
 namespace {
@@ -23,7 +25,12 @@ TEST(GameSearch, FindsTheFoldersHoldingPorscheExeUnderEachProgramFilesFolder)
     Touch(c.Path() / "PROGRAM FILES (X86)" / "NFS" / "PORSCHE.EXE");
     Touch(c.Path() / "Program Files" / "a" / "b" / "c" / "d" / "porsche.exe");      // four down: found
     Touch(c.Path() / "Program Files" / "a" / "b" / "c" / "d" / "e" / "Porsche.exe");  // five: too deep
-    Touch(c.Path() / "Games" / "Porsche" / "Porsche.exe");                              // not Program Files
+    Touch(c.Path() / "Games" / "EA" / "Porsche" / "Porsche.exe");                      // Games: as deep
+    Touch(c.Path() / "GOG Games" / "NFS Porsche" / "Porsche.exe");
+    Touch(c.Path() / "NFS5" / "Porsche.exe");                                             // any folder
+    Touch(c.Path() / "Old" / "Porsche" / "Porsche.exe");                                  // and one below
+    Touch(c.Path() / "Old" / "Disc" / "Porsche" / "Porsche.exe");                         // not two
+    Touch(c.Path() / "windows" / "Porsche.exe");                                          // not the system's
     Touch(c.Path() / "Porsche.exe");
     fs::create_directories(c.Path() / "Program Files" / "Fake" / "Porsche.exe");       // a folder
     Touch(c.Path() / "Program Files" / "Other" / "Porsche.exe.lnk");
@@ -44,13 +51,18 @@ TEST(GameSearch, FindsTheFoldersHoldingPorscheExeUnderEachProgramFilesFolder)
 
     const GameSearchResult found = FindGamesUnder({c.Text(), Text(d.Path())}, 4, std::chrono::seconds(10));
     EXPECT_FALSE(found.timedOut);
-    // Root by root, Program Files folders by name, the shallow games first.
+    // Root by root, the shallow games first; at one depth the Program Files
+    // folders first, then the others by name.
     const std::vector<std::string> expected{
+        Text(c.Path() / "NFS5"),
         Text(c.Path() / "PROGRAM FILES (X86)" / "NFS"),
+        Text(c.Path() / "GOG Games" / "NFS Porsche"),
+        Text(c.Path() / "Old" / "Porsche"),
         Text(c.Path() / "Program Files" / "EA GAMES" / "Porsche"),
 #ifndef _WIN32
         Text(c.Path() / "Program Files" / "Odd" / "Linked"),
 #endif
+        Text(c.Path() / "Games" / "EA" / "Porsche"),
         Text(c.Path() / "Program Files" / "a" / "b" / "c" / "d"),
         Text(d.Path() / "Program Files"),
     };
@@ -91,6 +103,98 @@ TEST(GameSearch, TheTimeBoundEndsTheWalkAndSaysSo)
                        4, std::chrono::seconds(10));
     EXPECT_FALSE(passed.timedOut);
     EXPECT_EQ(passed.games, std::vector<std::string>{Text(c.Path() / "Program Files" / "Porsche")});
+}
+
+TEST(GameSearch, TheFolderBudgetEndsTheSearchWithTheShallowGamesFoundAndSaysSo)
+{
+    TempFolder c;
+    // Looked at: the root, Program Files, Games, then their folders.
+    Touch(c.Path() / "Program Files" / "Shallow" / "Porsche.exe");
+    Touch(c.Path() / "Games" / "Shallow" / "Porsche.exe");
+    for (int i = 0; i < 20; ++i) fs::create_directories(c.Path() / "Program Files" / ("f" + std::to_string(i)) / "x");
+    Touch(c.Path() / "Program Files" / "Deep" / "Game" / "Porsche.exe");
+
+    const GameSearchResult all = FindGamesUnder({c.Text()}, 4, std::chrono::seconds(10), 1000);
+    EXPECT_FALSE(all.budgetSpent);
+    EXPECT_EQ(all.games.size(), 3u);
+    // The root, Program Files and Games, and their 22 and 1 folders: the
+    // shallow games are found, the deeper one is not.
+    const GameSearchResult cut = FindGamesUnder({c.Text()}, 4, std::chrono::seconds(10), 26);
+    EXPECT_TRUE(cut.budgetSpent);
+    EXPECT_FALSE(cut.timedOut);
+    EXPECT_EQ(cut.foldersLooked, 26u);
+    EXPECT_EQ(cut.games, (std::vector<std::string>{Text(c.Path() / "Program Files" / "Shallow"),
+                                                   Text(c.Path() / "Games" / "Shallow")}));
+    // With exactly what it needs it is done and says nothing.
+    const GameSearchResult exact = FindGamesUnder({c.Text()}, 4, std::chrono::seconds(10), all.foldersLooked);
+    EXPECT_FALSE(exact.budgetSpent);
+    EXPECT_EQ(exact.games, all.games);
+}
+
+TEST(GameSearch, ACancelEndsTheSearchAtOnce)
+{
+    TempFolder c;
+    Touch(c.Path() / "Program Files" / "Porsche" / "Porsche.exe");
+    const std::atomic<bool> cancel{true};
+    GameSearchBudget budget(GameSearchFolders, std::chrono::seconds(10), &cancel);
+    GameSearchPlaces places;
+    places.driveRoots = {c.Text()};
+    const GameSearchResult found = FindGamesIn(places, 4, budget);
+    EXPECT_TRUE(found.games.empty());
+    EXPECT_EQ(found.foldersLooked, 0u);
+    EXPECT_TRUE(budget.Spent());
+}
+
+TEST(LauncherFiles, SteamLibraryPathsFromLibraryFoldersVdf)
+{
+    struct Case {
+        const char* what;
+        const char* vdf;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"today's file, two libraries",
+         "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/player/.local/share/Steam\"\n"
+         "\t\t\"label\"\t\t\"\"\n\t\t\"contentid\"\t\t\"4478823736271485226\"\n\t\t\"totalsize\"\t\t\"0\"\n"
+         "\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"428312347\"\n\t\t\t\"1493710\"\t\t\"1172556536\"\n\t\t}\n\t}\n"
+         "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/mnt/Second Disk/SteamLibrary\"\n\t\t\"label\"\t\t\"Games\"\n"
+         "\t\t\"apps\"\n\t\t{\n\t\t\t\"2357570\"\t\t\"45367896123\"\n\t\t}\n\t}\n}\n",
+         {"/home/player/.local/share/Steam", "/mnt/Second Disk/SteamLibrary"}},
+        {"the older file: numbered values in the top block",
+         "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1627214960\"\n\t\"ContentStatsID\"\t\t"
+         "\"-2145185713548474034\"\n\t\"1\"\t\t\"/media/games/SteamLibrary\"\n\t\"2\"\t\t\"/srv/steam\"\n}\n",
+         {"/media/games/SteamLibrary", "/srv/steam"}},
+        {"escapes, a Windows library, comments, a condition, bare words",
+         "// written by Steam\nlibraryfolders {\n \"0\" { \"PATH\" \"D:\\\\Steam\\\\Library\" [$WIN32]\n"
+         " \"label\" \"say \\\"hi\\\"\" }\n \"1\" { path /opt/steam }\n}\n",
+         {"D:\\Steam\\Library", "/opt/steam"}},
+        {"cut short inside a string: the libraries before it",
+         "\"libraryfolders\" { \"0\" { \"path\" \"/a\" } \"1\" { \"path\" \"/b", {"/a"}},
+        {"unbalanced braces and an empty path", "}} \"libraryfolders\" { \"0\" { \"path\" \"\" } } } }", {}},
+        {"not a vdf at all", "\x7f" "ELF\x02\x01\x01", {}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SteamLibraryPaths(c.vdf), c.paths);
+    }
+}
+
+TEST(LauncherFiles, HeroicWinePrefixesFromItsSettings)
+{
+    // A game's settings file and the defaults, as Heroic writes them.
+    const std::string game =
+        "{\n  \"Quail\": {\n    \"autoInstallDxvk\": true,\n    \"winePrefix\": "
+        "\"/home/player/Games/Heroic/Prefixes/NFS \\u00e9dition\",\n    \"wineVersion\": {\n"
+        "      \"bin\": \"/usr/bin/wine\",\n      \"name\": \"Wine Default\"\n    }\n  },\n"
+        "  \"version\": \"v0\",\n  \"explicit\": true\n}\n";
+    EXPECT_EQ(HeroicWinePrefixes(game),
+              std::vector<std::string>{"/home/player/Games/Heroic/Prefixes/NFS \xc3\xa9" "dition"});
+    const std::string defaults = "{\"defaultSettings\":{\"note\":\"winePrefix\",\"winePrefix\":\"\\/mnt\\/wine\\\\x\","
+                                 "\"winePrefix\":7,\"defaultInstallPath\":\"/home/player/Games/Heroic\"}}";
+    EXPECT_EQ(HeroicWinePrefixes(defaults), std::vector<std::string>{"/mnt/wine\\x"});
+    EXPECT_EQ(HeroicWinePrefixes("{\"winePrefix\": \"/cut"), std::vector<std::string>{});
+    EXPECT_EQ(HeroicWinePrefixes(""), std::vector<std::string>{});
 }
 
 #ifdef _WIN32

@@ -1,8 +1,11 @@
 // quendrix-cli games on a home folder of our own making: Wine prefixes where
-// the launchers put them, in other letter cases, with a folder that may not
-// be read and a tree deeper than the search goes.
+// the launchers put them (Heroic's, Steam's in every library), in other
+// letter cases, with a folder that may not be read, a tree deeper than the
+// search goes and one larger than it looks at.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "CliRun.h"
 
@@ -11,6 +14,8 @@ namespace {
 using namespace clirun;
 
 void Touch(const fs::path& file) { WriteBytes(file, {}); }
+
+void WriteText(const fs::path& file, const std::string& text) { WriteBytes(file, Bytes(text.begin(), text.end())); }
 
 // Readable by the ordinary user the program runs as.
 void OpenToAll(const fs::path& folder)
@@ -53,9 +58,8 @@ TEST_F(Games, FindsTheGamesInThePrefixesOfWineAndTheLaunchersInAnyLetterCase)
     Touch(home.Path() / ".local/share/wineprefixes/deep/drive_c/Program Files/a/b/c/d/e/Porsche.exe");
     Touch(home.Path() / ".local/share/wineprefixes/deep/drive_c/Program Files/z/Porsche.exe");
     Touch(home.Path() / ".var/app/org.example.Launcher/data/wineprefixes/nfs/drive_c/Program Files/NFS/Porsche.exe");
-    // Not games: a folder of that name, a game outside Program Files, a prefix without drive_c.
+    // Not games: a folder of that name, a prefix without drive_c.
     fs::create_directories(home.Path() / ".wine/drive_c/Program Files/Fake/Porsche.exe");
-    Touch(home.Path() / ".wine/drive_c/Games/Porsche/Porsche.exe");
     Touch(home.Path() / "Games/notaprefix/Program Files/Porsche/Porsche.exe");
 
     Result r = RunGames();
@@ -67,6 +71,100 @@ TEST_F(Games, FindsTheGamesInThePrefixesOfWineAndTheLaunchersInAnyLetterCase)
                          Home(".local/share/wineprefixes/deep/drive_c/Program Files/a/b/c/d") + "\n" +
                          Home("Games/nfs-porsche/DRIVE_C/PROGRAM FILES (X86)/Electronic Arts/NFS Porsche") + "\n" +
                          Home(".var/app/org.example.Launcher/data/wineprefixes/nfs/drive_c/Program Files/NFS") + "\n");
+}
+
+TEST_F(Games, FindsTheGamesOutsideProgramFilesAndInHeroicsAndEverySteamLibrarysPrefixes)
+{
+    // drive_c itself: Games and GOG Games, as deep as Program Files; any other
+    // folder and one below it.
+    Touch(home.Path() / ".wine/drive_c/Games/EA/Porsche/Porsche.exe");
+    Touch(home.Path() / ".wine/drive_c/GOG Games/Need for Speed Porsche/porsche.exe");
+    Touch(home.Path() / ".wine/drive_c/NFS/Porsche/Porsche.exe");
+    Touch(home.Path() / ".wine/drive_c/NFS5/Porsche.exe");
+    // Heroic's own folder of prefixes, and a prefix elsewhere that a game's settings name.
+    Touch(home.Path() / "Games/Heroic/Prefixes/default/Need for Speed/drive_c/GOG Games/NFS5/Porsche.exe");
+    const fs::path named = elsewhere.Path() / "heroic prefix";
+    Touch(named / "drive_c/Program Files (x86)/NFS5/Porsche.exe");
+    WriteText(home.Path() / ".config/heroic/GamesConfig/1207658890.json",
+              "{\n  \"1207658890\": {\n    \"winePrefix\": \"" + named.string() + "\",\n    \"wineVersion\": {}\n  }\n}\n");
+    // Native Steam lists a library on a second disk; Flatpak Steam has its own.
+    const fs::path library = elsewhere.Path() / "Second Disk/SteamLibrary";
+    Touch(library / "steamapps/compatdata/1040/pfx/drive_c/Program Files (x86)/EA GAMES/Porsche/Porsche.exe");
+    Touch(home.Path() / ".local/share/Steam/steamapps/compatdata/2020/pfx/drive_c/Games/Porsche/Porsche.exe");
+    WriteText(home.Path() / ".local/share/Steam/steamapps/libraryfolders.vdf",
+              "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + Home(".local/share/Steam") +
+                  "\"\n\t\t\"apps\"\n\t\t{\n\t\t}\n\t}\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
+                  "\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"1040\"\t\t\"1000\"\n\t\t}\n\t}\n}\n");
+    // ~/.steam/steam is a link to the same Steam: its prefixes count once.
+    fs::create_directories(home.Path() / ".steam");
+    fs::create_directory_symlink(home.Path() / ".local/share/Steam", home.Path() / ".steam/steam");
+    Touch(home.Path() / ".var/app/com.valvesoftware.Steam/data/Steam/steamapps/compatdata/3030/pfx/drive_c/"
+                        "Program Files/Porsche/Porsche.exe");
+    // Two folders below a folder that is not one for games is too deep.
+    Touch(home.Path() / ".wine/drive_c/users/player/Desktop/Porsche/Porsche.exe");
+
+    Result r = RunGames();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    // Prefix by prefix; in each, the shallower games first.
+    EXPECT_EQ(r.out, Home(".wine/drive_c/NFS5") + "\n" + Home(".wine/drive_c/GOG Games/Need for Speed Porsche") +
+                         "\n" + Home(".wine/drive_c/NFS/Porsche") + "\n" +
+                         Home(".wine/drive_c/Games/EA/Porsche") + "\n" +
+                         Home("Games/Heroic/Prefixes/default/Need for Speed/drive_c/GOG Games/NFS5") + "\n" +
+                         (named / "drive_c/Program Files (x86)/NFS5").string() + "\n" +
+                         Home(".steam/steam/steamapps/compatdata/2020/pfx/drive_c/Games/Porsche") + "\n" +
+                         (library / "steamapps/compatdata/1040/pfx/drive_c/Program Files (x86)/EA GAMES/Porsche")
+                             .string() +
+                         "\n" +
+                         Home(".var/app/com.valvesoftware.Steam/data/Steam/steamapps/compatdata/3030/pfx/drive_c/"
+                              "Program Files/Porsche") +
+                         "\n");
+}
+
+// A home in memory where the system has one: the tens of thousands of
+// folders that the search stops in are removed there in a moment, on a disk
+// in minutes.
+class MemoryHome {
+public:
+    MemoryHome()
+    {
+        std::error_code none;
+        const fs::path base = fs::is_directory("/dev/shm", none) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "quendrix-home-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+        if (!path_.empty()) OpenToAll(path_);
+    }
+    ~MemoryHome()
+    {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    MemoryHome(const MemoryHome&) = delete;
+    MemoryHome& operator=(const MemoryHome&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST_F(Games, ManyFoldersEndTheSearchWithTheShallowGamesFoundAndSayHowMany)
+{
+    MemoryHome big;
+    ASSERT_FALSE(big.Path().empty());
+    // More folders below Program Files than the search looks at, and a game
+    // above them and one below them.
+    const fs::path programFiles = big.Path() / ".wine/drive_c/Program Files";
+    Touch(programFiles / "Porsche/Porsche.exe");
+    for (int i = 0; i < 260; ++i)
+        for (int j = 0; j < 200; ++j)
+            fs::create_directories(programFiles / ("app" + std::to_string(i)) / ("part" + std::to_string(j)));
+    Touch(programFiles / "app0/part0/Porsche/Porsche.exe");
+
+    Result r = RunGames({{"HOME", big.Path().string()}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, (programFiles / "Porsche").string() + "\n");
+    EXPECT_EQ(r.err, "quendrix-cli: the search stopped after looking at 50000 folders; games in the folders not "
+                     "yet searched are missing\n");
 }
 
 TEST_F(Games, FoldersThatMayNotBeReadArePassedBy)
@@ -116,7 +214,9 @@ TEST_F(Games, NoGameFoundIsToldOnStandardErrorWithExitStatusOne)
     Result r = RunGames();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "quendrix-cli: no Porsche.exe found under the Program Files folders of the Wine prefixes\n");
+    EXPECT_EQ(r.err, "quendrix-cli: no Porsche.exe found in the Wine prefixes; name the game folder (or its "
+                     "Porsche.exe) yourself, for example:\n"
+                     "  quendrix-cli list \"$HOME/.wine/drive_c/GOG Games/Porsche\"\n");
 
     // Without a home folder at all.
     Result homeless = RunGames({{"HOME", (home.Path() / "missing").string()}});

@@ -6,12 +6,19 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 
 #include "IoError.h"
 #include "Placement.h"
 #include "QtApplication.h"
 #include "QtOpenDialog.h"
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -105,6 +112,58 @@ TEST(OpenDialog, RealDialogOpensInTheWorkingFolderAndListsOnlyPorscheExe)
     for (const char* name : {"porsche.exe", "Porsche.exe", "PORSCHE.EXE"}) EXPECT_TRUE(matcher.match(name).hasMatch()) << name;
     for (const char* name : {"porsche.exe.bak", "porsche1.exe", "setup.exe"})
         EXPECT_FALSE(matcher.match(name).hasMatch()) << name;
+}
+
+TEST(OpenDialog, TheFoldersFoundWhileItShowsJoinItsOwnPlacesInTheSideBar)
+{
+    namespace fs = testsupport::fs;
+    testsupport::TempFolder games;
+    const std::string first = (games.Path() / "Program Files/EA GAMES/Porsche").string();
+    const std::string second = (games.Path() / "GOG Games/NFS Porsche").string();
+    fs::create_directories(first);
+    fs::create_directories(second);
+    platform::TOpenDialog settings;
+    settings.Title = "Select the directory where NFS Porsche is located";
+    std::atomic<bool> asked{false};
+    settings.FindPlaces = [&](const std::atomic<bool>&) {
+        asked = true;
+        return std::vector<std::string>{first, second, first};
+    };
+    const QList<QUrl> own = platform::CreateDialog(platform::TOpenDialog())->sidebarUrls();
+    std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(settings);
+    // The dialog does not wait for the search: it is there at once, with its own places.
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
+    QElapsedTimer waited;
+    waited.start();
+    while (dialog->sidebarUrls().size() == own.size() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(asked);
+    QList<QUrl> expected = own;
+    expected << QUrl::fromLocalFile(QString::fromStdString(first)) << QUrl::fromLocalFile(QString::fromStdString(second));
+    EXPECT_EQ(dialog->sidebarUrls(), expected);
+}
+
+TEST(OpenDialog, ADialogThatClosesEndsItsSearchAndWaitsForIt)
+{
+    platform::TOpenDialog settings;
+    std::atomic<bool> cancelled{false}, finished{false};
+    settings.FindPlaces = [&](const std::atomic<bool>& cancel) {
+        // A search that runs until the dialog goes.
+        while (!cancel) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cancelled = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        finished = true;
+        return std::vector<std::string>{"/nowhere"};
+    };
+    std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(settings);
+    const QList<QUrl> own = dialog->sidebarUrls();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->sidebarUrls(), own);
+    dialog.reset();
+    // Gone only once the search has ended: nothing is left running on it.
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(finished);
+    QCoreApplication::processEvents();
 }
 
 TEST(OpenDialog, AnswererStandsInForTheUser)
