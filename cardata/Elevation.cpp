@@ -33,7 +33,7 @@ Elevator& ElevatorInPlace()
 
 bool Offers(const Facts& facts)
 {
-    if (!facts.accessDenied) return false;
+    if (!facts.accessDenied || facts.readOnlyVolume) return false;
     if (!facts.systemElevates || facts.elevated) return false;
     return facts.belowProtectedRoot || facts.rightsDenyWriting;
 }
@@ -50,8 +50,39 @@ bool OffersFor(const std::string& failure, const std::string& carFolder)
         const FolderFacts folder = RuleInPlace() ? RuleInPlace()(carFolder) : FolderFactsOf(carFolder);
         facts.belowProtectedRoot = folder.belowProtectedRoot;
         facts.rightsDenyWriting = folder.rightsDenyWriting;
+        facts.readOnlyVolume = folder.readOnlyVolume;
     }
     return Offers(facts);
+}
+
+Bar BarOf(const FolderFacts& folder)
+{
+    if (folder.readOnlyVolume) return Bar::ReadOnlyVolume;
+    return folder.rightsDenyWriting ? Bar::Rights : Bar::None;
+}
+
+Bar BarOfFolder(const std::string& folder)
+{
+    // The volume first: on Windows the rights take a trial file, which a
+    // read-only volume refuses as well.
+    if (FileServices::OnReadOnlyVolume(folder)) return Bar::ReadOnlyVolume;
+    return FileServices::DeniesWriting(folder) ? Bar::Rights : Bar::None;
+}
+
+std::string BarText(Bar bar, const std::string& folder, Reader reader)
+{
+    if (bar == Bar::None) return {};
+    const char* who = reader == Reader::Window ? "This user" : "this user";
+    return std::string(who) + " may not change the car folder \"" + folder + "\": " + Remedy(bar, reader);
+}
+
+std::string AdviceFor(const std::string& failure, const std::string& carFolder, const std::string& shownFolder,
+                      Reader reader)
+{
+    // Only a refused change costs the looks at the folder.
+    if (!IsRefusedChange(failure)) return {};
+    const FolderFacts folder = RuleInPlace() ? RuleInPlace()(carFolder) : FolderFactsOf(carFolder);
+    return BarText(BarOf(folder), shownFolder, reader);
 }
 
 std::string Question(const std::string& folder)
@@ -100,7 +131,8 @@ FolderFacts FolderFactsOf(const std::string& carFolder)
     std::string full;
     if (FileServices::FullPath(carFolder, full) != 0) full = carFolder;
     facts.belowProtectedRoot = IsBelowProtectedRoot(WithoutLongPrefix(full), ProtectedRoots());
-    facts.rightsDenyWriting = FileServices::DeniesWriting(carFolder);
+    facts.readOnlyVolume = FileServices::OnReadOnlyVolume(carFolder);
+    facts.rightsDenyWriting = !facts.readOnlyVolume && FileServices::DeniesWriting(carFolder);
     return facts;
 }
 

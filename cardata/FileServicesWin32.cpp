@@ -816,6 +816,20 @@ bool DeniesWriting(const std::string& folder)
     return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+bool OnReadOnlyVolume(const std::string& folder)
+{
+    std::wstring wide;
+    if (WidePath(folder, wide) != 0) return false;
+    // The root of the volume that holds the folder, a mounted folder's too;
+    // room for a relative path made full.
+    std::wstring root(wide.size() + MAX_PATH + 2, L'\0');
+    if (!GetVolumePathNameW(wide.c_str(), root.data(), static_cast<DWORD>(root.size()))) return false;
+    root.resize(wcslen(root.c_str()));
+    DWORD flags = 0;
+    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
+    return (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
 {
     FILETIME written;

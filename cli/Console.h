@@ -14,9 +14,6 @@ struct SystemTexts {
     const char* gamesExample;
     // Where nothing was found, for the error of a search without games.
     const char* noGamesWhere;
-    // What to do about a car folder that this user may not change, after
-    // "this user may not change the car folder ...: ".
-    const char* folderDeniedAdvice;
 };
 extern const SystemTexts ThisSystem;
 

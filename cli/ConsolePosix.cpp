@@ -8,7 +8,6 @@ const SystemTexts ThisSystem = {
     "  prefixes.\n",
     "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n",
     "the Wine prefixes",
-    "run it as a user who may, or give this user the right to write the folder",
 };
 
 // A terminal takes the bytes as they are.

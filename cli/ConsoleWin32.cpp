@@ -10,7 +10,6 @@ const SystemTexts ThisSystem = {
     "  every fixed drive.\n",
     "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n",
     "the fixed drives",
-    "run it from a prompt started as administrator, or give this user the right to write the folder",
 };
 
 // The names go out as UTF-8, which a Windows console shows as such only while
