@@ -61,13 +61,22 @@ Bar BarOf(const FolderFacts& folder)
     return folder.rightsDenyWriting ? Bar::Rights : Bar::None;
 }
 
-Bar BarOfFolder(const std::string& folder)
+namespace {
+
+// The facts that tell whether this user may write a folder at all.
+FolderFacts WritingFactsOf(const std::string& folder)
 {
+    FolderFacts facts;
     // The volume first: on Windows the rights take a trial file, which a
     // read-only volume refuses as well.
-    if (FileServices::OnReadOnlyVolume(folder)) return Bar::ReadOnlyVolume;
-    return FileServices::DeniesWriting(folder) ? Bar::Rights : Bar::None;
+    facts.readOnlyVolume = FileServices::OnReadOnlyVolume(folder);
+    facts.rightsDenyWriting = !facts.readOnlyVolume && FileServices::DeniesWriting(folder);
+    return facts;
 }
+
+}  // namespace
+
+Bar BarOfFolder(const std::string& folder) { return BarOf(WritingFactsOf(folder)); }
 
 std::string BarText(Bar bar, const std::string& folder, Reader reader)
 {
@@ -127,12 +136,10 @@ std::string FailureText(unsigned long code, const std::string& systemWords)
 
 FolderFacts FolderFactsOf(const std::string& carFolder)
 {
-    FolderFacts facts;
+    FolderFacts facts = WritingFactsOf(carFolder);
     std::string full;
     if (FileServices::FullPath(carFolder, full) != 0) full = carFolder;
     facts.belowProtectedRoot = IsBelowProtectedRoot(WithoutLongPrefix(full), ProtectedRoots());
-    facts.readOnlyVolume = FileServices::OnReadOnlyVolume(carFolder);
-    facts.rightsDenyWriting = !facts.readOnlyVolume && FileServices::DeniesWriting(carFolder);
     return facts;
 }
 
