@@ -820,14 +820,15 @@ bool OnReadOnlyVolume(const std::string& folder)
 {
     std::wstring wide;
     if (WidePath(folder, wide) != 0) return false;
-    // The root of the volume that holds the folder, a mounted folder's too;
-    // room for a relative path made full.
-    std::wstring root(wide.size() + MAX_PATH + 2, L'\0');
-    if (!GetVolumePathNameW(wide.c_str(), root.data(), static_cast<DWORD>(root.size()))) return false;
-    root.resize(wcslen(root.c_str()));
+    // The volume asked through a handle to the folder, for its flags alone:
+    // its label would take reading the device, which a standard user may not.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     DWORD flags = 0;
-    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) return false;
-    return (flags & FILE_READ_ONLY_VOLUME) != 0;
+    const bool known = GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) != 0;
+    CloseHandle(handle);
+    return known && (flags & FILE_READ_ONLY_VOLUME) != 0;
 }
 
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)

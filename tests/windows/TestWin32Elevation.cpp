@@ -287,13 +287,14 @@ TEST_F(Win32Elevation, NothingIsAskedWhereAnAdministratorWouldFareNoBetter)
         bool elevated;
         bool protectedFolder;
         int code;
-        std::string error;
+        std::vector<std::string> boxes;
     } cases[] = {
-        {"elevated already", true, true, IoCode::AccessDenied, NoBackup},
-        {"a folder of one's own", false, false, IoCode::AccessDenied, NoBackup},
+        // The folder's rights still the cause: named, with what would let this user in.
+        {"elevated already", true, true, IoCode::AccessDenied, {NoBackup, "advice"}},
+        {"a folder of one's own", false, false, IoCode::AccessDenied, {NoBackup}},
         {"another program uses the file", false, true, IoCode::SharingViolation,
-         "error: No backup could be made (I/O error 32: another program is using the file), so the car was not "
-         "changed."},
+         {"error: No backup could be made (I/O error 32: another program is using the file), so the car was not "
+          "changed."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,7 +310,13 @@ TEST_F(Win32Elevation, NothingIsAskedWhereAnAdministratorWouldFareNoBetter)
         WritesFailWith(c.code);
         ClickUpdate();
         FileServices::SetTap({});
-        EXPECT_EQ(events, std::vector<std::string>{c.error});
+        std::vector<std::string> boxes = c.boxes;
+        for (std::string& box : boxes)
+            if (box == "advice")
+                box = "error: This user may not change the car folder \"" + game.Game() +
+                      "GAMEDATA\\Simulation\\AICarData\": start Quendrix as administrator, or give this user the "
+                      "right to write the folder.";
+        EXPECT_EQ(events, boxes);
         EXPECT_TRUE(elevations.empty());
         EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
         EXPECT_EQ(testsupport::ReadBytes(game.Car("a.ais")), car);
