@@ -86,7 +86,8 @@ TEST(Elevation, OfferedOnlyForADeniedAccessToAProtectedFolderWhileNotElevated)
 {
     const struct {
         const char* what;
-        Elevation::Facts facts;  // denied, system elevates, elevated, below a protected root, rights deny
+        Elevation::Facts facts;  // denied, system elevates, elevated, below a protected root, rights deny,
+                                 // a read-only volume
         bool offered;
     } cases[] = {
         {"denied below a protected root", {true, true, false, true, false}, true},
