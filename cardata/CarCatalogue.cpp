@@ -1,6 +1,10 @@
 #include "CarCatalogue.h"
 
+#include <utility>
+#include <vector>
+
 #include "CarDataFiles.h"
+#include "Elevation.h"
 
 const std::string& CarFileTable::operator[](int slot) const
 {
@@ -43,16 +47,45 @@ void Check(int code)
     if (code != 0) throw EInOutError(code);
 }
 
-}  // namespace
+// Whether the folders a scan meets bar this user from changing them, each
+// looked at once, at its first car that may not be opened for writing.
+class FolderBars {
+public:
+    bool Barred(const CarFolderSession& side)
+    {
+        for (const auto& [folder, barred] : seen_)
+            if (folder == &side) return barred;
+        const bool barred = Elevation::BarOfFolder(side.Folder()) != Elevation::Bar::None;
+        seen_.emplace_back(&side, barred);
+        return barred;
+    }
+
+private:
+    std::vector<std::pair<const CarFolderSession*, bool>> seen_;
+};
+
+// Opened for reading and writing, as the game's tools did. In a folder that
+// this user may not change (its rights, a read-only file system) that open
+// is refused for every car, though the game reads them all: there the car is
+// read through an open for reading alone. A read-only car in a folder this
+// user may change stays refused.
+int OpenScanned(const CarFolderSession& side, const std::string& carFileName, FileServices::EntryKind known,
+                FileServices::Handle& handle, FolderBars& bars)
+{
+    const std::string path = side.PathOf(carFileName);
+    const int code = FileServices::OpenReadWrite(path, handle, known);
+    if ((code != IoCode::AccessDenied && code != IoCode::WriteProtect) || !bars.Barred(side)) return code;
+    return FileServices::OpenRead(path, handle, known);
+}
 
 std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
-                          FileServices::EntryKind known)
+                          FileServices::EntryKind known, FolderBars& bars)
 {
     // The held folder's descriptor reaches it by its name alone; a per-user
     // copy stands in for the real car.
     char nameField[NameFieldLength];
     ScannedCar car;
-    Check(FileServices::OpenReadWrite(folder.Holding(carFileName).PathOf(carFileName), car.handle, known));
+    Check(OpenScanned(folder.Holding(carFileName), carFileName, known, car.handle, bars));
     std::size_t got = 0;
     Check(FileServices::Read(car.handle, nameField, NameFieldLength, got));
     if (got < NameFieldLength) throw EInOutError(IoCode::ReadBeyondEnd);
@@ -62,16 +95,26 @@ std::string ReadNameField(const CarFolderSession& folder, const std::string& car
     return std::string(nameField, NameFieldLength);
 }
 
+}  // namespace
+
+std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
+                          FileServices::EntryKind known)
+{
+    FolderBars bars;
+    return ReadNameField(folder, carFileName, known, bars);
+}
+
 void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
                   std::string* failedCarFile)
 {
     using Kind = FileServices::EntryKind;
     carCount = 0;
+    FolderBars bars;
     // No entry, or no car folder at all, is an empty catalogue and no error.
     for (const FileServices::Entry& entry : folder.SeenCars()) {
         try {
             if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
-            list.Append(ReadNameField(folder, entry.name, entry.kind));
+            list.Append(ReadNameField(folder, entry.name, entry.kind, bars));
         } catch (...) {
             if (failedCarFile) *failedCarFile = entry.name;
             throw;

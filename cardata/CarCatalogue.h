@@ -40,15 +40,18 @@ void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable
 // The same in a car folder that the caller holds, its per-user copies
 // standing in for the real cars (SeenCars). Anything that is not a
 // regular file (a folder, a pipe, a device) ends the scan at once with "File
-// access denied", without being opened.
+// access denied", without being opened. Where a folder is one that this user
+// may not change, its cars are read as ReadNameField reads them and the scan
+// goes on.
 class CarFolderSession;
 void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
                   std::string* failedCarFile = nullptr);
 
 // The whole name field of a car file of a held car folder, read as the scan
-// reads it (opened for reading and writing, as the game's tools did); known
-// is the kind the listing gave. Throws EInOutError: 100 for a file shorter
-// than the field.
+// reads it (opened for reading and writing, as the game's tools did, or for
+// reading alone where the folder that holds it is one this user may not
+// change); known is the kind the listing gave. Throws EInOutError: 100 for a
+// file shorter than the field.
 std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
                           FileServices::EntryKind known = FileServices::EntryKind::Unknown);
 

@@ -33,7 +33,7 @@ Elevator& ElevatorInPlace()
 
 bool Offers(const Facts& facts)
 {
-    if (!facts.accessDenied) return false;
+    if (!facts.accessDenied || facts.readOnlyVolume) return false;
     if (!facts.systemElevates || facts.elevated) return false;
     return facts.belowProtectedRoot || facts.rightsDenyWriting;
 }
@@ -50,8 +50,48 @@ bool OffersFor(const std::string& failure, const std::string& carFolder)
         const FolderFacts folder = RuleInPlace() ? RuleInPlace()(carFolder) : FolderFactsOf(carFolder);
         facts.belowProtectedRoot = folder.belowProtectedRoot;
         facts.rightsDenyWriting = folder.rightsDenyWriting;
+        facts.readOnlyVolume = folder.readOnlyVolume;
     }
     return Offers(facts);
+}
+
+Bar BarOf(const FolderFacts& folder)
+{
+    if (folder.readOnlyVolume) return Bar::ReadOnlyVolume;
+    return folder.rightsDenyWriting ? Bar::Rights : Bar::None;
+}
+
+namespace {
+
+// The facts that tell whether this user may write a folder at all.
+FolderFacts WritingFactsOf(const std::string& folder)
+{
+    FolderFacts facts;
+    // The volume first: on Windows the rights take a trial file, which a
+    // read-only volume refuses as well.
+    facts.readOnlyVolume = FileServices::OnReadOnlyVolume(folder);
+    facts.rightsDenyWriting = !facts.readOnlyVolume && FileServices::DeniesWriting(folder);
+    return facts;
+}
+
+}  // namespace
+
+Bar BarOfFolder(const std::string& folder) { return BarOf(WritingFactsOf(folder)); }
+
+std::string BarText(Bar bar, const std::string& folder, Reader reader)
+{
+    if (bar == Bar::None) return {};
+    const char* who = reader == Reader::Window ? "This user" : "this user";
+    return std::string(who) + " may not change the car folder \"" + folder + "\": " + Remedy(bar, reader);
+}
+
+std::string AdviceFor(const std::string& failure, const std::string& carFolder, const std::string& shownFolder,
+                      Reader reader)
+{
+    // Only a refused change costs the looks at the folder.
+    if (!IsRefusedChange(failure)) return {};
+    const FolderFacts folder = RuleInPlace() ? RuleInPlace()(carFolder) : FolderFactsOf(carFolder);
+    return BarText(BarOf(folder), shownFolder, reader);
 }
 
 std::string Question(const std::string& folder)
@@ -96,11 +136,10 @@ std::string FailureText(unsigned long code, const std::string& systemWords)
 
 FolderFacts FolderFactsOf(const std::string& carFolder)
 {
-    FolderFacts facts;
+    FolderFacts facts = WritingFactsOf(carFolder);
     std::string full;
     if (FileServices::FullPath(carFolder, full) != 0) full = carFolder;
     facts.belowProtectedRoot = IsBelowProtectedRoot(WithoutLongPrefix(full), ProtectedRoots());
-    facts.rightsDenyWriting = FileServices::DeniesWriting(carFolder);
     return facts;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Starting Quendrix again as administrator when Windows keeps the car folder
-// from this user: the rule for when to offer it, the question, and the
-// system's part behind one header (ElevationPosix.cpp: no elevation there;
+// from this user: the rule for when to offer it, the question, the words for
+// a car folder that this user may not change where nothing is offered, and
+// the system's part behind one header (ElevationPosix.cpp: no elevation there;
 // ElevationWin32.cpp: UAC). The system's steps can be replaced, so that
 // tests decide what "elevated" is and what an elevation does (under Wine
 // every process counts as elevated).
@@ -18,19 +19,44 @@ struct Facts {
     bool elevated = false;        // this process runs as administrator already
     bool belowProtectedRoot = false;
     bool rightsDenyWriting = false;  // the folder's rights deny this user (DeniesWriting)
+    bool readOnlyVolume = false;     // it lies on a read-only file system (OnReadOnlyVolume)
 };
 
 // Offer only for a denied access, where the system elevates and this process
 // is not elevated yet, and only for a folder that Windows protects (below a
 // protected root, or one whose rights deny this user): elsewhere an
-// administrator would meet the same refusal (a read-only car, say).
+// administrator would meet the same refusal (a read-only car, say, or a
+// read-only file system).
 bool Offers(const Facts& facts);
 
 // How the car folder stands for this user.
 struct FolderFacts {
     bool belowProtectedRoot = false;
     bool rightsDenyWriting = false;
+    bool readOnlyVolume = false;
 };
+
+// What keeps this user from changing a folder's files: nothing, the folder's
+// rights, or a read-only file system, which keeps every user out and so is
+// told before the rights.
+enum class Bar { None, Rights, ReadOnlyVolume };
+Bar BarOf(const FolderFacts& folder);
+// The bar of a folder as the system tells it now (no step replaced), for the
+// reads that go on where writing is barred; cheap where nothing bars it.
+Bar BarOfFolder(const std::string& folder);
+
+// Who reads the words: the command line, after "quendrix-cli: ", or the window.
+enum class Reader { CommandLine, Window };
+// The words for a car folder (as the user reads it) that this user may not
+// change: they name it, say so, and what would let them (empty for no bar).
+std::string BarText(Bar bar, const std::string& folder, Reader reader);
+// Those words for a failure (its text) on carFolder (as CarFolder gives it),
+// the folder as the user reads it in shownFolder, the facts gathered through
+// the steps below: empty for a failure other than a refused change
+// (IsRefusedChange) and for a folder that this user may change, where a
+// read-only car is refused too but needs no other user.
+std::string AdviceFor(const std::string& failure, const std::string& carFolder, const std::string& shownFolder,
+                      Reader reader);
 
 // Offers for a failure (its text) on carFolder (as CarFolder gives it), the
 // facts gathered through the steps below; none is gathered for a failure
@@ -58,8 +84,12 @@ std::string FailureText(unsigned long code, const std::string& systemWords);
 bool SystemElevates();
 // Whether this process runs as administrator (its token's elevation).
 bool IsElevated();
-// The car folder's standing: below ProtectedRoots(), DeniesWriting.
+// The car folder's standing: below ProtectedRoots(), DeniesWriting,
+// OnReadOnlyVolume.
 FolderFacts FolderFactsOf(const std::string& carFolder);
+// What would let this user change a folder that the bar keeps from them,
+// in this system's words, after "...may not change the car folder "F": ".
+std::string Remedy(Bar bar, Reader reader);
 // Starts program as administrator with parameters as its command line after
 // the program's name, and returns once it started, was cancelled or failed.
 Result Elevate(const std::string& program, const std::string& parameters);

@@ -15,4 +15,13 @@ Result Elevate(const std::string&, const std::string&)
 
 std::string ThisProgram() { return {}; }
 
+std::string Remedy(Bar bar, Reader reader)
+{
+    if (bar == Bar::ReadOnlyVolume)
+        return "it lies on a read-only file system; mount that file system for writing, or copy the game to a "
+               "folder this user may change";
+    return std::string(reader == Reader::Window ? "run Quendrix" : "run it") +
+           " as a user who may, or give this user the right to write the folder";
+}
+
 }  // namespace Elevation

@@ -31,6 +31,16 @@ std::string SystemWords(DWORD code)
 
 bool SystemElevates() { return true; }
 
+std::string Remedy(Bar bar, Reader reader)
+{
+    if (bar == Bar::ReadOnlyVolume)
+        return "it lies on a read-only drive; make the drive writable, or copy the game to a folder this user may "
+               "change";
+    return std::string(reader == Reader::Window ? "start Quendrix as administrator"
+                                                : "run it from a prompt started as administrator") +
+           ", or give this user the right to write the folder";
+}
+
 bool IsElevated()
 {
     // A token that cannot be asked counts as not elevated: the question is

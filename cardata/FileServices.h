@@ -122,6 +122,10 @@ bool FolderExists(const std::string& path);
 // system does not count), on Windows its security as a trial file in it
 // meets it. False too when the folder cannot be looked at.
 bool DeniesWriting(const std::string& folder);
+// True when the folder lies on a file system mounted read-only (a read-only
+// volume on Windows), which no user may change files on; false too when the
+// folder cannot be looked at.
+bool OnReadOnlyVolume(const std::string& folder);
 
 // Entries of a folder listing with their kinds.
 struct Entry {

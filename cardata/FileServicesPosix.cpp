@@ -22,6 +22,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace FileServices {
@@ -799,6 +800,16 @@ bool DeniesWriting(const std::string& path)
     // EROFS is the medium's, which no other user would get past either.
     if (faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0) return false;
     return errno == EACCES || errno == EPERM;
+}
+
+bool OnReadOnlyVolume(const std::string& path)
+{
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string resolved;
+    if (Resolve(folder, resolved) != 0) return false;
+    struct statvfs volume;
+    return statvfs(resolved.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
 }
 
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)

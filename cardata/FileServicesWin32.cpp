@@ -816,6 +816,21 @@ bool DeniesWriting(const std::string& folder)
     return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+bool OnReadOnlyVolume(const std::string& folder)
+{
+    std::wstring wide;
+    if (WidePath(folder, wide) != 0) return false;
+    // The volume asked through a handle to the folder, for its flags alone:
+    // its label would take reading the device, which a standard user may not.
+    HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    DWORD flags = 0;
+    const bool known = GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) != 0;
+    CloseHandle(handle);
+    return known && (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
 {
     FILETIME written;

@@ -53,8 +53,19 @@ std::string FailureText(const std::exception& error)
     return text.empty() ? "Failed without saying why" : text;
 }
 
-bool IsAccessDenied(const std::string& failure)
+namespace {
+
+bool TellsOf(const std::string& failure, int code)
 {
-    const std::string denied = IoErrorText(IoCode::AccessDenied);
-    return failure == denied || failure.find("(" + denied + ")") != std::string::npos;
+    const std::string text = IoErrorText(code);
+    return failure == text || failure.find("(" + text + ")") != std::string::npos;
+}
+
+}  // namespace
+
+bool IsAccessDenied(const std::string& failure) { return TellsOf(failure, IoCode::AccessDenied); }
+
+bool IsRefusedChange(const std::string& failure)
+{
+    return TellsOf(failure, IoCode::AccessDenied) || TellsOf(failure, IoCode::WriteProtect);
 }

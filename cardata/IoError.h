@@ -58,6 +58,9 @@ std::string IoErrorText(int code);
 // Whether a failure's text tells of a denied access: the file step's own
 // "File access denied", or a backup or restore that it stopped.
 bool IsAccessDenied(const std::string& failure);
+// The same for a change that the folder or its drive refused: a denied
+// access, or a write-protected (read-only) drive.
+bool IsRefusedChange(const std::string& failure);
 
 // A failure's text where an empty text means none: never empty itself.
 std::string FailureText(const std::exception& error);

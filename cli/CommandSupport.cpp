@@ -6,6 +6,7 @@
 #include "CarDataFiles.h"
 #include "Commands.h"
 #include "Console.h"
+#include "Elevation.h"
 #include "IoError.h"
 
 namespace {
@@ -110,7 +111,7 @@ void ReportScanStop(GameRun& run, std::ostream& err)
     if (run.scanStop.empty()) return;
     ReportFailure(err, run.session.FailedCarFile(), run.scanStop);
     run.failed = true;
-    if (IsAccessDenied(run.scanStop)) run.accessDenied = true;
+    if (run.refused.empty() && IsRefusedChange(run.scanStop)) run.refused = run.scanStop;
     run.scanStop.clear();
 }
 
@@ -177,7 +178,7 @@ void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>&
         if (!failures[i].empty()) {
             ReportFailure(err, cars[i].file, failures[i]);
             run.failed = true;
-            if (IsAccessDenied(failures[i])) run.accessDenied = true;
+            if (run.refused.empty() && IsRefusedChange(failures[i])) run.refused = failures[i];
         } else {
             PrintCar(out, run, cars[i]);
         }
@@ -186,14 +187,12 @@ void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>&
 
 int Finish(const GameRun& run, std::ostream& out, std::ostream& err)
 {
-    // Only where the folder's rights are the cause: a read-only car in a
-    // folder this user may write is denied too, and needs no other user.
-    if (run.accessDenied) {
-        if (FileServices::DeniesWriting(CarFolder(run.session.GameFolder()))) {
-            const std::string folder = ShownCarFolder(run.session.GameFolder());
-            err << "quendrix-cli: this user may not change the car folder \"" << PrintableText(folder)
-                << "\": " << ThisSystem.folderDeniedAdvice << '\n';
-        }
+    if (!run.refused.empty()) {
+        const std::string game = run.session.GameFolder();
+        const std::string advice = Elevation::AdviceFor(run.refused, CarFolder(game),
+                                                        PrintableText(ShownCarFolder(game)),
+                                                        Elevation::Reader::CommandLine);
+        if (!advice.empty()) err << "quendrix-cli: " << advice << '\n';
     }
     out.flush();
     if (!out) {

@@ -15,8 +15,8 @@
 struct GameRun {
     CarSession session;
     bool failed = false;  // some car failed: the exit status is then 1
-    bool accessDenied = false;  // some car failed with access denied
     std::string scanStop;  // why the scan stopped at a car, not yet told
+    std::string refused;  // the first failure of a change the folder refused, if any
 };
 
 // Opens and scans the session of call.game. -1 when the run goes on, else
@@ -47,6 +47,6 @@ std::vector<std::string> FilesOf(const std::vector<Chosen>& cars);
 void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures, GameRun& run,
                 std::ostream& out, std::ostream& err);
 // Flushes out; the exit status of the run, 1 when out could not be written.
-// After a car denied access in a car folder that this user may not write,
-// says so and what to do.
+// After a car whose change the car folder refused where this user may not
+// change that folder, names it once and says what to do.
 int Finish(const GameRun& run, std::ostream& out, std::ostream& err);

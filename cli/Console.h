@@ -17,9 +17,6 @@ struct SystemTexts {
     const char* noGamesWhere;
     // A call that names the game by hand, for that error.
     const char* gameByHandExample;
-    // What to do about a car folder that this user may not change, after
-    // "this user may not change the car folder ...: ".
-    const char* folderDeniedAdvice;
 };
 extern const SystemTexts ThisSystem;
 

@@ -11,7 +11,6 @@ const SystemTexts ThisSystem = {
     "  quendrix-cli list \"$(quendrix-cli games | head -1)\"\n\n",
     "the Wine prefixes",
     "  quendrix-cli list \"$HOME/.wine/drive_c/GOG Games/Porsche\"\n",
-    "run it as a user who may, or give this user the right to write the folder",
 };
 
 // A terminal takes the bytes as they are.

@@ -12,7 +12,6 @@ const SystemTexts ThisSystem = {
     "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n",
     "the fixed drives and the installed programs' folders",
     "  quendrix-cli list \"C:\\Program Files (x86)\\EA GAMES\\Porsche\"\n",
-    "run it from a prompt started as administrator, or give this user the right to write the folder",
 };
 
 // The names go out as UTF-8, which a Windows console shows as such only while

@@ -70,10 +70,12 @@ THyperCheckBox* MakeModeBox(TForm1* form, const char* name, int top, const char*
     return box;
 }
 
-// Runs a scan, an update or a restore. One that the car folder's rights
-// refuse shows its error as any failure does; then, where Windows would let
-// an administrator in, the window offers to start Quendrix again as one on
-// the same game, and closes once that copy has started.
+// Runs a scan, an update or a restore. One that the car folder refuses
+// shows its error as any failure does; then, where Windows would let an
+// administrator in, the window offers to start Quendrix again as one on the
+// same game, and closes once that copy has started; elsewhere, where this
+// user may not change the car folder, a second box says so and what would
+// let them.
 void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
 {
     std::string failure;
@@ -82,13 +84,18 @@ void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
         return;
     } catch (const std::exception& error) {
         // Every other failure goes to the guard, as before.
-        if (!IsAccessDenied(error.what())) throw;
+        if (!IsRefusedChange(error.what())) throw;
         failure = error.what();
     }
     // Outside the catch, as the guard shows its boxes.
     platform::ShowErrorBox(failure);
     const std::string game = form->Session.GameFolder();
-    if (!Elevation::OffersFor(failure, CarFolder(game))) return;
+    if (!Elevation::OffersFor(failure, CarFolder(game))) {
+        const std::string advice =
+            Elevation::AdviceFor(failure, CarFolder(game), ShownCarFolder(game), Elevation::Reader::Window);
+        if (!advice.empty()) platform::ShowErrorBox(advice);
+        return;
+    }
     if (!platform::AskQuestion(Elevation::Question(ShownCarFolder(game)))) return;
     const Elevation::Result started = Elevation::StartAgainAsAdministrator(game);
     if (started.outcome == Elevation::Outcome::Started) form->Close();

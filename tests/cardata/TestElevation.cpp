@@ -62,25 +62,32 @@ TEST(Elevation, ADeniedAccessIsToldByTheFailuresText)
     const struct {
         const char* failure;
         bool denied;
+        bool refused;  // a change refused: denied, or a read-only drive
     } cases[] = {
-        {"File access denied", true},
-        {"No backup could be made (File access denied), so the car was not changed", true},
-        {"The car could not be restored (File access denied), so its backup was kept", true},
-        {"File not found", false},
-        {"I/O error 32: another program is using the file", false},
-        {"No backup could be made (I/O error 112: the disk is full), so the car was not changed", false},
-        {"Select a car in the list first", false},
+        {"File access denied", true, true},
+        {"No backup could be made (File access denied), so the car was not changed", true, true},
+        {"The car could not be restored (File access denied), so its backup was kept", true, true},
+        {"I/O error 19: the drive is read-only", false, true},
+        {"No backup could be made (I/O error 19: the drive is read-only), so the car was not changed", false, true},
+        {"File not found", false, false},
+        {"I/O error 32: another program is using the file", false, false},
+        {"No backup could be made (I/O error 112: the disk is full), so the car was not changed", false, false},
+        {"Select a car in the list first", false, false},
         // A name in the text is no denial.
-        {"File access denied.OLD is a folder, not a backup of the car", false},
+        {"File access denied.OLD is a folder, not a backup of the car", false, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsAccessDenied(c.failure), c.denied) << c.failure;
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsAccessDenied(c.failure), c.denied) << c.failure;
+        EXPECT_EQ(IsRefusedChange(c.failure), c.refused) << c.failure;
+    }
 }
 
 TEST(Elevation, OfferedOnlyForADeniedAccessToAProtectedFolderWhileNotElevated)
 {
     const struct {
         const char* what;
-        Elevation::Facts facts;  // denied, system elevates, elevated, below a protected root, rights deny
+        Elevation::Facts facts;  // denied, system elevates, elevated, below a protected root, rights deny,
+                                 // a read-only volume
         bool offered;
     } cases[] = {
         {"denied below a protected root", {true, true, false, true, false}, true},
@@ -93,6 +100,8 @@ TEST(Elevation, OfferedOnlyForADeniedAccessToAProtectedFolderWhileNotElevated)
         {"another error, rights deny", {false, true, false, false, true}, false},
         {"a system without elevation (Linux), below a root", {true, false, false, true, false}, false},
         {"a system without elevation (Linux), rights deny", {true, false, false, false, true}, false},
+        // No administrator writes to a read-only volume.
+        {"denied on a read-only volume below a root", {true, true, false, true, true, true}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(Elevation::Offers(c.facts), c.offered) << c.what;
 }
@@ -134,7 +143,73 @@ TEST(Elevation, AFolderOfOnesOwnIsNotProtected)
     const Elevation::FolderFacts facts = Elevation::FolderFactsOf(folder.Text());
     EXPECT_FALSE(facts.belowProtectedRoot);
     EXPECT_FALSE(facts.rightsDenyWriting);
+    EXPECT_FALSE(facts.readOnlyVolume);
+    EXPECT_EQ(Elevation::BarOfFolder(folder.Text()), Elevation::Bar::None);
 }
+
+// What follows a failure where nothing is offered: the folder named with what
+// would let this user change it, only for a refused change in a folder that
+// bars this user, and a read-only file system named as such.
+TEST(Elevation, TheAdviceNamesTheFolderAndWhatWouldLetThisUserChangeIt)
+{
+#ifdef _WIN32
+    const std::string rightsLine = "run it from a prompt started as administrator, or give this user the right to "
+                                   "write the folder";
+    const std::string rightsWindow = "start Quendrix as administrator, or give this user the right to write the "
+                                     "folder";
+    const std::string readOnly = "it lies on a read-only drive; make the drive writable, or copy the game to a "
+                                 "folder this user may change";
+#else
+    const std::string rightsLine = "run it as a user who may, or give this user the right to write the folder";
+    const std::string rightsWindow = "run Quendrix as a user who may, or give this user the right to write the folder";
+    const std::string readOnly = "it lies on a read-only file system; mount that file system for writing, or copy "
+                                 "the game to a folder this user may change";
+#endif
+    const std::string noBackup = "No backup could be made (File access denied), so the car was not changed";
+    const std::string writeProtected = "The car could not be restored (I/O error 19: the drive is read-only), so its "
+                                       "backup was kept";
+    const struct {
+        const char* what;
+        std::string failure;
+        Elevation::FolderFacts folder;  // below a protected root, rights deny, read-only volume
+        std::string line;               // for the command line; the window's begins with "This user"
+        std::string window;
+    } cases[] = {
+        {"rights deny", noBackup, {false, true, false}, rightsLine, rightsWindow},
+        {"rights deny, a read-only drive's text", writeProtected, {false, true, false}, rightsLine, rightsWindow},
+        {"a read-only volume", writeProtected, {false, false, true}, readOnly, readOnly},
+        {"a read-only volume whose rights deny too", noBackup, {true, true, true}, readOnly, readOnly},
+        {"a read-only car in a folder of one's own", "File access denied", {false, false, false}, "", ""},
+        {"below a protected root alone", noBackup, {true, false, false}, "", ""},
+        {"another failure", "I/O error 32: another program is using the file", {false, true, true}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplacedSteps steps(false, c.folder);
+        const std::string line = Elevation::AdviceFor(c.failure, "cars/", "F", Elevation::Reader::CommandLine);
+        const std::string window = Elevation::AdviceFor(c.failure, "cars/", "F", Elevation::Reader::Window);
+        EXPECT_EQ(line, c.line.empty() ? "" : "this user may not change the car folder \"F\": " + c.line);
+        EXPECT_EQ(window, c.window.empty() ? "" : "This user may not change the car folder \"F\": " + c.window);
+        // Only a refused change costs a look at the folder.
+        EXPECT_EQ(steps.folders.size(), IsRefusedChange(c.failure) ? 2u : 0u);
+    }
+}
+
+#ifndef _WIN32
+TEST(Elevation, AReadOnlyFileSystemBarsTheFolderForRootToo)
+{
+    testsupport::TempFolder folder;
+    testsupport::TempFolder mountPoint;
+    const testsupport::ReadOnlyView view(folder.Path(), mountPoint.Path() / "view");
+    if (!view.Mounted()) GTEST_SKIP() << view.Why();
+    const std::string seen = (mountPoint.Path() / "view").string() + "/";
+    const Elevation::FolderFacts facts = Elevation::FolderFactsOf(seen);
+    EXPECT_TRUE(facts.readOnlyVolume);
+    EXPECT_FALSE(facts.rightsDenyWriting);
+    EXPECT_EQ(Elevation::BarOfFolder(seen), Elevation::Bar::ReadOnlyVolume);
+    EXPECT_EQ(Elevation::BarOfFolder(folder.Text()), Elevation::Bar::None);
+}
+#endif
 
 #ifdef _WIN32
 TEST(Elevation, AFolderBelowAProtectedRootIsProtectedInEachSpelling)

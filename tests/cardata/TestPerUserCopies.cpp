@@ -4,12 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <functional>
 #include <map>
 
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "CarState.h"
+#include "Elevation.h"
 #include "TestSupport.h"
 #include "VirtualStore.h"
 
@@ -376,6 +384,107 @@ TEST(PerUserCopies, JunkAmongTheCopiesIsRefusedAsInTheCarFolder)
         EXPECT_EQ(Entries(game.Copies()).size(), c.copies.size() + 1);
     }
 }
+
+#ifndef _WIN32
+// What work answers, as another user than the owner of the game: where the
+// tests run as root, in a child that runs as nobody (it cannot give root's
+// rights back); otherwise here.
+std::string AsAnotherUser(const std::function<std::string()>& work)
+{
+    if (geteuid() != 0) return work();
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        std::string answer = "could not become nobody";
+        if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) answer = work();
+        const ssize_t written = write(pipeEnds[1], answer.data(), answer.size());
+        _exit(written == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return answer;
+}
+
+// A real car folder that this user may not change (root's, or one of mode
+// 0555 with read-only cars) in front of this user's own per-user copies: the
+// scan reads every car and goes on to the copies that sort after the first
+// real car; a real car cannot be changed, and the folder is named with what to
+// do, while a copy is updated and a car whose backup is a copy is restored
+// among the copies, with no other user's rights.
+TEST(PerUserCopies, BehindARealFolderThisUserMayNotChangeTheCopiesAreListedAndChanged)
+{
+    const bool root = geteuid() == 0;
+    CopiedGame game;
+    game.AddCar("a.ais", A);
+    game.AddCar("b.ais", B);
+    game.AddCopy("B.AIS", BCopy);
+    game.AddCopy("c.ais", C);
+    game.AddCar("d.ais", Low(D));
+    game.AddCopy("d.OLD", D);
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& folder : {game.root.Path(), game.root.Path() / "GAMEDATA",
+                                   game.root.Path() / "GAMEDATA" / "Simulation", game.store.Path()})
+        fs::permissions(folder, open);
+    if (root) {
+        // The copies are the user's own, as the VirtualStore makes them.
+        for (const fs::path& entry : {game.store.Path(), game.Copies(), game.Copy("B.AIS"), game.Copy("c.ais"),
+                                      game.Copy("d.OLD")})
+            ASSERT_EQ(chown(entry.c_str(), 65534, 65534), 0) << entry;
+    } else {
+        for (const char* car : {"a.ais", "b.ais", "d.ais"})
+            fs::permissions(game.Car(car), fs::perms::owner_read | fs::perms::others_read);
+        fs::permissions(game.CarFolder(), open & ~fs::perms::owner_write);
+    }
+    const std::string cars = game.CarFolder().string() + "/";
+    const std::string answer = AsAnotherUser([&] {
+        std::string lines;
+        try {
+            CarFolderSession folder(game.Game(), game.CopiesText());
+            RecordingList list;
+            CarFileTable files;
+            int count = 0;
+            std::string failed;
+            const std::string error = ErrorOf([&] { ScanCarFiles(folder, list, files, count, &failed); });
+            lines += "scan: " + error + failed + "\n";
+            for (int slot = 1; slot <= count; ++slot)
+                lines += files[slot] + " " + list.Shown()[static_cast<std::size_t>(slot - 1)] + ": " +
+                         CarStateText(CarStateOf(folder, files[slot])) + "\n";
+            const std::string refused = ErrorOf([&] { PatchCarFile(folder, "a.ais", PatchMode::LowSpeed); });
+            lines += "a.ais: " + refused + "\n";
+            lines += Elevation::AdviceFor(refused, cars, "F", Elevation::Reader::CommandLine) + "\n";
+            lines += "c.ais: " + ErrorOf([&] { PatchCarFile(folder, "c.ais", PatchMode::LowSpeed); }) + "\n";
+            lines += "d.ais: " + ErrorOf([&] { RestoreCarFile(folder, "d.ais"); }) + "\n";
+        } catch (const std::exception& error) {
+            lines += std::string("failed: ") + error.what();
+        }
+        return lines;
+    });
+    EXPECT_EQ(answer, "scan: \n"
+                      "a.ais Alpha: original\n"
+                      "B.AIS Bee copy: original (per-user copy)\n"
+                      "c.ais Cee: original (per-user copy)\n"
+                      "d.ais Dee: original (a per-user copy of a backup is there too)\n"
+                      "a.ais: No backup could be made (File access denied), so the car was not changed\n"
+                      "this user may not change the car folder \"F\": run it as a user who may, or give this user "
+                      "the right to write the folder\n"
+                      "c.ais: \n"
+                      "d.ais: \n");
+    EXPECT_EQ(ReadBytes(game.Car("a.ais")), A);
+    EXPECT_EQ(ReadBytes(game.Copy("c.ais")), Low(C));
+    EXPECT_EQ(ReadBytes(game.Copy("c.OLD")), C);
+    EXPECT_EQ(ReadBytes(game.Copy("d.ais")), D);
+    EXPECT_EQ(ReadBytes(game.Car("d.ais")), Low(D));
+    EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "d.ais"}));
+}
+#endif
 
 TEST(PerUserCopies, TheCopiesFolderIsFoundInAnyLetterCaseAndIsNoneWhereItIsNot)
 {

@@ -246,14 +246,15 @@ TEST(CliHelp, HelpThatCannotBeWrittenSaysSo)
 
 }  // namespace
 
-// A car folder that this user may not write: the car lines, then one line
-// that names the folder and what to do; nothing changes. Run as nobody on a
-// folder of root's of mode 0755, or, run by an ordinary user, on one of mode
-// 0555: the scan stops at the first car, which it may not open for writing;
-// with cars this user may write, the backup and the restore are what fail. A
-// read-only car in a folder the user may write is denied too, but needs no
-// other user: no such line there.
-TEST(CliProcess, AFolderThisUserMayNotWriteIsNamedWithWhatToDo)
+// A car folder that this user may not write: list and status read every car
+// and exit 0; an update or a restore fails for each car with its own text,
+// then one line names the folder and what to do; nothing changes. Run as
+// nobody on a folder of root's of mode 0755, or, run by an ordinary user, on
+// one of mode 0555 with cars of mode 0444; with cars this user may write, the
+// backup and the restore are what fail. A read-only car in a folder the user
+// may write is denied too, but needs no other user: the list stops there and
+// no such line follows.
+TEST(CliProcess, AFolderThisUserMayNotWriteIsListedAndNamedWithWhatToDo)
 {
     const bool root = geteuid() == 0;
     OneCar game;
@@ -270,32 +271,36 @@ TEST(CliProcess, AFolderThisUserMayNotWriteIsNamedWithWhatToDo)
     const std::string advice = "quendrix-cli: this user may not change the car folder \"" + typed +
                                "/GAMEDATA/Simulation/AICarData\": run it as a user who may, or give this user the "
                                "right to write the folder\n";
-    const std::string denied = "quendrix-cli: car1.ais: File access denied.\n";
+    const std::string noBackup =
+        "No backup could be made (File access denied), so the car was not changed.\n";
+    const std::string notRestored =
+        "The car could not be restored (File access denied), so its backup was kept.\n";
     Options options;
     options.asNobody = true;
     struct Case {
         bool carsWritable;
         std::vector<std::string> call;
+        int status;
+        std::string out;
         std::string err;
     };
     const Case cases[] = {
-        {false, {"list", typed}, denied + advice},
-        {false, {"status", typed}, denied + advice},
-        {false, {"update", typed, "--mode", "low", "car1.ais"},
-         denied + "quendrix-cli: car1.ais: Not in the list, which stopped at this car.\n" + advice},
-        {true, {"update", typed, "--mode", "low", "car1.ais"},
-         "quendrix-cli: car1.ais: No backup could be made (File access denied), so the car was not changed.\n" +
-             advice},
-        {true, {"restore", typed, "car2.ais"},
-         "quendrix-cli: car2.ais: The car could not be restored (File access denied), so its backup was kept.\n" +
-             advice},
+        {false, {"list", typed}, 0, "1\tcar1.ais\tCar one\tno\n2\tcar2.ais\tCar two\tyes\n", ""},
+        {false, {"status", typed}, 0, "1\tcar1.ais\tCar one\toriginal\n2\tcar2.ais\tCar two\tunchanged\n", ""},
+        {false, {"update", typed, "--mode", "low", "car1.ais"}, 1, "", "quendrix-cli: car1.ais: " + noBackup + advice},
+        // Each car that could not be changed, the folder named once.
+        {false, {"update", typed, "--mode", "low", "--all"}, 1, "",
+         "quendrix-cli: car1.ais: " + noBackup + "quendrix-cli: car2.ais: File access denied.\n" + advice},
+        {false, {"restore", typed, "car2.ais"}, 1, "", "quendrix-cli: car2.ais: " + notRestored + advice},
+        {true, {"update", typed, "--mode", "low", "car1.ais"}, 1, "", "quendrix-cli: car1.ais: " + noBackup + advice},
+        {true, {"restore", typed, "car2.ais"}, 1, "", "quendrix-cli: car2.ais: " + notRestored + advice},
     };
     const std::map<std::string, Bytes> before = {{"car1.ais", ReadBytes(game.Car("car1.ais"))},
                                                  {"car2.ais", ReadBytes(game.Car("car2.ais"))},
                                                  {"car2.OLD", ReadBytes(game.Car("car2.OLD"))}};
     fs::permissions(cars, root ? open : open & ~fs::perms::owner_write);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.call[0] + (c.carsWritable ? " with cars this user may write" : ""));
+        SCOPED_TRACE(c.call[0] + " " + c.call.back() + (c.carsWritable ? " with cars this user may write" : ""));
         if (root) {
             for (const char* car : {"car1.ais", "car2.ais"})
                 ASSERT_EQ(chown(game.Car(car).c_str(), c.carsWritable ? NobodyId : 0, c.carsWritable ? NogroupId : 0), 0);
@@ -304,7 +309,8 @@ TEST(CliProcess, AFolderThisUserMayNotWriteIsNamedWithWhatToDo)
                 fs::permissions(game.Car(car), c.carsWritable ? open : fs::perms::owner_read | fs::perms::others_read);
         }
         const Result r = RunCli(c.call, options);
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(game.Car(name)), bytes) << name;
         EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "car2.ais", "car2.OLD"}));
@@ -318,6 +324,50 @@ TEST(CliProcess, AFolderThisUserMayNotWriteIsNamedWithWhatToDo)
     fs::permissions(game.Car("car1.ais"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const Result r = RunCli({"list", typed}, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, denied);
+    EXPECT_EQ(r.err, "quendrix-cli: car1.ais: File access denied.\n");
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), before.at("car1.ais"));
+}
+
+// A game on a file system mounted read-only, which keeps out every user, root
+// too: listed as anywhere, and an update or a restore names the file system,
+// not another user's rights. Needs the right to mount (root).
+TEST(CliProcess, AGameOnAReadOnlyFileSystemIsListedAndTheFileSystemNamed)
+{
+    OneCar game;
+    game.AddCar("car2.ais", CarBytes("Car two"));
+    WriteBytes(game.Car("car2.OLD"), CarBytes("Car two"));
+    TempFolder mountPoint;
+    const ReadOnlyView view(game.root.Path(), mountPoint.Path() / "game");
+    if (!view.Mounted()) GTEST_SKIP() << view.Why();
+    const std::string typed = (mountPoint.Path() / "game").string();
+    const std::string named = "quendrix-cli: this user may not change the car folder \"" + typed +
+                              "/GAMEDATA/Simulation/AICarData\": it lies on a read-only file system; mount that file "
+                              "system for writing, or copy the game to a folder this user may change\n";
+    const std::string readOnly = "I/O error 19: the drive is read-only";
+    const struct {
+        std::vector<std::string> call;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"list", typed}, 0, "1\tcar1.ais\tCar one\tno\n2\tcar2.ais\tCar two\tyes\n", ""},
+        {{"status", typed}, 0, "1\tcar1.ais\tCar one\toriginal\n2\tcar2.ais\tCar two\tunchanged\n", ""},
+        {{"update", typed, "--mode", "sabotage", "--all"}, 1, "",
+         "quendrix-cli: car1.ais: No backup could be made (" + readOnly + "), so the car was not changed.\n" +
+             "quendrix-cli: car2.ais: " + readOnly + ".\n" + named},
+        {{"restore", typed, "--all"}, 1, "",
+         "quendrix-cli: car2.ais: The car could not be restored (" + readOnly + "), so its backup was kept.\n" + named},
+    };
+    const std::map<std::string, Bytes> before = {{"car1.ais", ReadBytes(game.Car("car1.ais"))},
+                                                 {"car2.ais", ReadBytes(game.Car("car2.ais"))},
+                                                 {"car2.OLD", ReadBytes(game.Car("car2.OLD"))}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call[0]);
+        const Result r = RunCli(c.call);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(game.Car(name)), bytes) << name;
+    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais", "car2.ais", "car2.OLD"}));
 }

@@ -86,6 +86,29 @@ SmallDisk::~SmallDisk()
     if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
 }
 
+ReadOnlyView::ReadOnlyView(const fs::path& folder, const fs::path& mountPoint) : mountPoint_(mountPoint)
+{
+    fs::create_directories(mountPoint_);
+    // A bind mount takes the read-only flag only when it is mounted again.
+    if (mount(folder.c_str(), mountPoint_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        why_ = std::string("no folder can be bound here (") + std::strerror(errno) +
+               "), so a read-only file system is not tested";
+        return;
+    }
+    mounted_ = true;
+    if (mount(nullptr, mountPoint_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+        why_ = std::string("the bound folder cannot be made read-only (") + std::strerror(errno) +
+               "), so a read-only file system is not tested";
+        umount2(mountPoint_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+}
+
+ReadOnlyView::~ReadOnlyView()
+{
+    if (mounted_) umount2(mountPoint_.c_str(), MNT_DETACH);
+}
+
 void SmallDisk::Fill() const
 {
     std::ofstream out(mountPoint_ / "filler", std::ios::binary);

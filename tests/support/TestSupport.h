@@ -243,6 +243,24 @@ private:
     bool mounted_ = false;
     std::string why_;
 };
+
+// A folder shown again, read-only, at a mount point while it lives (a
+// read-only bind mount), for a file system that no user may change; where
+// none may be mounted, Mounted() is false and Why() says why.
+class ReadOnlyView {
+public:
+    ReadOnlyView(const fs::path& folder, const fs::path& mountPoint);
+    ~ReadOnlyView();
+    ReadOnlyView(const ReadOnlyView&) = delete;
+    ReadOnlyView& operator=(const ReadOnlyView&) = delete;
+    bool Mounted() const { return mounted_; }
+    const std::string& Why() const { return why_; }
+
+private:
+    fs::path mountPoint_;
+    bool mounted_ = false;
+    std::string why_;
+};
 #endif
 
 }  // namespace testsupport

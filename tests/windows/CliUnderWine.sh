@@ -189,8 +189,10 @@ else
 fi
 
 # A car folder that this user may not write (root's, when root runs the tests
-# as the Wine user; else one without the right to write): the car's line,
-# then the folder named with what to do on Windows; nothing changes.
+# as the Wine user; else one without the right to write): list reads every
+# car as the Linux build does and exits 0; update fails for each car with its
+# own text, then names the folder once with what to do on Windows; nothing
+# changes.
 locked_game=$base/locked
 cp -r "$base/original" "$locked_game"
 chmod -R a+rX "$locked_game"
@@ -198,15 +200,30 @@ locked_cars=$locked_game/GAMEDATA/Simulation/AICarData
 [ "$(id -u)" -eq 0 ] || chmod a-w "$locked_cars"
 cp -r "$locked_game" "$base/locked.before"
 status=0
-"$run_windows" "$cli_exe" list "$(winpath "$locked_game")" >/dev/null 2>"$base/locked.err.crlf" || status=$?
+"$run_windows" "$cli_exe" list "$(winpath "$locked_game")" >"$base/locked.out.crlf" 2>"$base/locked.err.crlf" || status=$?
+tr -d '\r' <"$base/locked.out.crlf" >"$base/locked.out"
 tr -d '\r' <"$base/locked.err.crlf" >"$base/locked.err"
-[ "$status" -eq 1 ] || fail "list of a folder this user may not write exited with $status, not 1"
-[ "$(cat "$base/locked.err")" = "quendrix-cli: boxster.ais: File access denied.
-quendrix-cli: this user may not change the car folder \"$(winpath "$locked_cars")\": run it from a prompt started as administrator, or give this user the right to write the folder" ] ||
-  fail "list of a folder this user may not write: $(cat "$base/locked.err")"
+"$linux/cli/quendrix-cli" list "$base/original" >"$base/locked.linux.out"
+[ "$status" -eq 0 ] || fail "list of a folder this user may not write exited with $status, not 0"
+[ ! -s "$base/locked.err" ] || fail "list of a folder this user may not write: $(cat "$base/locked.err")"
+cmp -s "$base/locked.out" "$base/locked.linux.out" ||
+  fail "list of a folder this user may not write: $(cat "$base/locked.out")"
+status=0
+"$run_windows" "$cli_exe" update "$(winpath "$locked_game")" --mode low --all >/dev/null 2>"$base/locked.err.crlf" ||
+  status=$?
+tr -d '\r' <"$base/locked.err.crlf" >"$base/locked.err"
+expected=
+for car in boxster carrera gt1 speedster spyder turbo; do
+  expected+="quendrix-cli: $car.ais: No backup could be made (File access denied), so the car was not changed.
+"
+done
+expected+="quendrix-cli: this user may not change the car folder \"$(winpath "$locked_cars")\": run it from a prompt started as administrator, or give this user the right to write the folder"
+[ "$status" -eq 1 ] || fail "update of a folder this user may not write exited with $status, not 1"
+[ "$(cat "$base/locked.err")" = "$expected" ] ||
+  fail "update of a folder this user may not write: $(cat "$base/locked.err")"
 diff -r "$locked_game" "$base/locked.before" >/dev/null || fail "the folder this user may not write changed"
 chmod -R u+w "$locked_game"
-steps=$((steps + 1))
+steps=$((steps + 2))
 
 # The safety cases, on a fresh game of their own: runs at once, letter-case
 # twins, planted temporary names, a car that is a link, junk at the backup

@@ -287,13 +287,14 @@ TEST_F(Win32Elevation, NothingIsAskedWhereAnAdministratorWouldFareNoBetter)
         bool elevated;
         bool protectedFolder;
         int code;
-        std::string error;
+        std::vector<std::string> boxes;
     } cases[] = {
-        {"elevated already", true, true, IoCode::AccessDenied, NoBackup},
-        {"a folder of one's own", false, false, IoCode::AccessDenied, NoBackup},
+        // The folder's rights still the cause: named, with what would let this user in.
+        {"elevated already", true, true, IoCode::AccessDenied, {NoBackup, "advice"}},
+        {"a folder of one's own", false, false, IoCode::AccessDenied, {NoBackup}},
         {"another program uses the file", false, true, IoCode::SharingViolation,
-         "error: No backup could be made (I/O error 32: another program is using the file), so the car was not "
-         "changed."},
+         {"error: No backup could be made (I/O error 32: another program is using the file), so the car was not "
+          "changed."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,7 +310,13 @@ TEST_F(Win32Elevation, NothingIsAskedWhereAnAdministratorWouldFareNoBetter)
         WritesFailWith(c.code);
         ClickUpdate();
         FileServices::SetTap({});
-        EXPECT_EQ(events, std::vector<std::string>{c.error});
+        std::vector<std::string> boxes = c.boxes;
+        for (std::string& box : boxes)
+            if (box == "advice")
+                box = "error: This user may not change the car folder \"" + game.Game() +
+                      "GAMEDATA\\Simulation\\AICarData\": start Quendrix as administrator, or give this user the "
+                      "right to write the folder.";
+        EXPECT_EQ(events, boxes);
         EXPECT_TRUE(elevations.empty());
         EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
         EXPECT_EQ(testsupport::ReadBytes(game.Car("a.ais")), car);
@@ -413,9 +420,11 @@ TEST_F(Win32Elevation, TheSystemsQuestionBoxBelongsToTheWindowWithYesAndNo)
 }
 
 // For real: a car folder that this (ordinary Unix) user may not write, which
-// Wine refuses as Windows refuses a protected folder: the scan, which opens
-// the cars for writing, shows its error, then the question.
-TEST_F(Win32Elevation, AFolderOfAnotherUserRefusedForRealAsks)
+// Wine refuses as Windows refuses a protected folder: the scan reads every
+// car all the same, and the row tips their states; UPDATE shows its error,
+// then, not elevated, the question, and elevated, the box that names the
+// folder and what would let this user change it.
+TEST_F(Win32Elevation, AFolderOfAnotherUserRefusedForRealIsListedAndUpdateAsksOrSaysWhatToDo)
 {
     const char* denied = std::getenv("QUENDRIX_DENIED_GAME");
     if (!denied || !*denied) GTEST_SKIP() << "QUENDRIX_DENIED_GAME is not set; scripts/windows.sh prepares it";
@@ -425,17 +434,30 @@ TEST_F(Win32Elevation, AFolderOfAnotherUserRefusedForRealAsks)
     ASSERT_FALSE(before.empty());
     // The real rule: the folder's rights, as a trial file meets them.
     ASSERT_TRUE(Elevation::FolderFactsOf(game + "\\GAMEDATA\\Simulation\\AICarData\\").rightsDenyWriting);
-    answer = false;
     const std::string question = "question: " + QuestionFor(game);
-
-    Start(game + "Porsche.exe");
-    // The scan opens every car for writing: refused at the first car, it
-    // ends with no row.
-    EXPECT_EQ(events, (std::vector<std::string>{Denied, question}));
-    EXPECT_TRUE(Rows().empty());
-    EXPECT_TRUE(elevations.empty());
-    EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
-    EXPECT_EQ(testsupport::ReadBytes(WindowsText::Wide(carPath)), before);
+    const std::string advice = "error: This user may not change the car folder \"" + game +
+                               "GAMEDATA\\Simulation\\AICarData\": start Quendrix as administrator, or give this "
+                               "user the right to write the folder.";
+    for (const bool asElevated : {false, true}) {
+        SCOPED_TRACE(asElevated ? "elevated" : "not elevated");
+        elevated = asElevated;
+        answer = false;
+        events.clear();
+        Start(game + "Porsche.exe");
+        EXPECT_TRUE(events.empty());
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"Boxster \xC3\x89" "dition", "Carrera 2.7 RS",
+                                                    "GT1 Stra\xC3\x9F" "enversion", "356 Speedster", "550 Spyder",
+                                                    "911 Turbo 3.3"}));
+        EXPECT_EQ(Form1->List1RowTip(1), "carrera.ais: not changed");
+        PickFirstCarLowSpeed();
+        ClickUpdate();
+        EXPECT_EQ(events, (std::vector<std::string>{NoBackup, asElevated ? advice : question}));
+        EXPECT_TRUE(elevations.empty());
+        EXPECT_TRUE(IsWindowVisible(platform::HandleOf(*Form1)));
+        EXPECT_EQ(testsupport::ReadBytes(WindowsText::Wide(carPath)), before);
+        delete Form1;
+        Form1 = nullptr;
+    }
 }
 
 }  // namespace
