@@ -5,6 +5,7 @@
 
 #include "CarModes.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ std::string ModeChoices()
     for (std::size_t i = 0; i < CarModeCount; ++i)
         text += (i == 0 ? "" : i + 1 == CarModeCount ? " or " : ", ") + std::string(CarModes[i].name);
     return text;
-}
-
-bool IsHelp(const std::string& argument)
-{
-    return argument == "--help" || argument == "-h" || (ThisSystem.slashQuestionIsHelp && argument == "/?");
 }
 
 Command CommandNamed(const std::string& name);
@@ -119,7 +115,7 @@ Call ReadCall(const std::vector<std::string>& arguments)
         else call.wrong = "--version takes no arguments";
         return call;
     }
-    if (IsHelp(first) || first == "help") {
+    if (IsHelpArgument(first) || first == "help") {
         call.help = true;
         if (first == "help" && arguments.size() > 1) {
             call.command = CommandNamed(arguments[1]);
@@ -137,7 +133,7 @@ Call ReadCall(const std::vector<std::string>& arguments)
     }
     // Help wins over everything else, so that a half-written call can ask for it.
     for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
-        if (IsHelp(arguments[i])) {
+        if (IsHelpArgument(arguments[i])) {
             call.help = true;
             return call;
         }

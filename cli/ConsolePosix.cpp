@@ -1,7 +1,6 @@
 #include "Console.h"
 
 const SystemTexts ThisSystem = {
-    false,
     "  the Wine prefixes: $WINEPREFIX, ~/.wine, ~/.local/share/wineprefixes/*,\n"
     "  ~/Games/* (Lutris), ~/.var/app/*/data/wineprefixes/*, the bottles of\n"
     "  Bottles and CrossOver, ~/.PlayOnLinux/wineprefix/* and Steam's Proton\n"

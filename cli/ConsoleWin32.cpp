@@ -6,7 +6,6 @@
 #include <windows.h>
 
 const SystemTexts ThisSystem = {
-    true,
     "  every fixed drive.\n",
     "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n",
     "the fixed drives",

@@ -27,6 +27,13 @@ bool ShowSystemQuestionBox(const std::string& caption, const std::string& text)
     return answer == IDYES;
 }
 
+bool ShowProgramText(const std::string& caption, const std::string& text)
+{
+    // A window program's standard output goes nowhere, even when started
+    // from a prompt: a box, with no window yet to own it.
+    return MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION) != 0;
+}
+
 std::string ApplicationTitle()
 {
     const TApplication* application = TApplication::Instance();

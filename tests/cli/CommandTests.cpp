@@ -20,6 +20,7 @@
 #include "CarModes.h"
 #include "CommandRun.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 
 namespace {
 
@@ -685,7 +686,7 @@ TEST(CommandHelpText, SlashQuestionMarkIsAHelpOnlyWhereTheSystemHasIt)
 {
     for (const std::vector<std::string>& call : {std::vector<std::string>{"/?"}, {"list", "/?"}}) {
         const Result r = RunCommand(call);
-        if (ThisSystem.slashQuestionIsHelp) {
+        if (IsHelpArgument("/?")) {
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.out.rfind("usage: quendrix-cli list GAME\n", 0), 0u) << r.out;
         } else {
