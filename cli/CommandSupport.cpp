@@ -61,8 +61,9 @@ std::size_t Distance(const std::string& a, const std::string& b)
 }
 
 // The listed car files nearest to a name that matches none, nearest first and
-// at most three: those a slip or two of the keys away, or that start as it
-// does (or it as they do), the ".ais" aside on both sides.
+// at most three: those a slip or two of the keys away (one for a name of up
+// to three letters), or that start as it does (or it as they do), the ".ais"
+// aside on both sides.
 std::vector<std::string> NearestCarFiles(const CarSession& session, const std::string& car)
 {
     const auto stem = [](const std::string& name) {
@@ -76,7 +77,8 @@ std::vector<std::string> NearestCarFiles(const CarSession& session, const std::s
         const std::size_t distance = Distance(typed, listed);
         const bool prefix = typed.size() >= 3 && listed.size() >= 3 &&
                             (StartsIgnoringCase(listed, typed) || StartsIgnoringCase(typed, listed));
-        if (distance <= std::max<std::size_t>(2, typed.size() / 3) || prefix) near.emplace_back(distance, file);
+        const std::size_t slips = typed.size() <= 3 ? 1 : std::max<std::size_t>(2, typed.size() / 3);
+        if (distance <= slips || prefix) near.emplace_back(distance, file);
     }
     std::stable_sort(near.begin(), near.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
