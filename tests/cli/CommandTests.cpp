@@ -20,6 +20,10 @@
 #include "CarModes.h"
 #include "CarSession.h"
 #include "CommandRun.h"
+#include "VirtualStore.h"
+#include "IoError.h"
+#include "CarState.h"
+#include "CarPatcher.h"
 #include "Console.h"
 #include "ProgramArguments.h"
 
@@ -766,6 +770,73 @@ TEST(CommandHelpText, TheModesAreTheWindowsCaptionsInAColumn)
         EXPECT_EQ(text.back(), '\n') << command;
         EXPECT_NE(general.find(std::string("quendrix-cli ") + command), std::string::npos) << command;
     }
+}
+
+// The help names every word that the car lines may hold, as the code words
+// them: each look at a backup name in BACKUP, each state in status's STATE,
+// each note of a per-user copy; a reason shows as TEXT.
+TEST(CommandHelpText, NamesEveryWordTheCarLinesHold)
+{
+    const auto flat = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n' || c == ' ') {
+                if (!out.empty() && out.back() != ' ') out += ' ';
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    const std::string list = flat(HelpText(Command::List));
+    const std::string status = flat(HelpText(Command::Status));
+    const std::string reason = IoErrorText(IoCode::AccessDenied);
+    const auto asShown = [&](std::string words) {
+        if (const std::size_t at = words.find(reason); at != std::string::npos) words.replace(at, reason.size(), "TEXT");
+        return words;
+    };
+    // As a word of its own in the help's table: after a blank, before a blank or a comma.
+    const auto names = [](const std::string& help, const std::string& words) {
+        for (std::size_t at = help.find(" " + words); at != std::string::npos; at = help.find(" " + words, at + 1)) {
+            const std::size_t end = at + 1 + words.size();
+            if (end == help.size() || help[end] == ' ' || help[end] == ',') return true;
+        }
+        return false;
+    };
+    using Kind = BackupLook::Kind;
+    for (Kind kind : {Kind::Folder, Kind::Link, Kind::NotPlain, Kind::TooShort, Kind::Twins, Kind::Unreadable}) {
+        BackupLook look;
+        look.kind = kind;
+        look.code = IoCode::AccessDenied;
+        const std::string words = asShown(BackupLookWords(look));
+        EXPECT_NE(list.find("\"" + words + "\""), std::string::npos) << words;
+        EXPECT_TRUE(names(status, words)) << words;
+    }
+    std::vector<CarState> states(5);
+    states[0].kind = CarState::Kind::Original;
+    states[1].kind = CarState::Kind::Unchanged;
+    states[2].kind = CarState::Kind::BackupUnreadable;
+    states[3].kind = CarState::Kind::CarUnreadable;
+    states[4].kind = CarState::Kind::Changed;
+    states[4].other = true;
+    for (CarState& state : states) state.reason = reason;
+    for (const CarMode& mode : CarModes) {
+        CarState changed;
+        changed.kind = CarState::Kind::Changed;
+        changed.modes = {mode.mode};
+        states.push_back(changed);
+    }
+    for (const CarState& state : states) {
+        const std::string words = asShown(CarStateText(state));
+        EXPECT_TRUE(names(status, words)) << words;
+    }
+    for (Placing car : {Placing::Real, Placing::PerUser})
+        for (Placing backup : {Placing::None, Placing::Real, Placing::PerUser}) {
+            const std::string note = PerUserNote(car, backup);
+            if (!note.empty()) {
+                EXPECT_NE(list.find("\"" + note + "\""), std::string::npos) << note;
+            }
+        }
 }
 
 // /? is a help where the system's programs answer it, and a wrong call elsewhere.

@@ -40,6 +40,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/XWindows.sh"
 
 game="$base/EA GAMES/Porsche"
 mkdir -p "$base/EA GAMES"
+# Under root the Windows programs run as the Wine user, whose the folder must be.
+[ -z "${QUENDRIX_WINE_DIR:-}" ] || [ "$(id -u)" -ne 0 ] || chown "${QUENDRIX_WINE_USER:-nobody}" "$base/EA GAMES"
 "$run_windows" "$demo_exe" "$(winpath "$game")" >/dev/null
 cars=$game/GAMEDATA/Simulation/AICarData
 [ -f "$cars/carrera.ais" ] || { echo "FAIL: the demo game was not made" >&2; exit 1; }
@@ -77,14 +79,20 @@ box_of() {  # box_of ARGUMENT: box is "ID X Y W H" of the box that quendrix.exe 
   program=$!
   box=$(wait_window "Quendrix") || box=
   if [ -z "$box" ]; then
-    fail "quendrix.exe $1 showed no Quendrix box"
+    fail "quendrix.exe $1 showed no Quendrix box; the windows: $(xwininfo -root -children | grep '"' || true)"
     kill "$program" 2>/dev/null || true
     program=
     return
   fi
   [ -z "$(find_window "NFS:PU - Quendrix")" ] || fail "quendrix.exe $1 showed a window or an error box"
-  xdotool windowactivate --sync "${box%% *}" 2>/dev/null || true
-  xdotool key --window "${box%% *}" Return
+  # The box as it stands once laid out; a click in it gives it the keys.
+  sleep 0.5
+  box=$(find_window "Quendrix")
+  local x y w h
+  read -r _ x y w h <<<"$box"
+  xdotool mousemove $((x + w / 2)) $((y + h / 3)) click 1 2>/dev/null || true
+  sleep 0.3
+  xdotool key Return 2>/dev/null || true
   local i
   for i in $(seq 1 50); do
     kill -0 "$program" 2>/dev/null || break
