@@ -4,7 +4,8 @@
 # (cmd keeps the backslash before the closing quote), and quendrix.exe's /?,
 # -h, --help and --version, which a window program answers in a box. The
 # boxes are found on the X display in DISPLAY (scripts/windows.sh starts a
-# private Xvfb) with xwininfo.
+# private Xvfb) with xwininfo. QUENDRIX_WINDOW_SHOT, where set, receives an
+# xwd picture of the screen with the box of /?.
 # Arguments: the Wine starter, quendrix-cli.exe, quendrix.exe,
 # make_demo_game.exe, raw_command_line.exe.
 set -euo pipefail
@@ -90,6 +91,7 @@ box_of() {  # box_of ARGUMENT: box is "ID X Y W H" of the box that quendrix.exe 
   box=$(find_window "Quendrix")
   local x y w h
   read -r _ x y w h <<<"$box"
+  [ -z "${QUENDRIX_WINDOW_SHOT:-}" ] || [ "$1" != "/?" ] || xwd -root -silent >"$QUENDRIX_WINDOW_SHOT"
   xdotool mousemove $((x + w / 2)) $((y + h / 3)) click 1 2>/dev/null || true
   sleep 0.3
   xdotool key Return 2>/dev/null || true
