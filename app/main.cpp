@@ -2,11 +2,11 @@
 // lists its opponent cars and patches or restores the one the user picks.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Application.h"
+#include "ErrorBox.h"
 #include "ProgramArguments.h"
 #include "QuendrixIcon.h"
 #include "QuendrixVersion.h"
@@ -34,15 +34,10 @@ const char HelpText[] =
 int main(int argc, char** argv)
 {
     // Answered before the toolkit starts, so that they need no display.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(HelpText, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::fputs("quendrix " QUENDRIX_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
+    for (const std::string& argument : ProgramArguments(argc, argv)) {
+        if (IsHelpArgument(argument)) return platform::ShowProgramText("Quendrix", HelpText) ? 0 : 1;
+        if (argument == "--version")
+            return platform::ShowProgramText("Quendrix", "quendrix " QUENDRIX_VERSION "\n") ? 0 : 1;
     }
     platform::TApplication application(argc, argv);
     // Read once the toolkit has taken its own options out of argv.

@@ -5,6 +5,7 @@
 
 #include "CarModes.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ std::string ModeChoices()
     for (std::size_t i = 0; i < CarModeCount; ++i)
         text += (i == 0 ? "" : i + 1 == CarModeCount ? " or " : ", ") + std::string(CarModes[i].name);
     return text;
-}
-
-bool IsHelp(const std::string& argument)
-{
-    return argument == "--help" || argument == "-h" || (ThisSystem.slashQuestionIsHelp && argument == "/?");
 }
 
 Command CommandNamed(const std::string& name);
@@ -119,7 +115,7 @@ Call ReadCall(const std::vector<std::string>& arguments)
         else call.wrong = "--version takes no arguments";
         return call;
     }
-    if (IsHelp(first) || first == "help") {
+    if (IsHelpArgument(first) || first == "help") {
         call.help = true;
         if (first == "help" && arguments.size() > 1) {
             call.command = CommandNamed(arguments[1]);
@@ -137,7 +133,7 @@ Call ReadCall(const std::vector<std::string>& arguments)
     }
     // Help wins over everything else, so that a half-written call can ask for it.
     for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
-        if (IsHelp(arguments[i])) {
+        if (IsHelpArgument(arguments[i])) {
             call.help = true;
             return call;
         }
@@ -150,7 +146,7 @@ namespace {
 
 // A help text is made of pieces: lines of its own, or a block that several
 // texts share or that each system words for itself.
-enum class Piece { Lines, ModeOptions, RowFormat, Selection, Failures, GamePlaces, GamesExample };
+enum class Piece { Lines, ModeOptions, RowFormat, Selection, Failures, ExitStatus, GamePlaces, GamesExample };
 
 struct HelpPiece {
     Piece piece;
@@ -173,20 +169,31 @@ const char* const RowFormat =
     "  NAME    its name as the game shows it (the name field up to its first\n"
     "          zero byte), in UTF-8\n"
     "  BACKUP  \"yes\" when the car has a backup, that is, it was changed since\n"
-    "          its last restore; \"no\" otherwise\n"
+    "          its last restore; \"no\" when not; otherwise what stands at the\n"
+    "          backup name instead: \"backup too short\", \"backup is not a plain\n"
+    "          file\", \"two backups differ in letter case only\" or \"backup\n"
+    "          unreadable (TEXT)\". Where per-user copies stand in for the\n"
+    "          files, \" (per-user copy)\", \" (per-user copy of the car)\" or\n"
+    "          \" (per-user copy of the backup)\" follows.\n"
     "A control character in a field is printed as U+FFFD, so every car takes\n"
     "exactly one line. Nothing else goes to standard output.\n";
+
+// The exit status of the car commands, in the words the manual uses.
+const char* const ExitStatus =
+    "Exit status: 0 when everything was done, 1 when some car failed or\n"
+    "another run held the car folder for too long, 2 for a wrong call, a GAME\n"
+    "that does not exist or a GAME without a car folder.\n";
 
 const char* const Failures =
     "A car that fails is named on standard error with the reason, as the\n"
     "window's error box gives it (\"quendrix-cli: FILE: TEXT\"), and the other\n"
-    "cars are still done. Exit status: 0 when every car was done, 1 when some\n"
-    "car failed or another run held the car folder for too long, 2 for a wrong\n"
-    "call, a GAME that does not exist or a GAME without a car folder.\n";
+    "cars are still done.\n";
 
 const char* const Selection =
-    "CAR is a car file name (letter case does not count) or a row number of\n"
-    "'quendrix-cli list GAME'. Each car is done once, in the order named.\n"
+    "CAR is a car file name, with or without its .ais (letter case does not\n"
+    "count), or a row number of 'quendrix-cli list GAME'; a name that matches\n"
+    "no car is told with the nearest names. Each car is done once, in the\n"
+    "order named.\n"
     "A car file the list cannot read ends the list there, as in the window,\n"
     "so only the cars before it can be chosen.\n";
 
@@ -198,7 +205,8 @@ const std::vector<CommandHelp>& Commands()
          {Lines("Lists the opponent cars of the game.\n\n"), {Piece::RowFormat},
           Lines("\nA car file that cannot be read (shorter than 30 bytes, read-only, or a\n"
                 "folder) ends the list there, as in the window: the cars before it are\n"
-                "printed, the error goes to standard error, and the exit status is 1.\n")}},
+                "printed, the error goes to standard error, and the exit status is 1.\n"),
+          {Piece::ExitStatus}}},
         {Command::Status, "status", "usage: quendrix-cli status GAME [CAR...]",
          {Lines("Tells for each car how its car file differs from its backup:\n"
                 "  original     it has no backup: not changed since its last restore\n"
@@ -209,15 +217,27 @@ const std::vector<CommandHelp>& Commands()
                 "  other        bytes that no mode explains differ from the backup\n"
                 "               (alone, or as +other after the modes)\n"
                 "  backup unreadable (TEXT), car unreadable (TEXT)\n"
-                "               the file could not be read, for the reason given\n\n"
+                "               the file could not be read, for the reason given\n"
+                "  backup too short\n"
+                "               the file at the backup name is shorter than a car's\n"
+                "               name field, so it cannot be the car's backup\n"
+                "  backup is not a plain file\n"
+                "               a folder, a link, a pipe or a device stands at the\n"
+                "               backup name\n"
+                "  two backups differ in letter case only\n"
+                "               either could be the car's backup, so neither is taken\n"
+                "Where per-user copies stand in for the files, a note follows the\n"
+                "state as in 'list'.\n\n"
                 "Without CAR, every car in the list is shown. Nothing is written.\n\n"),
           {Piece::Selection},
           Lines("\nEach car is printed as one line of four fields separated by tabs:\n"
                 "ROW, FILE and NAME as 'list' prints them, then STATE as above.\n"
-                "A car whose file or backup cannot be read is also named on standard\n"
-                "error; the other cars are still shown, and the exit status is 1.\n"
+                "A car whose file or backup cannot be read, or whose backup name holds\n"
+                "no backup, is also named on standard error; the other cars are still\n"
+                "shown, and the exit status is 1.\n"
                 "Exit status otherwise as for the other commands: 0 when every car was\n"
-                "shown, 2 for a wrong call or a GAME without a car folder.\n")}},
+                "shown, 2 for a wrong call, a GAME that does not exist or a GAME without\n"
+                "a car folder.\n")}},
         {Command::Update, "update",
          "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)",
          {Lines("Changes each car as \"UPDATE THIS CAR\" does in the window:\n"), {Piece::ModeOptions},
@@ -230,18 +250,19 @@ const std::vector<CommandHelp>& Commands()
                 "the car is left alone. Updates add up: each writes into the car\n"
                 "file as it is now; 'restore' brings the original back.\n\n"),
           {Piece::Selection}, Lines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
-          Lines("\n"), {Piece::Failures}}},
+          Lines("\n"), {Piece::Failures}, {Piece::ExitStatus}}},
         {Command::Restore, "restore", "usage: quendrix-cli restore GAME (CAR... | --all)",
          {Lines("Puts each car's backup back over its car file and then deletes the\n"
                 "backup, as \"RESTORE ORIG. SETTINGS\" does in the window. The car file\n"
                 "then equals the backup in content, length and last-write time. A\n"
                 "backup that cannot be copied back in full is kept. With --all, every\n"
                 "car in the list that has a backup is restored; a car without one\n"
-                "named by itself fails with \"File not found.\" A car whose file is\n"
-                "gone comes back from its backup, named by its file name or with\n"
-                "--all; its line has \"-\" for ROW.\n\n"),
+                "named by itself fails, carrera.ais with \"No backup to restore:\n"
+                "carrera.OLD does not exist.\" (the window says \"File not found.\").\n"
+                "A car whose file is gone comes back from its backup, named by its\n"
+                "file name or with --all; its line has \"-\" for ROW.\n\n"),
           {Piece::Selection}, Lines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
-          Lines("\n"), {Piece::Failures}}},
+          Lines("\n"), {Piece::Failures}, {Piece::ExitStatus}}},
         {Command::Games, "games", "usage: quendrix-cli games",
          {Lines("Prints the game folders found on this computer, one a line: the folders\n"
                 "holding Porsche.exe (any letter case) up to four folders below the\n"
@@ -260,17 +281,20 @@ const std::vector<CommandHelp>& Commands()
          "       quendrix-cli restore GAME (CAR... | --all)\n"
          "       quendrix-cli games\n"
          "       quendrix-cli COMMAND --help\n"
+         "       quendrix-cli --help\n"
          "       quendrix-cli --version",
          {Lines("Lists, updates and restores the opponent car files (*.ais) of\n"
                 "NFS: Porsche Unleashed, with the same backups as the Quendrix window;\n"
                 "tells how each car was changed, and finds the game on this computer.\n\n"
                 "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
-                "files lie in GAMEDATA/Simulation/AICarData. CAR is a car file name\n"
-                "(letter case does not count) or a row number of the list, from 1.\n\n"
+                "files lie in GAMEDATA/Simulation/AICarData (a GAME that names one of\n"
+                "these folders is taken for the game folder above it). CAR is a car\n"
+                "file name, with or without its .ais (letter case does not count), or\n"
+                "a row number of the list, from 1.\n\n"
                 "Results go to standard output, one line per car (per game for games);\n"
-                "errors go to standard error. Exit status: 0 when everything was done,\n"
-                "1 when some car failed, 2 for a wrong call, a GAME that does not exist\n"
-                "or a GAME without a car folder.\n")}},
+                "errors go to standard error.\n"),
+          {Piece::ExitStatus},
+          Lines("games exits with 0 when a game was found and 1 when none was.\n")}},
     };
     return commands;
 }
@@ -302,6 +326,7 @@ std::string PieceText(const HelpPiece& piece)
     case Piece::RowFormat: return RowFormat;
     case Piece::Selection: return Selection;
     case Piece::Failures: return Failures;
+    case Piece::ExitStatus: return ExitStatus;
     case Piece::GamePlaces: return ThisSystem.gamePlaces;
     case Piece::GamesExample: return ThisSystem.gamesExample;
     }

@@ -1,5 +1,6 @@
 #include "CommandSupport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 
@@ -7,7 +8,9 @@
 #include "Commands.h"
 #include "Console.h"
 #include "Elevation.h"
+#include "FileServices.h"
 #include "IoError.h"
+#include "LetterCase.h"
 
 namespace {
 
@@ -31,13 +34,69 @@ void PrintLine(std::ostream& out, const std::string& row, const std::string& fil
     out << row << '\t' << FieldText(file) << '\t' << FieldText(name) << '\t' << backup << '\n';
 }
 
+bool IsRowNumber(const std::string& car) { return car.find_first_not_of("0123456789") == std::string::npos; }
+
+// The car file a CAR names: as typed, or with the ".ais" that players leave out.
+std::string CarFileNamed(const std::string& car)
+{
+    return IsRowNumber(car) || EndsIgnoringCase(car, ".ais") ? car : car + ".ais";
+}
+
+// The edit distance of two names, letter case not counting: how many letters
+// must be put in, taken out or changed to make one the other.
+std::size_t Distance(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = FoldedLetter(a[i - 1]) == FoldedLetter(b[j - 1]);
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The listed car files nearest to a name that matches none, nearest first and
+// at most three: those a slip or two of the keys away (one for a name of up
+// to three letters), or that start as it does (or it as they do), the ".ais"
+// aside on both sides.
+std::vector<std::string> NearestCarFiles(const CarSession& session, const std::string& car)
+{
+    const auto stem = [](const std::string& name) {
+        return EndsIgnoringCase(name, ".ais") ? name.substr(0, name.size() - 4) : name;
+    };
+    const std::string typed = stem(car);
+    std::vector<std::pair<std::size_t, std::string>> near;
+    for (int row = 1; row <= session.CarCount; ++row) {
+        const std::string& file = session.CarFiles[row];
+        const std::string listed = stem(file);
+        const std::size_t distance = Distance(typed, listed);
+        const bool prefix = typed.size() >= 3 && listed.size() >= 3 &&
+                            (StartsIgnoringCase(listed, typed) || StartsIgnoringCase(typed, listed));
+        const std::size_t slips = typed.size() <= 3 ? 1 : std::max<std::size_t>(2, typed.size() / 3);
+        if (distance <= slips || prefix) near.emplace_back(distance, file);
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < near.size() && i < 3; ++i) files.push_back(near[i].second);
+    return files;
+}
+
 // The row a CAR argument names, 0 when none does. A car file name never
 // consists of digits alone (it ends in .ais), so digits are a row number.
-// An exact name wins over one that differs in letter case only.
-int RowOf(const CarSession& session, const std::string& car, std::string& why)
+// An exact name wins over one that differs in letter case only. Players name
+// cars without their ".ais", which every car file has: it is then added.
+int RowOf(const CarSession& session, const std::string& typed, std::string& why)
 {
+    const std::string car = CarFileNamed(typed);
     const std::string& stopped = session.FailedCarFile();
-    if (car.find_first_not_of("0123456789") == std::string::npos) {
+    if (IsRowNumber(car)) {
         std::size_t digits = car.find_first_not_of('0');
         if (digits != std::string::npos && car.size() - digits <= 9) {
             int row = std::stoi(car);
@@ -52,8 +111,40 @@ int RowOf(const CarSession& session, const std::string& car, std::string& why)
     if (found == -2) why = "Several cars have that file name but for letter case; choose one by its row number";
     else if (stopped == car) why = "Not in the list, which stopped at this car";
     else if (!stopped.empty()) why = "Not in the list, which stopped at " + stopped;
-    else why = "No car of that file name in the list";
+    else {
+        why = "No car of that file name in the list";
+        const std::vector<std::string> nearest = NearestCarFiles(session, car);
+        for (std::size_t i = 0; i < nearest.size(); ++i)
+            why += (i == 0 ? "; nearest: " : ", ") + FieldText(nearest[i]);
+        if (nearest.empty()) why += "; 'quendrix-cli list GAME' shows them";
+    }
     return 0;
+}
+
+// The game folder above a GAME that names a folder of the car folder's path
+// (GAMEDATA, its Simulation or the car folder itself, letter case aside), as
+// players name the folder they found the cars in; empty for any other GAME.
+std::string GameFolderAbove(std::string path)
+{
+    static const char* const folders[] = {"AICarData", "Simulation", "GAMEDATA"};
+    const auto trim = [](std::string& text) {
+        while (text.size() > 1 && FileServices::FolderPartLength(text) == text.size()) text.pop_back();
+    };
+    trim(path);
+    std::size_t first = 0;  // the deepest folder of the path that the GAME may end in
+    while (first < 3) {
+        const std::size_t cut = FileServices::FolderPartLength(path);
+        if (SameIgnoringCase(path.substr(cut), folders[first])) break;
+        ++first;
+    }
+    if (first == 3) return {};
+    for (std::size_t i = first; i < 3; ++i) {
+        const std::size_t cut = FileServices::FolderPartLength(path);
+        if (cut == 0 || !SameIgnoringCase(path.substr(cut), folders[i])) return {};
+        path.resize(cut);
+        if (i + 1 < 3) trim(path);
+    }
+    return path;
 }
 
 // A failure for access denied: its words alone, or within the words of the
@@ -89,6 +180,15 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
     } catch (const std::exception& error) {
         err << "quendrix-cli: \"" << call.game << "\": " << ShownErrorText(error.what()) << '\n';
         return ExitCarFailed;
+    }
+    if (const std::string above = GameFolderAbove(game); folderCode != 0 && !above.empty()) {
+        // Unambiguous only where the folder above is a game folder indeed.
+        try {
+            if (run.session.Hold(above) == 0) folderCode = 0;
+        } catch (const std::exception& error) {
+            err << "quendrix-cli: \"" << PrintableText(above) << "\": " << ShownErrorText(error.what()) << '\n';
+            return ExitCarFailed;
+        }
     }
     if (folderCode != 0) {
         err << "quendrix-cli: \"" << call.game << "\" is no game folder: it has no " << CarFolderText() << " folder\n";
@@ -132,8 +232,8 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
     for (const std::string& car : call.cars) {
         std::string why;
         const int row = RowOf(session, car, why);
-        if (row == 0 && restore && session.IsUnlistedWithBackup(car)) {
-            if (!Contains(cars, {0, car})) cars.push_back({0, car});
+        if (const std::string file = CarFileNamed(car); row == 0 && restore && session.IsUnlistedWithBackup(file)) {
+            if (!Contains(cars, {0, file})) cars.push_back({0, file});
             continue;
         }
         if (row == 0) {

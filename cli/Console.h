@@ -6,8 +6,6 @@
 #include <string>
 
 struct SystemTexts {
-    // Windows programs answer /? as well as --help.
-    bool slashQuestionIsHelp;
     // Where games searches, as the end of "the Program Files, Games and GOG
     // Games folders of".
     const char* gamePlaces;

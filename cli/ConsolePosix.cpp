@@ -1,7 +1,6 @@
 #include "Console.h"
 
 const SystemTexts ThisSystem = {
-    false,
     "  the Wine prefixes: $WINEPREFIX, ~/.wine, ~/.local/share/wineprefixes/*,\n"
     "  ~/Games/* (Lutris), Heroic's (~/Games/Heroic/Prefixes/default/* and\n"
     "  those its settings name), ~/.var/app/*/data/wineprefixes/*, the bottles\n"

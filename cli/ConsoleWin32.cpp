@@ -6,7 +6,6 @@
 #include <windows.h>
 
 const SystemTexts ThisSystem = {
-    true,
     "  every fixed drive, and the install folders that the installed\n"
     "  programs name (InstallLocation in the registry's Uninstall keys).\n",
     "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n",

@@ -1,5 +1,22 @@
+#include "CarDataFiles.h"
 #include "Commands.h"
 #include "CommandSupport.h"
+#include "IoError.h"
+
+namespace {
+
+// The window says "File not found." of a car without a backup, its own
+// words for it; a terminal says which file is missing and what that means.
+void NameMissingBackups(const GameRun& run, const std::vector<Chosen>& cars, std::vector<std::string>& failures)
+{
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        if (cars[i].row == 0 || failures[i] != IoErrorText(IoCode::FileNotFound)) continue;
+        if (run.session.BackupState(cars[i].file).kind != BackupLook::Kind::None) continue;
+        failures[i] = "No backup to restore: " + BackupFileName(cars[i].file) + " does not exist";
+    }
+}
+
+}  // namespace
 
 int RestoreCommand(const Call& call, std::ostream& out, std::ostream& err)
 {
@@ -7,7 +24,8 @@ int RestoreCommand(const Call& call, std::ostream& out, std::ostream& err)
     if (int status = OpenGame(call, run, err); status >= 0) return status;
     // All cars at once, so that they reach the disk with one sync before any backup goes.
     const std::vector<Chosen> cars = ChosenCars(call, run, err);
-    const std::vector<std::string> failures = run.session.Restore(FilesOf(cars));
+    std::vector<std::string> failures = run.session.Restore(FilesOf(cars));
+    NameMissingBackups(run, cars, failures);
     ReportDone(cars, failures, run, out, err);
     // A car the scan stopped at, restored whole, stopped nothing after all.
     const std::string& stopped = run.session.FailedCarFile();

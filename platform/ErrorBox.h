@@ -40,6 +40,12 @@ bool AskQuestion(const std::string& question);
 // Afterwards the program goes on.
 void RunGuarded(const std::function<void()>& handler);
 
+// The program's own text (its help, its version) where its user reads it:
+// standard output, or, for a Windows window program that has no console, an
+// information box with caption. Needs no application. False when it could
+// not be shown.
+bool ShowProgramText(const std::string& caption, const std::string& text);
+
 // Per toolkit: the application title, and the system's own box.
 std::string ApplicationTitle();
 void ShowSystemErrorBox(const std::string& caption, const std::string& text);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds Quendrix, puts the demo game folder back as new and starts the
-# program there, so the open dialog shows the demo's Porsche.exe.
+# program there, so the open dialog shows the demo's Porsche.exe. Only what it
+# starts is built: the tests and benchmarks stay configured in build/ for
+# test.sh, which builds them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quendrix_install "${quendrix_packages[@]}"
 quendrix_configure
-quendrix_build
+quendrix_build --target quendrix quendrix-cli make_demo_game
 demo="$QUENDRIX_BUILD/demo-game"
 "$QUENDRIX_BUILD/demo/make_demo_game" "$demo"
 

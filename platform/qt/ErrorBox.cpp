@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -31,6 +33,13 @@ bool ShowSystemQuestionBox(const std::string& caption, const std::string& text)
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool ShowProgramText(const std::string&, const std::string& text)
+{
+    // Before the toolkit starts, so that it needs no display.
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 std::string ApplicationTitle()

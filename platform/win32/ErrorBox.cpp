@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
 
+#include <cstddef>
+
 #include "Win32Application.h"
 
 namespace platform {
@@ -25,6 +27,22 @@ bool ShowSystemQuestionBox(const std::string& caption, const std::string& text)
         MessageBoxW(active, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL);
     if (active && IsWindow(active) && GetActiveWindow() != active) SetActiveWindow(active);
     return answer == IDYES;
+}
+
+bool ShowProgramText(const std::string& caption, const std::string& text)
+{
+    // A terminal's line breaks within a paragraph become blanks, so that the
+    // box wraps the text to its own width; blank lines and indented lines
+    // (the options) keep theirs.
+    std::string paragraphs;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool joined = text[i] == '\n' && i > 0 && text[i - 1] != '\n' && i + 1 < text.size() &&
+                            text[i + 1] != '\n' && text[i + 1] != ' ';
+        paragraphs += joined ? ' ' : text[i];
+    }
+    // A window program's standard output goes nowhere, even when started
+    // from a prompt: a box, with no window yet to own it.
+    return MessageBoxW(nullptr, Wide(paragraphs).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION) != 0;
 }
 
 std::string ApplicationTitle()

@@ -1,10 +1,12 @@
-// The texts a user types and reads: the game folder a typed path means, and
-// a failure's message as the error box shows it.
+// The texts a user types and reads: the game folder a typed path means, a
+// Windows command line's arguments, and a failure's message as the error box
+// shows it.
 
 #include <gtest/gtest.h>
 
 #include "CarDataFiles.h"
 #include "IoError.h"
+#include "ProgramArguments.h"
 #include "TestSupport.h"
 
 namespace {
@@ -33,6 +35,31 @@ TEST(TypedGameFolder, AFolderIsTheGameFolderAndAnythingElseIsCutToItsFolder)
 #endif
     };
     for (const Case& c : cases) EXPECT_EQ(GameFolderOfPath(c.typed), c.game) << c.typed;
+}
+
+// The run-time's rules, but a folder typed in quotes with its closing
+// backslash, as cmd hands it over, stays that folder and ends its argument.
+TEST(WindowsCommandLine, SplitsAsTheRunTimeButForABackslashBeforeAQuote)
+{
+    using Words = std::vector<std::string>;
+    struct Case { std::string line; Words words; };
+    const Case cases[] = {
+        {"quendrix-cli.exe", {}},
+        {"\"C:\\Program Files\\Q\\quendrix-cli.exe\" list  \t C:\\Games\\Porsche ", {"list", "C:\\Games\\Porsche"}},
+        // The run-time would give one argument, C:\Games\Porsche" list.
+        {"q.exe list \"C:\\Games\\Porsche\\\" carrera", {"list", "C:\\Games\\Porsche\\", "carrera"}},
+        {"q.exe list \"C:\\Games\\Porsche\\\"", {"list", "C:\\Games\\Porsche\\"}},
+        {"q.exe \"C:\\Program Files (x86)\\EA GAMES\\Porsche\\\"", {"C:\\Program Files (x86)\\EA GAMES\\Porsche\\"}},
+        // Even runs are halved, as a program that quotes by the rules writes them.
+        {"q.exe \"C:\\Games\\Porsche\\\\\" 2", {"C:\\Games\\Porsche\\", "2"}},
+        {"q.exe \\\\server\\share\\Porsche", {"\\\\server\\share\\Porsche"}},
+        {"q.exe C:\\a\\\\b \"x y\"z \"\"", {"C:\\a\\\\b", "x yz", ""}},
+        {"q.exe \"a\"\"b\" c", {"a\"b", "c"}},
+        {"q.exe /? ", {"/?"}},
+        {"q.exe \"unclosed folder", {"unclosed folder"}},
+        {"q.exe caf\xC3\xA9.ais", {"caf\xC3\xA9.ais"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitWindowsCommandLine(c.line), c.words) << c.line;
 }
 
 TEST(ErrorBoxText, AFullStopFollowsALastCharacterThatSortsAfterIt)

@@ -39,7 +39,8 @@ TEST(CliProcess, TheExitStatusAndTheStreamsReachTheShell)
     const Case cases[] = {
         {{"list", game.Folder()}, 0, "1\tcar1.ais\tCar one\tno\n", ""},
         {{"update", game.Folder(), "--mode", "low", "nosuch.ais"}, 1, "",
-         "quendrix-cli: nosuch.ais: No car of that file name in the list.\n"},
+         "quendrix-cli: nosuch.ais: No car of that file name in the list; 'quendrix-cli list GAME' shows "
+         "them.\n"},
         {{"update", game.Folder(), "car1.ais"}, 2, "", "quendrix-cli: --mode is missing\nusage: "},
         {{"--version"}, 0, "quendrix-cli " QUENDRIX_VERSION_TEXT "\n", ""},
     };
@@ -172,7 +173,9 @@ TEST(CliTogether, RunsOnOneCarAtOnceNeverWreckItsBackup)
             ASSERT_NE(b.status, -1) << "hung";
             // A restore that comes second may find the backup gone: that alone may fail.
             for (const Result* r : {&a, &b})
-                EXPECT_TRUE(r->err.empty() || r->err == "quendrix-cli: car1.ais: File not found.\n") << r->err;
+                EXPECT_TRUE(r->err.empty() ||
+                            r->err == "quendrix-cli: car1.ais: No backup to restore: car1.OLD does not exist.\n")
+                    << r->err;
             if (fs::exists(game.Car("car1.OLD"))) {
                 ASSERT_EQ(ReadBytes(game.Car("car1.OLD")), game.original);
                 ASSERT_NE(ReadBytes(game.Car("car1.ais")), game.original) << "a backup beside an unchanged car";

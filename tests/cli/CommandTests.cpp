@@ -18,8 +18,14 @@
 
 #include "CarDataFiles.h"
 #include "CarModes.h"
+#include "CarSession.h"
 #include "CommandRun.h"
+#include "VirtualStore.h"
+#include "IoError.h"
+#include "CarState.h"
+#include "CarPatcher.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 
 namespace {
 
@@ -216,12 +222,97 @@ TEST_F(Cli, RestoreOfACarWithoutBackupFailsAndTheOthersAreRestored)
     Result r = RunCommand({"restore", Folder(), "ALPHA.AIS", "2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, false));
-    EXPECT_EQ(r.err, "quendrix-cli: Beta.AIS: File not found.\n");
+    EXPECT_EQ(r.err, "quendrix-cli: Beta.AIS: No backup to restore: Beta.OLD does not exist.\n");
     EXPECT_EQ(Car("alpha.ais"), alpha);
     EXPECT_FALSE(Backup("alpha.OLD"));
     EXPECT_EQ(Car("Beta.AIS"), beta);
     EXPECT_EQ(Car("gamma.ais"), gammaPatched);
     EXPECT_EQ(Car("gamma.OLD"), gamma);
+}
+
+// Players name cars as the game shows them, without ".ais"; a name that
+// matches nothing gets the names it is nearest to.
+TEST_F(Cli, ACarMayBeNamedWithoutItsAisAndAMissOffersTheNearestNames)
+{
+    game.AddCar("gt1.ais", CarBytes("GT1", 300, 5));
+    Result r = RunCommand({"update", Folder(), "--mode", "low", "alpha", "BETA", "Gamma.AIS", "gt1"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, true) + Row(2, "Beta.AIS", betaName, true) +
+                         Row(3, "gamma.ais", gammaName, true) + Row(4, "gt1.ais", "GT1", true));
+    EXPECT_EQ(Car("Beta.AIS"), Patched(beta, "low"));
+
+    struct Case {
+        const char* car;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"alpah", "No car of that file name in the list; nearest: alpha.ais."},  // two letters swapped
+        {"betta.ais", "No car of that file name in the list; nearest: Beta.AIS."},
+        {"g", "No car of that file name in the list; 'quendrix-cli list GAME' shows them."},
+        {"GAM", "No car of that file name in the list; nearest: gamma.ais."},  // the start of a name
+        {"gt", "No car of that file name in the list; nearest: gt1.ais."},
+        {"gamme", "No car of that file name in the list; nearest: gamma.ais."},
+        {"ta", "No car of that file name in the list; 'quendrix-cli list GAME' shows them."},
+        {"alpha.old", "No car of that file name in the list; nearest: alpha.ais."},
+        {"carrera", "No car of that file name in the list; 'quendrix-cli list GAME' shows them."},
+    };
+    for (const Case& c : cases) {
+        const Result miss = RunCommand({"status", Folder(), c.car});
+        EXPECT_EQ(miss.status, 1) << c.car;
+        EXPECT_EQ(miss.out, "") << c.car;
+        EXPECT_EQ(miss.err, std::string("quendrix-cli: ") + c.car + ": " + c.says + "\n");
+    }
+
+    // A car whose file is gone comes back from its backup by its name alone.
+    fs::remove(game.Car("gt1.ais"));
+    const Result back = RunCommand({"restore", Folder(), "gt1"});
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, "-\tgt1.ais\tGT1\tno\n");
+    EXPECT_EQ(Car("gt1.ais"), CarBytes("GT1", 300, 5));
+}
+
+// A terminal says which backup is missing; the window keeps "File not found."
+TEST_F(Cli, RestoreOfACarWithoutBackupNamesTheBackupItLacks)
+{
+    WriteBytes(game.Car("gamma.OLD"), gamma);
+    fs::create_directory(game.Car("alpha.OLD"));
+    Result r = RunCommand({"restore", Folder(), "beta", "1", "gamma"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, Row(3, "gamma.ais", gammaName, false));
+    // Something at the backup name that is no backup is told as it was, not as missing.
+    const std::string alphaRefused = RunCommand({"restore", Folder(), "alpha.ais"}).err;
+    EXPECT_EQ(r.err, "quendrix-cli: Beta.AIS: No backup to restore: Beta.OLD does not exist.\n" + alphaRefused);
+    EXPECT_EQ(alphaRefused.find("No backup to restore"), std::string::npos) << alphaRefused;
+    EXPECT_NE(alphaRefused, "");
+    EXPECT_EQ(Car("Beta.AIS"), beta);
+}
+
+// A GAME that names a folder of the car folder's path is its game folder;
+// where the folder above is no game folder, GAME is refused as before.
+TEST_F(Cli, AGameInsideTheCarFolderPathIsTheGameFolderAboveIt)
+{
+    const std::string sep(1, FileServices::Separator);
+    const std::string listed = RunCommand({"list", Folder()}).out;
+    ASSERT_EQ(listed, Row(1, "alpha.ais", alphaName, false) + Row(2, "Beta.AIS", betaName, false) +
+                          Row(3, "gamma.ais", gammaName, false));
+    for (const std::string& tail : std::vector<std::string>{"GAMEDATA", "gamedata" + sep, "GAMEDATA" + sep + "SIMULATION",
+                                   "GAMEDATA" + sep + "Simulation" + sep + "AICarData" + sep}) {
+        const Result r = RunCommand({"list", Folder() + sep + tail});
+        EXPECT_EQ(r.status, 0) << tail << ": " << r.err;
+        EXPECT_EQ(r.out, listed) << tail;
+    }
+    // The same names elsewhere: a GAMEDATA without its car folder, a car
+    // folder path in the wrong order.
+    TempFolder other;
+    fs::create_directories(other.Path() / "GAMEDATA" / "Simulation");
+    fs::create_directories(other.Path() / "Simulation" / "GAMEDATA" / "Simulation" / "AICarData" / "AICarData");
+    for (const fs::path& game : {other.Path() / "GAMEDATA", other.Path() / "GAMEDATA" / "Simulation",
+                                 other.Path() / "Simulation" / "GAMEDATA" / "Simulation" / "AICarData" / "AICarData"}) {
+        const Result r = RunCommand({"list", game.string()});
+        EXPECT_EQ(r.status, 2) << game;
+        EXPECT_EQ(r.err, "quendrix-cli: \"" + game.string() + "\" is no game folder: it has no " + CarFolderText() +
+                             " folder\n");
+    }
 }
 
 // Standard output holds nothing but result lines, also when cars fail.
@@ -264,7 +355,8 @@ TEST_F(Cli, CarsThatNameNoRowFailAndTheOthersAreDone)
     Result r = RunCommand({"update", Folder(), "--mode", "low", "nosuch.ais", "0", "1", "4"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, true));
-    EXPECT_EQ(r.err, "quendrix-cli: nosuch.ais: No car of that file name in the list.\n"
+    EXPECT_EQ(r.err, "quendrix-cli: nosuch.ais: No car of that file name in the list; 'quendrix-cli list GAME' "
+                     "shows them.\n"
                      "quendrix-cli: 0: No row of that number in the list.\n"
                      "quendrix-cli: 4: No row of that number in the list.\n");
     EXPECT_EQ(Car("alpha.ais"), Patched(alpha, "low"));
@@ -720,12 +812,79 @@ TEST(CommandHelpText, TheModesAreTheWindowsCaptionsInAColumn)
     }
 }
 
+// The help names every word that the car lines may hold, as the code words
+// them: each look at a backup name in BACKUP, each state in status's STATE,
+// each note of a per-user copy; a reason shows as TEXT.
+TEST(CommandHelpText, NamesEveryWordTheCarLinesHold)
+{
+    const auto flat = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n' || c == ' ') {
+                if (!out.empty() && out.back() != ' ') out += ' ';
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    const std::string list = flat(HelpText(Command::List));
+    const std::string status = flat(HelpText(Command::Status));
+    const std::string reason = IoErrorText(IoCode::AccessDenied);
+    const auto asShown = [&](std::string words) {
+        if (const std::size_t at = words.find(reason); at != std::string::npos) words.replace(at, reason.size(), "TEXT");
+        return words;
+    };
+    // As a word of its own in the help's table: after a blank, before a blank or a comma.
+    const auto names = [](const std::string& help, const std::string& words) {
+        for (std::size_t at = help.find(" " + words); at != std::string::npos; at = help.find(" " + words, at + 1)) {
+            const std::size_t end = at + 1 + words.size();
+            if (end == help.size() || help[end] == ' ' || help[end] == ',') return true;
+        }
+        return false;
+    };
+    using Kind = BackupLook::Kind;
+    for (Kind kind : {Kind::Folder, Kind::Link, Kind::NotPlain, Kind::TooShort, Kind::Twins, Kind::Unreadable}) {
+        BackupLook look;
+        look.kind = kind;
+        look.code = IoCode::AccessDenied;
+        const std::string words = asShown(BackupLookWords(look));
+        EXPECT_NE(list.find("\"" + words + "\""), std::string::npos) << words;
+        EXPECT_TRUE(names(status, words)) << words;
+    }
+    std::vector<CarState> states(5);
+    states[0].kind = CarState::Kind::Original;
+    states[1].kind = CarState::Kind::Unchanged;
+    states[2].kind = CarState::Kind::BackupUnreadable;
+    states[3].kind = CarState::Kind::CarUnreadable;
+    states[4].kind = CarState::Kind::Changed;
+    states[4].other = true;
+    for (CarState& state : states) state.reason = reason;
+    for (const CarMode& mode : CarModes) {
+        CarState changed;
+        changed.kind = CarState::Kind::Changed;
+        changed.modes = {mode.mode};
+        states.push_back(changed);
+    }
+    for (const CarState& state : states) {
+        const std::string words = asShown(CarStateText(state));
+        EXPECT_TRUE(names(status, words)) << words;
+    }
+    for (Placing car : {Placing::Real, Placing::PerUser})
+        for (Placing backup : {Placing::None, Placing::Real, Placing::PerUser}) {
+            const std::string note = PerUserNote(car, backup);
+            if (!note.empty()) {
+                EXPECT_NE(list.find("\"" + note + "\""), std::string::npos) << note;
+            }
+        }
+}
+
 // /? is a help where the system's programs answer it, and a wrong call elsewhere.
 TEST(CommandHelpText, SlashQuestionMarkIsAHelpOnlyWhereTheSystemHasIt)
 {
     for (const std::vector<std::string>& call : {std::vector<std::string>{"/?"}, {"list", "/?"}}) {
         const Result r = RunCommand(call);
-        if (ThisSystem.slashQuestionIsHelp) {
+        if (IsHelpArgument("/?")) {
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.out.rfind("usage: quendrix-cli list GAME\n", 0), 0u) << r.out;
         } else {

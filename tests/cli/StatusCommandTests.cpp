@@ -118,7 +118,8 @@ TEST_F(Status, TwoUpdatedOneRestoredNamedCarsAndAForeignChange)
     Result missing = RunCommand({"status", Folder(), "nosuch.ais", "2"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, Line(1, "original"));
-    EXPECT_EQ(missing.err, "quendrix-cli: nosuch.ais: No car of that file name in the list.\n");
+    EXPECT_EQ(missing.err,
+              "quendrix-cli: nosuch.ais: No car of that file name in the list; 'quendrix-cli list GAME' shows them.\n");
 }
 
 // What stands at the backup name and cannot be a backup is told as such.

@@ -16,6 +16,7 @@
 
 #include "../cli/CommandRun.h"
 #include "Console.h"
+#include "ProgramArguments.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST(WindowsCommands, NamesOutsideTheCodePageGoInAndOutAsUtf8)
 
 TEST(WindowsCommands, TheHelpIsThisSystems)
 {
-    ASSERT_TRUE(ThisSystem.slashQuestionIsHelp);
+    ASSERT_TRUE(IsHelpArgument("/?"));
     const Result slash = RunCommand({"/?"});
     EXPECT_EQ(slash.status, 0);
     EXPECT_EQ(slash.out, RunCommand({"--help"}).out);
