@@ -152,6 +152,17 @@ bool CarSession::HasBackup(int row) const
     return held_ ? ::HasBackup(*held_, carFile) : ::HasBackup(gameFolder_, carFile);
 }
 
+std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
+{
+    std::vector<ChangedCar> cars;
+    for (int row = 0; row < CarCount; ++row)
+        if (HasBackup(row)) cars.push_back({row, CarFiles[row + 1]});
+    // A listed car whose file went since the scan is there once, by its row.
+    for (std::string& car : GoneCarsWithBackups())
+        if (RowOfCarFile(car) == -1) cars.push_back({-1, std::move(car)});
+    return cars;
+}
+
 std::vector<std::string> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode) const
 {
     const StepFolder folder(held_, gameFolder_);
