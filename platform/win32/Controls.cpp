@@ -373,8 +373,13 @@ void TFormPrivate::ApplyTabOrder()
     // Tab walks the child windows in their z-order.
     for (const auto& [order, window] : chain)
         SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    // The stand-ins after them, so that the arrow keys' group of the
-    // windowed controls ends before the first stand-in.
+    // The windowed controls are one group for the arrow keys, from the
+    // first in tab order up to the stand-ins after them, each a group of its
+    // own, so that the keys never bring the focus there.
+    if (!chain.empty()) {
+        HWND first = chain.begin()->second;
+        SetWindowLongPtrW(first, GWL_STYLE, GetWindowLongPtrW(first, GWL_STYLE) | WS_GROUP);
+    }
     for (TControlPrivate* control : controls_)
         if (control->StandIn())
             SetWindowPos(control->StandIn(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -382,8 +382,8 @@ void CALLBACK AnswerTheBox(HWND, UINT, UINT_PTR timer, DWORD)
     seenBox.text = text;
     seenBox.yes = GetDlgItem(box, IDYES) != nullptr;
     seenBox.no = GetDlgItem(box, IDNO) != nullptr;
-    const LRESULT defaultId = SendMessageW(box, DM_GETDEFID, 0, 0);
-    seenBox.yesIsDefault = HIWORD(defaultId) == DC_HASDEFID && LOWORD(defaultId) == IDYES;
+    // Return presses the focused button.
+    seenBox.yesIsDefault = GetFocus() == GetDlgItem(box, IDYES);
     // The icon's static control, whatever its number (20 on Windows, another under Wine).
     EnumChildWindows(box, LookAtIcon, 0);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(pressedButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, pressedButton)));

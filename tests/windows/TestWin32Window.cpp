@@ -429,6 +429,7 @@ TEST_F(Win32WindowTest, EveryControlHasTheClassAndTheTextAScreenReaderReads)
     }
     // Arrow keys on the last mode box stay among the list and the boxes.
     EXPECT_EQ(GetNextDlgGroupItem(HandleOf(*Form1), HandleOf(*Form1->Sabotage), FALSE), HandleOf(*Form1->List1));
+    EXPECT_EQ(GetNextDlgGroupItem(HandleOf(*Form1), HandleOf(*Form1->List1), TRUE), HandleOf(*Form1->Sabotage));
 
     // The list: each row's name, as the list box itself answers.
     HWND list = HandleOf(*Form1->List1);
