@@ -25,3 +25,5 @@ const CarMode* CarModeOf(PatchMode mode);
 const CarMode* CarModeNamed(const std::string& name);
 // The caption without the spaces that pad it on the form.
 std::string TrimmedCaption(const CarMode& mode);
+// The caption's words before its dash: "Low Speed Driving".
+std::string ShortCaption(const CarMode& mode);

@@ -153,6 +153,21 @@ bool CarSession::HasBackup(int row) const
     return held_ ? ::HasBackup(*held_, carFile) : ::HasBackup(gameFolder_, carFile);
 }
 
+std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
+{
+    std::vector<ChangedCar> cars;
+    for (int row = 0; row < CarCount; ++row)
+        if (HasBackup(row)) cars.push_back({row, CarFiles[row + 1]});
+    // A listed car whose file went since the scan is there once, by its row.
+    std::vector<std::string> unlisted = UnlistedCarsWithBackups();
+    if (unlisted.empty()) return cars;
+    std::unordered_set<std::string> listed;
+    for (int row = 0; row < CarCount; ++row) listed.insert(FoldedName(CarFiles[row + 1]));
+    for (std::string& car : unlisted)
+        if (!listed.count(FoldedName(car))) cars.push_back({-1, std::move(car)});
+    return cars;
+}
+
 std::vector<std::string> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode) const
 {
     const StepFolder folder(held_, gameFolder_);

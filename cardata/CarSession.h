@@ -62,6 +62,14 @@ public:
     void Restore(int row) const;
     // True when the car of the row was changed since its last restore.
     bool HasBackup(int row) const;
+    // The cars a restore of every car takes: each listed car with a backup,
+    // in row order (row from 0), then each car that no row lists while its
+    // backup is there (UnlistedCarsWithBackups, row -1).
+    struct ChangedCar {
+        int row;
+        std::string file;
+    };
+    std::vector<ChangedCar> ChangedCars() const;
 
     // Several cars at the cost of one sync for all, by car file name: the
     // answer holds each car's failure in the order given, empty for a car

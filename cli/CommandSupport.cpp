@@ -220,13 +220,12 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
     const CarSession& session = run.session;
     const bool restore = call.command == Command::Restore;
     std::vector<Chosen> cars;
+    if (call.all && restore) {
+        for (const CarSession::ChangedCar& car : session.ChangedCars()) cars.push_back({car.row + 1, car.file});
+        return cars;
+    }
     if (call.all) {
-        for (int row = 1; row <= session.CarCount; ++row) {
-            if (restore && !session.HasBackup(row - 1)) continue;
-            cars.push_back({row, session.CarFiles[row]});
-        }
-        if (restore)
-            for (const std::string& car : session.UnlistedCarsWithBackups()) cars.push_back({0, car});
+        for (int row = 1; row <= session.CarCount; ++row) cars.push_back({row, session.CarFiles[row]});
         return cars;
     }
     for (const std::string& car : call.cars) {

@@ -30,6 +30,8 @@ public:
 
     // The control's name in the form, for tests and tools that look for it.
     void SetName(const char* name);
+    // What a screen reader calls a control that shows no caption of its own.
+    void SetAccessibleName(const std::string& name);
     void SetBounds(int left, int top, int width, int height);
     void SetFont(const TFontSpec& spec);
     void SetCursor(TCursor cursor);

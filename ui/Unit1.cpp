@@ -3,10 +3,12 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <vector>
 
 #include "BackgroundPicture.h"
 #include "CarDataFiles.h"
 #include "CarModes.h"
+#include "CarSession.h"
 #include "Elevation.h"
 #include "ErrorBox.h"
 #include "GameSearch.h"
@@ -70,12 +72,28 @@ THyperCheckBox* MakeModeBox(TForm1* form, const char* name, int top, const char*
     return box;
 }
 
+// After a failure that the car folder's rights refused has been shown:
+// where Windows would let an administrator in, the window offers to start
+// Quendrix again as one on the same game, and closes once that copy has
+// started; elsewhere, where this user may not change the car folder, a
+// second box says so and what would let them.
+void OfferAdministrator(TForm1* form, const std::string& failure)
+{
+    const std::string game = form->Session.GameFolder();
+    if (!Elevation::OffersFor(failure, CarFolder(game))) {
+        const std::string advice =
+            Elevation::AdviceFor(failure, CarFolder(game), ShownCarFolder(game), Elevation::Reader::Window);
+        if (!advice.empty()) platform::ShowErrorBox(advice);
+        return;
+    }
+    if (!platform::AskQuestion(Elevation::Question(ShownCarFolder(game)))) return;
+    const Elevation::Result started = Elevation::StartAgainAsAdministrator(game);
+    if (started.outcome == Elevation::Outcome::Started) form->Close();
+    if (started.outcome == Elevation::Outcome::Failed) platform::ShowErrorBox(started.failure);
+}
+
 // Runs a scan, an update or a restore. One that the car folder refuses
-// shows its error as any failure does; then, where Windows would let an
-// administrator in, the window offers to start Quendrix again as one on the
-// same game, and closes once that copy has started; elsewhere, where this
-// user may not change the car folder, a second box says so and what would
-// let them.
+// shows its error as any failure does, then the offer or advice above.
 void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
 {
     std::string failure;
@@ -89,17 +107,66 @@ void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
     }
     // Outside the catch, as the guard shows its boxes.
     platform::ShowErrorBox(failure);
-    const std::string game = form->Session.GameFolder();
-    if (!Elevation::OffersFor(failure, CarFolder(game))) {
-        const std::string advice =
-            Elevation::AdviceFor(failure, CarFolder(game), ShownCarFolder(game), Elevation::Reader::Window);
-        if (!advice.empty()) platform::ShowErrorBox(advice);
-        return;
+    OfferAdministrator(form, failure);
+}
+
+// "all 34 cars", "the 1 car": the cars a question about every car names.
+std::string CarsCounted(std::size_t count, const std::string& before)
+{
+    if (count == 1) return "the 1 " + before + "car";
+    return before.empty() ? "all " + std::to_string(count) + " cars"
+                          : "the " + std::to_string(count) + " " + before + "cars";
+}
+
+// One error box for every car of a batch that failed, each with its text;
+// then, for a car that the folder's rights refused, the offer above. Nothing
+// when every car was done.
+void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const std::vector<std::string>& failures,
+                       const char* undone)
+{
+    std::string text;
+    std::string denied;
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < cars.size() && i < failures.size(); ++i) {
+        if (failures[i].empty()) continue;
+        ++failed;
+        text += "\n" + PrintableText(cars[i]) + ": " + ShownErrorText(failures[i]);
+        if (denied.empty() && IsRefusedChange(failures[i])) denied = failures[i];
     }
-    if (!platform::AskQuestion(Elevation::Question(ShownCarFolder(game)))) return;
-    const Elevation::Result started = Elevation::StartAgainAsAdministrator(game);
-    if (started.outcome == Elevation::Outcome::Started) form->Close();
-    if (started.outcome == Elevation::Outcome::Failed) platform::ShowErrorBox(started.failure);
+    if (failed == 0) return;
+    platform::ShowErrorBox(std::to_string(failed) + " of " + std::to_string(cars.size()) +
+                           (cars.size() == 1 ? " car " : " cars ") + undone + ":" + text);
+    if (!denied.empty()) OfferAdministrator(form, denied);
+}
+
+constexpr const char* NoModeForEveryCar = "No car is selected and no mode is ticked: tick a mode to change every car";
+constexpr const char* NoCarToRestore = "No car is selected and no car is changed: there is nothing to restore";
+
+// Every car of the list at once, after the player's Yes; one error box at
+// the end names each car that failed. With nothing to do, says why.
+void UpdateEveryCar(TForm1* form, PatchMode mode)
+{
+    const CarMode* entry = CarModeOf(mode);
+    if (!entry) throw CarDataError(NoModeForEveryCar);
+    std::vector<std::string> cars;
+    for (int slot = 1; slot <= form->Session.CarCount; ++slot) cars.push_back(form->Session.CarFiles[slot]);
+    if (!platform::AskQuestion("No car is selected. Change " + CarsCounted(cars.size(), "") + " to " +
+                               ShortCaption(*entry) + "?"))
+        return;
+    std::vector<std::string> failures;
+    OfferingAdministrator(form, [&] { failures = form->Session.Update(cars, mode); });
+    ShowBatchFailures(form, cars, failures, "could not be changed");
+}
+
+void RestoreEveryCar(TForm1* form)
+{
+    std::vector<std::string> cars;
+    for (CarSession::ChangedCar& car : form->Session.ChangedCars()) cars.push_back(std::move(car.file));
+    if (cars.empty()) throw CarDataError(NoCarToRestore);
+    if (!platform::AskQuestion("No car is selected. Restore " + CarsCounted(cars.size(), "changed ") + "?")) return;
+    std::vector<std::string> failures;
+    OfferingAdministrator(form, [&] { failures = form->Session.Restore(cars); });
+    ShowBatchFailures(form, cars, failures, "could not be restored");
 }
 
 }  // namespace
@@ -125,6 +192,7 @@ TForm1::TForm1()
 
     List1 = new THyperListBox(this);
     List1->SetName("List1");
+    List1->SetAccessibleName("Opponent cars");
     List1->SetBounds(32, 56, 177, 193);
     List1->SetColor(ListColor);
     List1->SetFont(ListFont);
@@ -194,14 +262,20 @@ void TForm1::ExitBClick(platform::TObject*)
 
 void TForm1::UpdateClick(platform::TObject*)
 {
-    OfferingAdministrator(this, [this] {
-        Session.Update(List1->ItemIndex(),
-                       PatchModeFromTicks(LowSpeed->Checked(), MedSpeed->Checked(), Sabotage->Checked()));
-    });
+    const PatchMode mode = PatchModeFromTicks(LowSpeed->Checked(), MedSpeed->Checked(), Sabotage->Checked());
+    if (List1->ItemIndex() < 0 && Session.CarCount > 0) {
+        UpdateEveryCar(this, mode);
+        return;
+    }
+    OfferingAdministrator(this, [this, mode] { Session.Update(List1->ItemIndex(), mode); });
 }
 
 void TForm1::RestoreClick(platform::TObject*)
 {
+    if (List1->ItemIndex() < 0 && Session.CarCount > 0) {
+        RestoreEveryCar(this);
+        return;
+    }
     OfferingAdministrator(this, [this] { Session.Restore(List1->ItemIndex()); });
 }
 

@@ -46,9 +46,12 @@ public:
                            int X, int Y);
     void ExitBClick(platform::TObject* Sender);
     // Patches the selected car in the first ticked mode, after its backup.
+    // With cars listed and none selected, asks whether to patch every car.
     void UpdateClick(platform::TObject* Sender);
-    // Puts the selected car's backup back and removes the backup.
+    // Puts the selected car's backup back and removes the backup. With cars
+    // listed and none selected, asks whether to restore every changed car.
     void RestoreClick(platform::TObject* Sender);
+
     // The tip of a row of the car list: its car file and the car's state.
     std::string List1RowTip(int Row);
 

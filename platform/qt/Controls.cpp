@@ -128,6 +128,11 @@ void TControlBase::SetName(const char* name)
     d_->widget->setObjectName(QString::fromUtf8(name));
 }
 
+void TControlBase::SetAccessibleName(const std::string& name)
+{
+    d_->widget->setAccessibleName(QString::fromStdString(name));
+}
+
 void TControlBase::SetBounds(int left, int top, int width, int height)
 {
     d_->widget->setGeometry(left, top, width, height);

@@ -27,9 +27,11 @@ void ShowSystemErrorBox(const std::string& caption, const std::string& text)
 
 bool ShowSystemQuestionBox(const std::string& caption, const std::string& text)
 {
-    // Belongs to the application, as the error box does.
+    // Owned by the window that asks, over which it opens; modal for the
+    // whole program, as the error box is.
     QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No);
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;

@@ -18,6 +18,7 @@ namespace {
 
 const wchar_t* const FormClass = L"QuendrixForm";
 const wchar_t* const ControlProperty = L"QuendrixControl";
+const wchar_t* const StandInProperty = L"QuendrixStandIn";
 
 // The class of our forms, registered at the first form; its icon is the
 // application's.
@@ -125,6 +126,11 @@ TControlPrivate::~TControlPrivate()
 {
     ForgetTrackedControl(&control_);
     if (owner_) owner_->Private().Remove(this);
+    if (standIn_) {
+        RemovePropW(standIn_, StandInProperty);
+        SetWindowLongPtrW(standIn_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(standInInherited_));
+        DestroyWindow(standIn_);
+    }
     if (handle_) {
         RemovePropW(handle_, ControlProperty);
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inherited_));
@@ -141,6 +147,54 @@ void TControlPrivate::CreateWindowed(const wchar_t* className, DWORD style, DWOR
     SetPropW(handle_, ControlProperty, this);
     inherited_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::SubclassProc)));
+}
+
+void TControlPrivate::CreateStandIn(const wchar_t* className, DWORD style)
+{
+    if (!owner_ || !HandleOf(*owner_)) return;
+    standIn_ = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_GROUP | style, 0, 0, 0, 0,
+                               HandleOf(*owner_), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!standIn_) throw std::bad_alloc();
+    SetPropW(standIn_, StandInProperty, this);
+    standInInherited_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(standIn_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::StandInProc)));
+}
+
+TControlPrivate* TControlPrivate::FromStandIn(HWND window)
+{
+    return window ? static_cast<TControlPrivate*>(GetPropW(window, StandInProperty)) : nullptr;
+}
+
+LRESULT CALLBACK TControlPrivate::StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TControlPrivate* control = FromStandIn(window);
+    if (!control) return DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case WM_NCHITTEST:
+        // The form takes the mouse here, as it does for every drawn control.
+        return HTTRANSPARENT;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (control->owner_) control->owner_->Private().PaintInto(dc, control->bounds_, {0, 0});
+        EndPaint(window, &paint);
+        return 0;
+    }
+    default:
+        return CallWindowProcW(control->standInInherited_, window, message, wParam, lParam);
+    }
+}
+
+void TControlPrivate::SetAccessibleName(const std::wstring& name)
+{
+    if (HWND window = handle_ ? handle_ : standIn_) SetWindowTextW(window, name.c_str());
+}
+
+void TControlBase::SetAccessibleName(const std::string& name)
+{
+    d_->SetAccessibleName(Wide(name));
 }
 
 TControlPrivate* TControlPrivate::FromHandle(HWND window)
@@ -179,8 +233,8 @@ void TControlPrivate::PlaceAt(const RECT& bounds)
 {
     Invalidate();
     bounds_ = bounds;
-    if (handle_)
-        MoveWindow(handle_, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
+    if (HWND window = handle_ ? handle_ : standIn_)
+        MoveWindow(window, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, TRUE);
     BoundsChanged();
     Invalidate();
 }
@@ -224,6 +278,12 @@ void TControlPrivate::Invalidate()
         InvalidateRect(handle_, nullptr, TRUE);
     } else if (owner_ && HandleOf(*owner_)) {
         InvalidateRect(HandleOf(*owner_), &bounds_, FALSE);
+        // The stand-ins that show this part of the form draw it again too.
+        for (TControlPrivate* other : owner_->Private().Controls()) {
+            RECT common;
+            if (other->standIn_ && IntersectRect(&common, &other->bounds_, &bounds_))
+                InvalidateRect(other->standIn_, nullptr, FALSE);
+        }
     }
 }
 
@@ -313,6 +373,16 @@ void TFormPrivate::ApplyTabOrder()
     // Tab walks the child windows in their z-order.
     for (const auto& [order, window] : chain)
         SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // The windowed controls are one group for the arrow keys, from the
+    // first in tab order up to the stand-ins after them, each a group of its
+    // own, so that the keys never bring the focus there.
+    if (!chain.empty()) {
+        HWND first = chain.begin()->second;
+        SetWindowLongPtrW(first, GWL_STYLE, GetWindowLongPtrW(first, GWL_STYLE) | WS_GROUP);
+    }
+    for (TControlPrivate* control : controls_)
+        if (control->StandIn())
+            SetWindowPos(control->StandIn(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TFormPrivate::Close()
@@ -348,22 +418,27 @@ LRESULT CALLBACK TFormPrivate::WindowProc(HWND window, UINT message, WPARAM wPar
     return form->Message(message, wParam, lParam);
 }
 
-void TFormPrivate::Paint()
+void TFormPrivate::PaintInto(HDC dc, const RECT& area, POINT at)
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(handle_, &paint);
     // Drawn into a bitmap first, so that nothing flickers.
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP bitmap = CreateCompatibleBitmap(dc, width_, height_);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    FillRect(memory, &paint.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+    IntersectClipRect(memory, area.left, area.top, area.right, area.bottom);
+    FillRect(memory, &area, GetSysColorBrush(COLOR_BTNFACE));
     for (TControlPrivate* control : controls_)
         if (!control->Handle()) control->Paint(memory);
-    BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
-           paint.rcPaint.bottom - paint.rcPaint.top, memory, paint.rcPaint.left, paint.rcPaint.top, SRCCOPY);
+    BitBlt(dc, at.x, at.y, area.right - area.left, area.bottom - area.top, memory, area.left, area.top, SRCCOPY);
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
+}
+
+void TFormPrivate::Paint()
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(handle_, &paint);
+    PaintInto(dc, paint.rcPaint, {paint.rcPaint.left, paint.rcPaint.top});
     EndPaint(handle_, &paint);
 }
 
@@ -518,6 +593,11 @@ void TImagePrivate::Paint(HDC dc)
 
 TLabel::TLabel(TForm* owner) : TControlBase(owner, std::make_unique<TLabelPrivate>(*this, owner)) {}
 
+TLabelPrivate::TLabelPrivate(TLabel& label, TForm* owner) : TControlPrivate(label, owner)
+{
+    CreateStandIn(L"STATIC", SS_LEFT | SS_NOPREFIX);
+}
+
 TLabelPrivate& PartOf(const TLabel& label)
 {
     return static_cast<TLabelPrivate&>(label.Private());
@@ -537,6 +617,7 @@ void TLabel::SetFont(const TFontSpec& spec)
 void TLabelPrivate::SetCaption(const std::string& caption)
 {
     caption_ = Wide(caption);
+    SetAccessibleName(caption_);
     SizeToCaption();
 }
 

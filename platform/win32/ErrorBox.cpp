@@ -24,7 +24,7 @@ bool ShowSystemQuestionBox(const std::string& caption, const std::string& text)
     // Owned and modal as the error box is, for the same reasons.
     HWND active = GetActiveWindow();
     const int answer =
-        MessageBoxW(active, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL);
+        MessageBoxW(active, Wide(text).c_str(), Wide(caption).c_str(), MB_YESNO | MB_DEFBUTTON1 | MB_ICONQUESTION | MB_TASKMODAL);
     if (active && IsWindow(active) && GetActiveWindow() != active) SetActiveWindow(active);
     return answer == IDYES;
 }

@@ -21,6 +21,7 @@ TControlBase* ControlUnderPointer()
         if (HWND child = ChildWindowFromPointEx(window, local, CWP_SKIPINVISIBLE)) window = child;
     }
     if (TControlPrivate* control = TControlPrivate::FromHandle(window)) return &control->Control();
+    if (TControlPrivate* control = TControlPrivate::FromStandIn(window)) return &control->Control();
     if (TFormPrivate* form = TFormPrivate::FromHandle(window)) {
         POINT local = pointer;
         ScreenToClient(window, &local);

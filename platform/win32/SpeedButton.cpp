@@ -15,9 +15,16 @@ void TSpeedButton::SetCaption(const std::string& caption)
     PartOf(*this).SetCaption(caption);
 }
 
+TSpeedButtonPrivate::TSpeedButtonPrivate(TSpeedButton& button, TForm* owner)
+    : TControlPrivate(button, owner), button_(button)
+{
+    CreateStandIn(L"BUTTON", BS_OWNERDRAW);
+}
+
 void TSpeedButtonPrivate::SetCaption(const std::string& caption)
 {
     caption_ = Wide(caption);
+    SetAccessibleName(caption_);
     RefreshFont();
     Invalidate();
 }

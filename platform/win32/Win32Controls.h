@@ -40,6 +40,15 @@ public:
 
     // The control's own window; none for a control the form draws.
     HWND Handle() const { return handle_; }
+    // For a control the form draws, a window of the system's own class that
+    // stands in for it where the system's accessibility looks (screen
+    // readers): its class gives the role, its text the name. It shows what
+    // the form draws there and lets the mouse through to the form; it is no
+    // tab stop and forms a group of its own, so the keys never reach it.
+    HWND StandIn() const { return standIn_; }
+    // The drawn control a stand-in window is for, or none.
+    static TControlPrivate* FromStandIn(HWND window);
+    void SetAccessibleName(const std::wstring& name);
     TForm* Owner() const { return owner_; }
     // Drawing and mouse for the controls the form draws.
     virtual void Paint(HDC) {}
@@ -56,6 +65,7 @@ public:
 
 protected:
     void CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle);
+    void CreateStandIn(const wchar_t* className, DWORD style);
     // The subclassed window's messages; the default hands them on.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void BoundsChanged() {}
@@ -71,11 +81,14 @@ protected:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     TControlBase& control_;
     TForm* owner_;
     HWND handle_ = nullptr;
     WNDPROC inherited_ = nullptr;
+    HWND standIn_ = nullptr;
+    WNDPROC standInInherited_ = nullptr;
     HFONT font_ = nullptr;
     RECT bounds_{};
     TCursor cursor_ = TCursor::crDefault;
@@ -103,6 +116,9 @@ public:
     // Puts the windowed controls into the tab order their TabOrder gives.
     void ApplyTabOrder();
     void Close();
+    // Draws what the form shows in area (its client pixels) into dc at at:
+    // the drawn controls over the button face.
+    void PaintInto(HDC dc, const RECT& area, POINT at);
     HWND Handle() const { return handle_; }
     bool Visible() const { return IsWindowVisible(handle_) != FALSE; }
 
@@ -154,7 +170,7 @@ private:
 
 class TLabelPrivate : public TControlPrivate {
 public:
-    TLabelPrivate(TLabel& label, TForm* owner) : TControlPrivate(label, owner) {}
+    TLabelPrivate(TLabel& label, TForm* owner);
     void SetCaption(const std::string& caption);
     const std::wstring& Caption() const { return caption_; }
     void SizeToCaption();
@@ -235,7 +251,7 @@ private:
 // Drawn by the form.
 class TSpeedButtonPrivate : public TControlPrivate {
 public:
-    TSpeedButtonPrivate(TSpeedButton& button, TForm* owner) : TControlPrivate(button, owner), button_(button) {}
+    TSpeedButtonPrivate(TSpeedButton& button, TForm* owner);
 
     void SetCaption(const std::string& caption);
     const std::wstring& Caption() const { return caption_; }

@@ -571,18 +571,21 @@ TEST_F(WindowTest, AClickOnSabotageUnticksMediumAndTheUpdateWritesSabotage)
     }
 }
 
-TEST_F(WindowTest, ButtonsWithoutASelectedCarTouchNoFileAndSayWhy)
+TEST_F(WindowTest, ButtonsWithoutASelectedCarAskForEveryCarAndNoTouchesNoFile)
 {
     GameFolderFixture game;
     game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
+    game.AddCar("a1.OLD", CarBytes("Carrera 2.7 RS"));
     StartIn(game);
     WidgetOf(*Form1->LowSpeed)->setChecked(true);
     const auto before = Snapshot(game.root.Path());
 
+    uitest::QuestionAnswer no(false);
     QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
     QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
-    EXPECT_EQ(errors.Texts(),
-              (std::vector<QString>{"Select a car in the list first.", "Select a car in the list first."}));
+    EXPECT_EQ(no.asked, (std::vector<QString>{"No car is selected. Change the 1 car to Low Speed Driving?",
+                                              "No car is selected. Restore the 1 changed car?"}));
+    EXPECT_TRUE(errors.shown.empty());
     EXPECT_EQ(Snapshot(game.root.Path()), before);
     EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
 }

@@ -60,6 +60,29 @@ private:
     platform::ErrorBoxPresenter previous_;
 };
 
+// Answers every question box with yes or no and records what it asked,
+// while it lives.
+class QuestionAnswer {
+public:
+    explicit QuestionAnswer(bool yes)
+    {
+        previous_ = platform::SetQuestionBoxPresenter([this, yes](const std::string& caption, const std::string& text) {
+            asked.push_back(QString::fromStdString(text));
+            captions.push_back(QString::fromStdString(caption));
+            return yes;
+        });
+    }
+    ~QuestionAnswer() { platform::SetQuestionBoxPresenter(std::move(previous_)); }
+    QuestionAnswer(const QuestionAnswer&) = delete;
+    QuestionAnswer& operator=(const QuestionAnswer&) = delete;
+
+    std::vector<QString> asked;
+    std::vector<QString> captions;
+
+private:
+    platform::QuestionBoxPresenter previous_;
+};
+
 // Answers the open dialog with a path, or cancels it, while it lives.
 class DialogAnswer {
 public:

@@ -350,6 +350,7 @@ struct BoxSeen {
     bool yes = false;
     bool no = false;
     bool questionIcon = false;
+    bool yesIsDefault = false;
     bool found = false;
 };
 BoxSeen seenBox;
@@ -388,6 +389,8 @@ void CALLBACK AnswerTheBox(HWND, UINT, UINT_PTR timer, DWORD)
     seenBox.text = text;
     seenBox.yes = GetDlgItem(box, IDYES) != nullptr;
     seenBox.no = GetDlgItem(box, IDNO) != nullptr;
+    // Return presses the focused button.
+    seenBox.yesIsDefault = GetFocus() == GetDlgItem(box, IDYES);
     // The icon's static control, whatever its number (20 on Windows, another under Wine).
     EnumChildWindows(box, LookAtIcon, 0);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(pressedButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, pressedButton)));
@@ -412,6 +415,7 @@ TEST_F(Win32Elevation, TheSystemsQuestionBoxBelongsToTheWindowWithYesAndNo)
         EXPECT_TRUE(seenBox.yes);
         EXPECT_TRUE(seenBox.no);
         EXPECT_TRUE(seenBox.questionIcon);
+        EXPECT_TRUE(seenBox.yesIsDefault);
         // Active again once the box has gone.
         Settle();
         EXPECT_EQ(GetActiveWindow(), platform::HandleOf(*Form1));

@@ -249,11 +249,13 @@ TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
     ASSERT_EQ(Form1->List1->Count(), 2);
     EXPECT_EQ(PartOf(*Form1->List1).Item(0), "Alpha");
 
-    // Without a row: the hint, and nothing touched.
+    // Without a row and without a mode: said, and nothing touched.
     ClickForm(380, 168);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, "NFS:PU - Quendrix");
-    EXPECT_EQ(shown[0].second, "Select a car in the list first.");
+    EXPECT_EQ(shown[0].second, "No car is selected and no mode is ticked: tick a mode to change every car.");
+    EXPECT_FALSE(testsupport::fs::exists(game.Car("a.OLD")));
+    shown.clear();
 
     Form1->List1->SetItemIndex(0);
     Click(HandleOf(*Form1->Sabotage), WM_LBUTTONDOWN, WM_LBUTTONUP);
@@ -266,8 +268,8 @@ TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
     EXPECT_EQ(testsupport::ReadBytes(game.Car("a.ais")), original);
     EXPECT_FALSE(testsupport::fs::exists(game.Car("a.OLD")));
     ClickForm(380, 204);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].second, "File not found.");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, "File not found.");
     EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
 
     // A left press released off the button fires nothing.
@@ -278,6 +280,163 @@ TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
     EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
     ClickForm(380, 240);
     EXPECT_FALSE(IsWindow(HandleOf(*Form1)) && IsWindowVisible(HandleOf(*Form1)));
+}
+
+// Answers every question box and records what it asked, while it lives.
+class QuestionAnswer {
+public:
+    explicit QuestionAnswer(bool yes)
+    {
+        previous_ = platform::SetQuestionBoxPresenter([this, yes](const std::string&, const std::string& text) {
+            asked.push_back(text);
+            return yes;
+        });
+    }
+    ~QuestionAnswer() { platform::SetQuestionBoxPresenter(std::move(previous_)); }
+    QuestionAnswer(const QuestionAnswer&) = delete;
+    QuestionAnswer& operator=(const QuestionAnswer&) = delete;
+    std::vector<std::string> asked;
+
+private:
+    platform::QuestionBoxPresenter previous_;
+};
+
+TEST_F(Win32WindowTest, WithoutARowTheButtonsAskAndChangeOrRestoreEveryCar)
+{
+    GameFolderFixture game;
+    const Bytes alpha = CarBytes("Alpha", 300, 1);
+    const Bytes bravo = CarBytes("Bravo", 300, 2);
+    game.AddCar("a.ais", alpha);
+    game.AddCar("b.ais", bravo);
+    Start(game.DialogFileName());
+    ASSERT_EQ(Form1->List1->ItemIndex(), -1);
+    Click(HandleOf(*Form1->LowSpeed), WM_LBUTTONDOWN, WM_LBUTTONUP);
+    const auto files = [&] {
+        return std::vector<Bytes>{testsupport::ReadBytes(game.Car("a.ais")), testsupport::ReadBytes(game.Car("b.ais"))};
+    };
+
+    {
+        QuestionAnswer no(false);
+        ClickForm(380, 168);
+        ClickForm(380, 204);
+        EXPECT_EQ(no.asked, std::vector<std::string>{"No car is selected. Change all 2 cars to Low Speed Driving?"});
+    }
+    EXPECT_EQ(files(), (std::vector<Bytes>{alpha, bravo}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, "No car is selected and no car is changed: there is nothing to restore.");
+    shown.clear();
+
+    // Yes: every car patched after its backup, a car gone since the scan
+    // named at the end.
+    testsupport::fs::remove(game.Car("a.ais"));
+    {
+        QuestionAnswer yes(true);
+        ClickForm(380, 168);
+        EXPECT_EQ(yes.asked.size(), 1u);
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second, "1 of 2 cars could not be changed:\na.ais: File not found.");
+    const Bytes patched = testsupport::ReadBytes(game.Car("b.ais"));
+    for (std::size_t p = 34; p <= 282; p += 4) EXPECT_EQ(patched[p], 16) << p;
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("b.OLD")), bravo);
+    EXPECT_EQ(Form1->List1RowTip(1), "b.ais: low speed driving");
+    shown.clear();
+
+    {
+        QuestionAnswer no(false);
+        ClickForm(380, 204);
+        EXPECT_EQ(no.asked, std::vector<std::string>{"No car is selected. Restore the 1 changed car?"});
+    }
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("b.ais")), patched);
+    {
+        QuestionAnswer yes(true);
+        ClickForm(380, 204);
+        EXPECT_EQ(yes.asked, std::vector<std::string>{"No car is selected. Restore the 1 changed car?"});
+    }
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("b.ais")), bravo);
+    EXPECT_FALSE(testsupport::fs::exists(game.Car("b.OLD")));
+    EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+TEST_F(Win32WindowTest, EveryControlHasTheClassAndTheTextAScreenReaderReads)
+{
+    GameFolderFixture game;
+    game.AddCar("a.ais", CarBytes("Alpha"));
+    game.AddCar("b.ais", CarBytes("Bravo"));
+    Start(game.DialogFileName());
+    struct Expected {
+        platform::TControlBase* control;
+        HWND window;
+        const wchar_t* className;
+        LONG type;  // the style's type bits
+        const wchar_t* text;
+    };
+    const Expected controls[] = {
+        {Form1->Update, PartOf(*Form1->Update).StandIn(), L"Button", BS_OWNERDRAW, L"UPDATE THIS CAR"},
+        {Form1->Restore, PartOf(*Form1->Restore).StandIn(), L"Button", BS_OWNERDRAW, L"RESTORE ORIG. SETTINGS"},
+        {Form1->ExitB, PartOf(*Form1->ExitB).StandIn(), L"Button", BS_OWNERDRAW, L"EXIT"},
+        {Form1->Label1, PartOf(*Form1->Label1).StandIn(), L"Static", SS_LEFT, L"Quendrix"},
+        {Form1->LowSpeed, HandleOf(*Form1->LowSpeed), L"Button", BS_AUTOCHECKBOX,
+         L" Low Speed Driving - max. 100Km/h* "},
+        {Form1->MedSpeed, HandleOf(*Form1->MedSpeed), L"Button", BS_AUTOCHECKBOX,
+         L" Medium Speed Driving - max. 150Km/h*"},
+        {Form1->Sabotage, HandleOf(*Form1->Sabotage), L"Button", BS_AUTOCHECKBOX,
+         L" Engine sabotage - The car won't start"},
+        {Form1->List1, HandleOf(*Form1->List1), L"ListBox", 0, L"Opponent cars"},
+    };
+    for (const Expected& c : controls) {
+        SCOPED_TRACE(static_cast<int>(&c - controls));
+        ASSERT_NE(c.window, nullptr);
+        EXPECT_EQ(GetParent(c.window), HandleOf(*Form1));
+        EXPECT_EQ(_wcsicmp(ClassOf(c.window).c_str(), c.className), 0);
+        EXPECT_EQ(TextOf(c.window), c.text);
+        EXPECT_TRUE(IsWindowVisible(c.window) && IsWindowEnabled(c.window));
+        const LONG style = GetWindowLongW(c.window, GWL_STYLE);
+        if (c.className != std::wstring(L"ListBox")) {
+            EXPECT_EQ(style & 0x1F, c.type);
+        }
+        // Where the control shows.
+        const RECT bounds = BoundsOf(*c.control);
+        const RECT placed = ChildRect(c.window);
+        EXPECT_TRUE(EqualRect(&bounds, &placed));
+    }
+    EXPECT_EQ(TextOf(PartOf(*Form1->Label2).StandIn()).rfind(L"Quendrix ", 0), 0u);
+
+    // The stand-ins of the drawn controls take no focus and no mouse: the
+    // form under them does, as before.
+    for (platform::TSpeedButton* button : {Form1->Update, Form1->Restore, Form1->ExitB}) {
+        HWND standIn = PartOf(*button).StandIn();
+        EXPECT_FALSE(GetWindowLongW(standIn, GWL_STYLE) & WS_TABSTOP);
+        EXPECT_EQ(SendMessageW(standIn, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
+        RECT screen;
+        GetWindowRect(standIn, &screen);
+        EXPECT_EQ(WindowFromPoint({screen.left + 3, screen.top + 3}), HandleOf(*Form1));
+    }
+    // Arrow keys on the last mode box stay among the list and the boxes.
+    EXPECT_EQ(GetNextDlgGroupItem(HandleOf(*Form1), HandleOf(*Form1->Sabotage), FALSE), HandleOf(*Form1->List1));
+    EXPECT_EQ(GetNextDlgGroupItem(HandleOf(*Form1), HandleOf(*Form1->List1), TRUE), HandleOf(*Form1->Sabotage));
+
+    // The list: each row's name, as the list box itself answers.
+    HWND list = HandleOf(*Form1->List1);
+    ASSERT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 2);
+    wchar_t row[64] = {};
+    SendMessageW(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(row));
+    EXPECT_EQ(std::wstring(row), L"Bravo");
 }
 
 TEST_F(Win32WindowTest, AShortCarShowsTheErrorBeforeTheWindow)

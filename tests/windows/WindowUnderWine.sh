@@ -148,3 +148,59 @@ done
 cmp -s "$base/before/$car" "$given_cars/$backup" || fail "$backup of the given game does not hold $car as it was"
 echo "GAME listed its cars without the dialog and UPDATE patched $car"
 click_exit " with GAME"
+
+# With no row selected, UPDATE and RESTORE ask about every car; the answer
+# is given with the keys, Return taking the default button (Yes).
+wait_box() {
+  local id i
+  for i in $(seq 1 50); do
+    id=$(xwininfo -root -children | grep '"NFS:PU - Quendrix":' | grep -v "502x307" | awk '{print $1}' |
+      while read -r id; do xwininfo -id "$id" | grep -q IsViewable && echo "$id"; done | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+same_as_before() { cmp -s -- <(cat "$base"/before/*.ais) <(cat "$cars"/*.ais); }
+DISPLAY=$DISPLAY "$run_windows" "$window_exe" "$(winpath "$base/game")" >/dev/null 2>&1 &
+program=$!
+form=$(wait_window "NFS:PU - Quendrix" 502x307) || fail "the window for every car did not show"
+read -r form_id fx fy fw fh <<<"$form"
+sleep 1
+click $((fx + 278)) $((fy + 60))
+click $((fx + 384)) $((fy + 168))
+box=$(wait_box) || fail "UPDATE without a row asked nothing"
+[ -z "${QUENDRIX_QUESTION_SHOT:-}" ] || import -window root "$QUENDRIX_QUESTION_SHOT"
+xdotool key n
+wait_gone "$box" || fail "the question did not close on N"
+sleep 0.5
+same_as_before || fail "No to every car changed a car"
+[ -z "$(ls "$cars" | grep -i '\.OLD$')" ] || fail "No to every car made a backup"
+echo "No to every car changed nothing"
+click $((fx + 384)) $((fy + 168))
+box=$(wait_box) || fail "the second UPDATE without a row asked nothing"
+xdotool key Return
+wait_gone "$box" || fail "the question did not close on Return"
+for car in "$base"/before/*.ais; do
+  name=$(basename "$car")
+  for i in $(seq 1 40); do
+    cmp -s "$car" "$cars/$name" || break
+    sleep 0.25
+  done
+  cmp -s "$car" "$cars/${name%???}OLD" || fail "every car: ${name%???}OLD does not hold $name as it was"
+  byte=$(od -An -tu1 -j 34 -N1 "$cars/$name" | tr -d ' ')
+  [ "$byte" = 16 ] || fail "every car: $name byte 34 is $byte, 16 expected"
+done
+echo "Yes to every car patched $(ls "$base"/before | wc -l) cars in low speed"
+click $((fx + 384)) $((fy + 204))
+box=$(wait_box) || fail "RESTORE without a row asked nothing"
+xdotool key Return
+wait_gone "$box" || fail "the restore question did not close on Return"
+for i in $(seq 1 40); do
+  same_as_before && break
+  sleep 0.25
+done
+same_as_before || fail "Yes to restoring every car did not put them back"
+[ -z "$(ls "$cars" | grep -i '\.OLD$')" ] || fail "restoring every car left a backup"
+echo "Yes to restoring every car put them all back"
+click_exit " for every car"
