@@ -80,12 +80,12 @@ same() {
     esac
   done
   local status=0 linux_status=0
-  timeout -k 5 60 "$run_windows" "$cli_exe" "${win_args[@]}" >"$base/w.out" 2>"$base/w.err" || status=$?
+  timeout -k 5 20 "$run_windows" "$cli_exe" "${win_args[@]}" >"$base/w.out" 2>"$base/w.err" || status=$?
   if [ $status -eq 124 ] || [ $status -eq 137 ]; then
-    fail "$*: quendrix-cli.exe did not end within a minute"
+    fail "$*: quendrix-cli.exe did not end within 20 s"
     return 0
   fi
-  timeout -k 5 60 "$linux/cli/quendrix-cli" "${linux_args[@]}" >"$base/l.out" 2>"$base/l.err" || linux_status=$?
+  timeout -k 5 20 "$linux/cli/quendrix-cli" "${linux_args[@]}" >"$base/l.out" 2>"$base/l.err" || linux_status=$?
   [ $status -eq "$expected" ] || fail "$*: quendrix-cli.exe exited with $status, not $expected"
   [ $linux_status -eq $status ] || fail "$*: exit $status on Windows, $linux_status on Linux"
   sed -i 's/\r$//' "$base/w.out" "$base/w.err"
