@@ -36,6 +36,10 @@ int LastError()
     return error != 0 ? static_cast<int>(error) : ERROR_GEN_FAILURE;
 }
 
+// Wine's answer to an open of a Unix socket (ERROR_NO_SUCH_DEVICE, which
+// these headers do not name).
+constexpr int NoSuchDevice = 433;
+
 HANDLE ToWin(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 Handle FromWin(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 
@@ -174,7 +178,9 @@ int OpenWith(const std::string& path, DWORD access, DWORD share, DWORD dispositi
     HANDLE h = CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         handle = InvalidHandle;
-        return LastError();
+        // Wine's answer for a Unix socket: no file, refused as a pipe is.
+        const int code = LastError();
+        return code == NoSuchDevice ? ERROR_ACCESS_DENIED : code;
     }
     handle = FromWin(h);
     return 0;
@@ -204,10 +210,12 @@ std::size_t FolderPartLength(const std::string& fileName)
 namespace {
 
 // Only a file on disk is a car file: a pipe, a console or a device is refused
-// once it is open, before anything reads from it.
-int RefuseAllButDiskFiles(int code, EntryKind known, Handle& handle)
+// once it is open, before anything reads from it. The listing's word is not
+// enough: Wine lists a Unix FIFO or a link to a device as a plain file, and
+// its open neither blocks nor fails, but a read would wait or never end.
+int RefuseAllButDiskFiles(int code, EntryKind, Handle& handle)
 {
-    if (code != 0 || known == EntryKind::Regular) return code;
+    if (code != 0) return code;
     if (GetFileType(ToWin(handle)) != FILE_TYPE_DISK) {
         CloseHandle(ToWin(handle));
         handle = InvalidHandle;
@@ -456,6 +464,69 @@ int Close(Handle handle)
 
 namespace {
 
+// The path the system reaches a file by, without the \\?\ that the final
+// path carries; empty when it cannot be had.
+std::wstring FinalPath(HANDLE h)
+{
+    const DWORD length = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+    if (length == 0) return {};
+    std::wstring final(length, L'\0');
+    const DWORD got = GetFinalPathNameByHandleW(h, final.data(), length, FILE_NAME_NORMALIZED);
+    if (got == 0 || got >= length) return {};
+    final.resize(got);
+    if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + final.substr(7);
+    if (IsLongForm(final)) return final.substr(4);
+    return final;
+}
+
+std::wstring FullPath(const std::wstring& path)
+{
+    const std::wstring full = SystemFullPath(path);
+    if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + full.substr(7);
+    if (IsLongForm(full)) return full.substr(4);
+    return full;
+}
+
+bool SameText(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// Whether the open file h is some other file than the entry that wide names
+// in its folder: a link the system does not mark (Wine's Unix link, to a file
+// anywhere on the host) has its target's final path, and a file reached on
+// another volume than its folder's is not the folder's own. Its full path
+// settles it at once when the two agree; a path spelled with 8.3 names is
+// compared by its folder's final path and its name. False where the system
+// cannot tell.
+bool LeadsElsewhere(HANDLE h, const std::wstring& wide)
+{
+    const std::wstring final = FinalPath(h);
+    const std::wstring full = FullPath(wide);
+    if (final.empty() || full.empty()) return false;
+    if (SameText(final, full)) return false;
+    std::size_t cut = wide.size();
+    while (cut > 0 && !IsSeparator(wide[cut - 1])) --cut;
+    const std::wstring folderPath = cut > 0 ? wide.substr(0, cut) : L".";
+    HANDLE folder = CreateFileW(folderPath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return true;
+    std::wstring inFolder = FinalPath(folder);
+    BY_HANDLE_FILE_INFORMATION folderInformation;
+    BY_HANDLE_FILE_INFORMATION fileInformation;
+    const bool otherVolume = GetFileInformationByHandle(folder, &folderInformation) &&
+                             GetFileInformationByHandle(h, &fileInformation) &&
+                             folderInformation.dwVolumeSerialNumber != fileInformation.dwVolumeSerialNumber;
+    CloseHandle(folder);
+    if (inFolder.empty() || otherVolume) return true;
+    if (!IsSeparator(inFolder.back())) inFolder += L'\\';
+    return !SameText(final, inFolder + wide.substr(cut));
+}
+
+}  // namespace
+
+namespace {
+
 // Antivirus programs and indexers open a file that was just written, for a
 // moment and often sharing nothing: a move or an erase that meets such an
 // open (a sharing violation, or access denied while a delete is pending) is
@@ -490,7 +561,37 @@ int Erase(const std::string& path)
     std::wstring wide;
     if (int code = WidePath(path, wide)) return code;
     if (IsRefused(wide)) return ERROR_ACCESS_DENIED;
-    return Retried([&] { return DeleteFileW(wide.c_str()) != 0; }, wide);
+    // Erased by the handle that was looked at, so that what goes is the entry
+    // itself: never a folder, a pipe or a device, and never, through a link
+    // that the system does not mark (Wine's Unix link), its target somewhere
+    // else. A marked link is opened itself, and it goes, not its target.
+    bool refused = false;
+    const int code = Retried(
+        [&] {
+            HANDLE h = CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (h == INVALID_HANDLE_VALUE) return false;
+            BY_HANDLE_FILE_INFORMATION information;
+            bool erased = false;
+            if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &information) ||
+                (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+                (!(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && LeadsElsewhere(h, wide))) {
+                refused = true;
+            } else if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+                SetLastError(ERROR_ACCESS_DENIED);
+            } else {
+                FILE_DISPOSITION_INFO disposition{TRUE};
+                erased = SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+            }
+            const DWORD error = GetLastError();
+            CloseHandle(h);
+            SetLastError(error);
+            return erased || refused;
+        },
+        wide);
+    if (refused) return ERROR_ACCESS_DENIED;
+    return code == NoSuchDevice ? ERROR_ACCESS_DENIED : code;
 }
 
 namespace {
@@ -545,6 +646,14 @@ int ResolveFolder(const std::string& path, std::string& resolved)
 
 namespace {
 
+// Windows marks every link in its listings; Wine, which alone exports
+// wine_get_version, does not mark the host's.
+bool ListingMarksLinks()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return !ntdll || !GetProcAddress(ntdll, "wine_get_version");
+}
+
 // Each entry of a search but "." and ".."; false when the search could not start.
 template <typename Each>
 bool Search(const std::string& mask, int& code, Each each)
@@ -572,8 +681,11 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries)
 {
     entries.clear();
     int code = 0;
+    // Wine lists a Unix link, FIFO, socket or device as a plain file: there
+    // the entry's kind is known only once it is looked at.
+    static const EntryKind plain = ListingMarksLinks() ? EntryKind::Regular : EntryKind::Unknown;
     const bool searched = Search(folder + "*", code, [&](const WIN32_FIND_DATAW& entry) {
-        EntryKind kind = EntryKind::Regular;
+        EntryKind kind = plain;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) kind = EntryKind::Folder;
         else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) kind = EntryKind::Link;
         else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) || IsNoPlainName(entry.cFileName))
@@ -583,33 +695,6 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries)
     if (!searched) return code == ERROR_FILE_NOT_FOUND ? 0 : code;
     return 0;
 }
-
-namespace {
-
-// The path the system reaches a file by, without the \\?\ that the final
-// path carries; empty when it cannot be had.
-std::wstring FinalPath(HANDLE h)
-{
-    const DWORD length = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
-    if (length == 0) return {};
-    std::wstring final(length, L'\0');
-    const DWORD got = GetFinalPathNameByHandleW(h, final.data(), length, FILE_NAME_NORMALIZED);
-    if (got == 0 || got >= length) return {};
-    final.resize(got);
-    if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + final.substr(7);
-    if (IsLongForm(final)) return final.substr(4);
-    return final;
-}
-
-std::wstring FullPath(const std::wstring& path)
-{
-    const std::wstring full = SystemFullPath(path);
-    if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\" + full.substr(7);
-    if (IsLongForm(full)) return full.substr(4);
-    return full;
-}
-
-}  // namespace
 
 int FullPath(const std::string& path, std::string& full)
 {
@@ -637,22 +722,36 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
         return 0;
     }
     DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Wine has no attributes for a Unix FIFO, socket or device (nor for
+        // a link to one): an open for no access tells them, and never blocks.
+        const int code = LastError();
+        if (code != ERROR_INVALID_PARAMETER) return code;
+        HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (LastError() != NoSuchDevice) return code;
+            kind = EntryKind::Other;
+            return 0;
+        }
+        const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+        const bool link = !followLinks && LeadsElsewhere(h, wide);
+        CloseHandle(h);
+        if (disk && !link) return code;
+        kind = link ? EntryKind::Link : EntryKind::Other;
+        return 0;
+    }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) kind = EntryKind::Folder;
     else if (attributes & FILE_ATTRIBUTE_DEVICE) kind = EntryKind::Other;
     else kind = EntryKind::Regular;
     if (kind == EntryKind::Regular && !followLinks && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         // A link the system does not mark (Wine's, to a file of the host)
-        // shows as a file whose final path is not its own.
+        // shows as a file reached elsewhere than by its own name.
         HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (h == INVALID_HANDLE_VALUE) return 0;
-        const std::wstring final = FinalPath(h);
+        if (LeadsElsewhere(h, wide)) kind = EntryKind::Link;
         CloseHandle(h);
-        const std::wstring full = FullPath(wide);
-        if (final.empty() || full.empty()) return 0;
-        if (CompareStringOrdinal(final.c_str(), -1, full.c_str(), -1, TRUE) != CSTR_EQUAL)
-            kind = EntryKind::Link;
         return 0;
     }
     if (kind == EntryKind::Regular && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {

@@ -372,6 +372,70 @@ TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
     for (std::uint32_t p = 34; p <= 198; p += 4) EXPECT_EQ(after[p], 16) << p;
     EXPECT_EQ(ReadBytes(game.BackupPath()), Plain(100));
 }
+
+// The patch run in a child whose files may not grow past limit bytes, the
+// backup already beside the car: the child's exit status is 0, or the low
+// byte of the I/O error it stopped with, or 1 for anything else.
+int PatchUnderSizeLimit(const CarGame& game, PatchMode mode, rlim_t limit)
+{
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit most {};
+        most.rlim_cur = most.rlim_max = limit;
+        setrlimit(RLIMIT_FSIZE, &most);
+        int code = 0;
+        try {
+            PatchCarFile(game.Game(), game.car, mode);
+        } catch (const EInOutError& e) {
+            code = e.ErrorCode() & 0xFF;
+        } catch (...) {
+            code = 1;
+        }
+        std::_Exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Patcher, AWriteStoppedAtAnyByteLeavesWhatTheSingleByteWritesBeforeItLeave)
+{
+    // The disk stops the write at the limit: just before, at and just after
+    // a position, for the first, a middle and the last position of each
+    // table, in cars that end before, inside and after the span. The car
+    // then holds every position below the limit, and ends just after the
+    // last of them where the write made it grow: not a byte longer.
+    for (PatchMode mode : {PatchMode::LowSpeed, PatchMode::MediumSpeed, PatchMode::EngineSabotage}) {
+        const std::vector<std::uint32_t>& positions = PatchTableOf(mode).positions;
+        std::vector<rlim_t> limits;
+        for (std::uint32_t p : {positions.front(), positions[positions.size() / 2], positions.back()})
+            for (rlim_t limit : {p - 1u, p + 0u, p + 1u, p + 2u}) limits.push_back(limit);
+        for (std::size_t size : {30u, 40u, 100u, 300u}) {
+            for (rlim_t limit : limits) {
+                SCOPED_TRACE(std::to_string(size) + "-byte car, " + std::to_string(positions.front()) +
+                             "-based table, files limited to " + std::to_string(limit) + " bytes");
+                CarGame game;
+                const Bytes original = CarBytes("Porsche 911", size, static_cast<unsigned>(size + limit));
+                game.AddCar(game.car, original);
+                WriteBytes(game.BackupPath(), original);
+
+                Bytes expected = original;
+                const PatchTable& table = PatchTableOf(mode);
+                for (std::uint32_t p : table.positions) {
+                    if (p >= limit) break;
+                    if (p >= expected.size()) expected.resize(p + 1, 0);
+                    expected[p] = table.value;
+                }
+                const int status = PatchUnderSizeLimit(game, mode, limit);
+                EXPECT_EQ(status, positions.back() < limit ? 0 : 223);
+                EXPECT_EQ(ReadBytes(game.CarPath()), expected);
+                EXPECT_EQ(ReadBytes(game.BackupPath()), original);
+            }
+        }
+    }
+}
 #endif
 
 TEST(Restore, PutsTheCarBackAsItWasAndDropsTheBackup)

@@ -201,6 +201,90 @@ TEST(VirtualStoreCommands, TheCopiesOfAFolderBelowNoProtectedRootAreNeverUsed)
     EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), BetaCopy);
 }
 
+TEST(VirtualStoreCommands, AGameNamedByItsShortNamesSeesItsCopies)
+{
+    const StoredGame game(ProgramFilesX86());
+    game.AddCar("beta.ais", Beta);
+    game.AddCopy("beta.ais", BetaCopy);
+    game.AddCopy("gone.OLD", Epsilon);
+    wchar_t shortPath[MAX_PATH];
+    const DWORD length = GetShortPathNameW(game.game.c_str(), shortPath, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    const std::string spelled = fs::path(shortPath).string();
+    // C:\PROGRA~2\QUENDR~1: no name of the long path is left in it.
+    ASSERT_EQ(spelled.find("Program Files"), std::string::npos) << spelled;
+    ASSERT_EQ(spelled.find("VirtualStore"), std::string::npos) << spelled;
+
+    const Result list = RunCommand({"list", spelled});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "1\tbeta.ais\tBeta copy\tno (per-user copy)\n");
+    const Result update = RunCommand({"update", spelled, "--mode", "low", "beta.ais"});
+    EXPECT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "low"));
+    EXPECT_EQ(ReadBytes(game.Copy("beta.OLD")), BetaCopy);
+    EXPECT_EQ(ReadBytes(game.Car("beta.ais")), Beta);
+    const Result restore = RunCommand({"restore", spelled + "\\Porsche.exe", "--all"});
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), BetaCopy);
+    EXPECT_EQ(ReadBytes(game.Copy("gone.ais")), Epsilon);
+    EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"beta.ais", "gone.ais"}));
+}
+
+// A 32-bit run is told C:\Program Files (x86) for both Program Files folders;
+// the 64-bit one is named to it only by the environment's ProgramW6432. This
+// 64-bit program meets that view in a child of its own, started with
+// ProgramW6432 naming a folder that no known folder names: the protected roots
+// are asked once a run, so only a new process asks them again.
+constexpr wchar_t NativeRootVariable[] = L"QUENDRIX_TEST_NATIVE_ROOT";
+
+TEST(VirtualStoreCommands, TheNativeProgramFilesOfA32BitRunIsProtected)
+{
+    if (const wchar_t* root = _wgetenv(NativeRootVariable); root && *root) {
+        // The child: a game below that root has its copies seen and used.
+        ASSERT_EQ(fs::path(_wgetenv(L"ProgramW6432")), fs::path(root));
+        const StoredGame game{fs::path(root)};
+        game.AddCar("beta.ais", Beta);
+        game.AddCopy("beta.ais", BetaCopy);
+        const Result list = RunCommand({"list", game.Game()});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_EQ(list.out, "1\tbeta.ais\tBeta copy\tno (per-user copy)\n");
+        const Result update = RunCommand({"update", game.Game(), "--mode", "medium", "beta.ais"});
+        EXPECT_EQ(update.status, 0) << update.err;
+        EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "medium"));
+        EXPECT_EQ(ReadBytes(game.Car("beta.ais")), Beta);
+        return;
+    }
+    const fs::path root = fs::path(L"C:\\") / ("Quendrix Programs " + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(root);
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    std::wstring command = L"\"" + std::wstring(self) +
+                           L"\" --gtest_filter=VirtualStoreCommands.TheNativeProgramFilesOfA32BitRunIsProtected";
+    wchar_t before[MAX_PATH] = L"";
+    const DWORD had = GetEnvironmentVariableW(L"ProgramW6432", before, MAX_PATH);
+    SetEnvironmentVariableW(L"ProgramW6432", root.c_str());
+    SetEnvironmentVariableW(NativeRootVariable, root.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const BOOL started =
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+    SetEnvironmentVariableW(NativeRootVariable, nullptr);
+    SetEnvironmentVariableW(L"ProgramW6432", had > 0 && had < MAX_PATH ? before : nullptr);
+    ASSERT_TRUE(started) << GetLastError();
+    const DWORD waited = WaitForSingleObject(child.hProcess, 60000);
+    DWORD status = 1;
+    GetExitCodeProcess(child.hProcess, &status);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the child did not end within a minute";
+    EXPECT_EQ(status, 0u) << "the child's checks failed (its output is above)";
+}
+
 TEST(VirtualStoreWindow, TheRowTipsAndTheButtonsWorkOnTheFilesTheGameReads)
 {
     const StoredGame game(ProgramFilesX86());
