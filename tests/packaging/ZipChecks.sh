@@ -100,7 +100,7 @@ diff -r "$game" "$work/original" >/dev/null || fail "after the restore the game 
 # Every command that README.txt and docs/windows.md show for Windows, as typed
 # there, on a demo game where they put it: each must succeed.
 windows_md=$(dirname "${BASH_SOURCE[0]}")/../../docs/windows.md
-run "$folder/make_demo_game.exe" 'C:\Program Files\EA GAMES\Porsche' || fail "make_demo_game.exe in C:\Program Files"
+run "$folder/make_demo_game.exe" 'C:\Program Files (x86)\EA GAMES\Porsche' || fail "make_demo_game.exe in C:\Program Files (x86)"
 commands=$(
   tr -d '\r' <"$folder/README.txt" | sed -n 's/^  \(quendrix-cli .*\|make_demo_game .*\)$/\1/p'
   grep -E '^quendrix-cli [a-z]+ "C:' "$windows_md"
