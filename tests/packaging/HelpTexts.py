@@ -4,7 +4,8 @@
 The help that quendrix-cli prints (--help, COMMAND --help) is the source:
 its usage lines, the fields of a result line, the values of BACKUP and of
 status's STATE, and the exit status must read the same in the manual pages
-(packaging/*.scd), in README.md and in the Windows zip's README.txt.in.
+(packaging/*.scd), in README.md and the page it links for the rest of the
+command line (docs/command-line.md), and in the Windows zip's README.txt.in.
 The window's --help and its manual page name the same options.
 
 usage: HelpTexts.py SOURCE_FOLDER QUENDRIX_CLI [QUENDRIX]
@@ -60,6 +61,7 @@ general = help_of()
 commands = {name: help_of(name) for name in ("list", "status", "update", "restore", "games")}
 manual = read("packaging/quendrix-cli.1.scd")
 readme = read("README.md")
+cli_page = read("docs/command-line.md")
 zip_readme = read("packaging/README.txt.in")
 
 # Usage: the general help's lines are the manual's SYNOPSIS and the README's
@@ -111,7 +113,7 @@ for note in notes:
         fail(f"the manual does not name the note {note}")
 
 # The states of status: the first column of its help's table, the entries of
-# the manual's status, the README's list.
+# the manual's status, the list of the command line's page.
 table = re.search(r"^Tells for each car.*?:\n(.*?)\n(?=\S)", commands["status"], re.S | re.M).group(1)
 states = set()
 for line in re.findall(r"^  (\S.*?)(?:  |$)", table, re.M):
@@ -121,11 +123,16 @@ manual_states = set()
 for line in re.findall(r"^\t\*(.*)$", status_entry.group(0) if status_entry else "", re.M):
     manual_states |= {flat(plain("*" + v.strip())) for v in line.split(", ")}
 same("the states of status", "status --help", states, "the manual", manual_states)
-readme_status = re.search(r"^`status` prints the list's lines.*?\n\n(.*?)\n\n", readme, re.S | re.M)
-readme_states = set()
-for item in re.findall(r"^- ((?:`[^`]+`|[^`:])*):", readme_status.group(1) if readme_status else "", re.M):
-    readme_states |= {flat(v) for v in re.findall(r"`([^`]+)`", item) if not v.startswith("+")}
-same("the states of status", "status --help", states, "README.md", readme_states)
+page_status = re.search(r"^`status` prints the list's lines.*?\n\n(.*?)\n\n", cli_page, re.S | re.M)
+page_states = set()
+for item in re.findall(r"^- ((?:`[^`]+`|[^`:])*):", page_status.group(1) if page_status else "", re.M):
+    page_states |= {flat(v) for v in re.findall(r"`([^`]+)`", item) if not v.startswith("+")}
+same("the states of status", "status --help", states, "docs/command-line.md", page_states)
+readme_bullet = re.search(r"^- `status` prints the same lines.*?(?=^- |\n\n)", readme, re.S | re.M)
+readme_states = {part for v in re.findall(r"`([^`]+)`", readme_bullet.group(0) if readme_bullet else "")
+                 if v != "status" for part in v.split("+")}
+if not readme_states or not readme_states <= states:
+    fail(f"README.md names as states of status {sorted(readme_states)}, not among {sorted(states)}")
 
 # The exit status: one sentence, the same in every help of a car command, in
 # the README and in README.txt.in; the manual's entries say each part.

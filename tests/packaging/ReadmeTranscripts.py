@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs the terminal transcripts of README.md and compares what they print.
+"""Runs the terminal transcripts of README.md and the pages under docs/ and
+compares what they print.
 
 Every fenced block whose lines begin with "$ " is a transcript: each such
 line is run with bash, in a folder laid out as the build folder the README
@@ -7,8 +8,9 @@ names (cli/, demo/, demo-game), and the lines after it up to the next "$ "
 are its standard output and standard error, with "(exit status N)" for a
 status other than 0. A block that uses the games command gets a home folder
 of its own with the games the transcript shows, in place of /home/player.
+Each file named must hold a transcript, so that none is lost unseen.
 
-usage: ReadmeTranscripts.py README.md BUILD_FOLDER
+usage: ReadmeTranscripts.py BUILD_FOLDER FILE.md...
 """
 import os
 import re
@@ -17,15 +19,22 @@ import subprocess
 import sys
 import tempfile
 
-readme, build = sys.argv[1], os.path.abspath(sys.argv[2])
-text = open(readme, encoding="utf-8").read()
-blocks = re.findall(r"^```\n(.*?)^```$", text, re.S | re.M)
-transcripts = [b for b in blocks if b.startswith("$ ")]
-if not transcripts:
-    sys.exit("FAIL: README.md has no transcripts")
+if len(sys.argv) < 3:
+    sys.exit("usage: ReadmeTranscripts.py BUILD_FOLDER FILE.md...")
+build, pages = os.path.abspath(sys.argv[1]), sys.argv[2:]
+transcripts = []
+for page in pages:
+    text = open(page, encoding="utf-8").read()
+    # Fences are paired from the top, so that a closing fence is never taken for an opening one.
+    fences = re.findall(r"^```(\w*)\n(.*?)^```$", text, re.S | re.M)
+    blocks = [b for kind, b in fences if not kind and b.startswith("$ ")]
+    if not blocks:
+        sys.exit(f"FAIL: {page} has no transcripts")
+    name = os.path.relpath(page, os.path.join(os.path.dirname(__file__), "../.."))
+    transcripts += [(name, number, block) for number, block in enumerate(blocks, 1)]
 
 failures = 0
-for number, block in enumerate(transcripts, 1):
+for page, number, block in transcripts:
     steps = []
     for line in block.splitlines():
         if line.startswith("$ "):
@@ -53,7 +62,8 @@ for number, block in enumerate(transcripts, 1):
                 got += f"(exit status {run.returncode})\n"
             if got.rstrip("\n") != expected_text.rstrip("\n"):
                 failures += 1
-                print(f"FAIL: transcript {number}: $ {command}\n--- README.md says:\n{expected_text}\n"
+                print(f"FAIL: {page}, transcript {number}: $ {command}\n--- {page} says:\n{expected_text}\n"
                       f"--- it prints:\n{got}", file=sys.stderr)
-print(f"{len(transcripts)} transcripts of README.md run" + (f", {failures} step(s) differ" if failures else ""))
+print(f"{len(transcripts)} transcripts of {', '.join(sorted({p for p, _, _ in transcripts}))} run"
+      + (f", {failures} step(s) differ" if failures else ""))
 sys.exit(1 if failures else 0)

@@ -43,7 +43,7 @@ QUENDRIX_PACKAGES=$copy/build-packages QUENDRIX_PACKAGE_ARCHS=x86_64 bash "$copy
 echo "Second package build: $(($(date +%s) - start)) s"
 second=$copy/build-packages
 
-# As the README tells a user to check a download.
+# As docs/install-and-packages.md tells a user to check a download.
 (cd "$first" && sha256sum -c --ignore-missing SHA256SUMS) || fail "SHA256SUMS does not match the packages"
 grep -vF win32 "$first/SHA256SUMS" | diff - "$second/SHA256SUMS" || fail "the packages' checksums differ between the two builds"
 while read -r _ name; do

@@ -97,23 +97,23 @@ cmp -s "$game/GAMEDATA/Simulation/AICarData/turbo.OLD" "$work/original/GAMEDATA/
   fail "restore --all did not restore turbo.ais"
 diff -r "$game" "$work/original" >/dev/null || fail "after the restore the game differs from the original"
 
-# Every command that README.txt and README.md show for Windows, as typed
+# Every command that README.txt and docs/windows.md show for Windows, as typed
 # there, on a demo game where they put it: each must succeed.
-readme_md=$(dirname "${BASH_SOURCE[0]}")/../../README.md
+windows_md=$(dirname "${BASH_SOURCE[0]}")/../../docs/windows.md
 run "$folder/make_demo_game.exe" 'C:\Program Files (x86)\EA GAMES\Porsche' || fail "make_demo_game.exe in C:\Program Files (x86)"
 commands=$(
   tr -d '\r' <"$folder/README.txt" | sed -n 's/^  \(quendrix-cli .*\|make_demo_game .*\)$/\1/p'
-  grep -E '^quendrix-cli [a-z]+ "C:' "$readme_md"
-  grep -o '`make_demo_game\.exe C:[^`]*`' "$readme_md" | tr -d '`'
+  grep -E '^quendrix-cli [a-z]+ "C:' "$windows_md"
+  grep -o '`make_demo_game\.exe C:[^`]*`' "$windows_md" | tr -d '`'
 )
-[ "$(wc -l <<<"$commands")" -ge 12 ] || fail "the READMEs' Windows commands were not found: $commands"
+[ "$(wc -l <<<"$commands")" -ge 12 ] || fail "the Windows commands of README.txt and docs/windows.md were not found: $commands"
 while IFS= read -r command; do
   # As cmd.exe splits them: a backslash is no escape.
   eval "words=(${command//\\/\\\\})"
   program=${words[0]%.exe}.exe
   status=0
   run "$folder/$program" "${words[@]:1}" </dev/null >"$work/readme.out" 2>&1 || status=$?
-  [ "$status" -eq 0 ] || fail "the README's \"$command\" exits with $status: $(tr -d '\r' <"$work/readme.out" | head -3)"
+  [ "$status" -eq 0 ] || fail "the documented \"$command\" exits with $status: $(tr -d '\r' <"$work/readme.out" | head -3)"
 done <<<"$commands"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
