@@ -163,8 +163,8 @@ int LookAtReplaced(const std::string& path, Replaced& replaced);
 // sharedFile, where that file exists, the byte at SharedHoldOffset of it is
 // locked as well (nothing is written to it): the hold that the Linux build and
 // the Windows build under Wine both see, since Wine keeps a Windows byte-range
-// lock as a POSIX record lock on the file. That lock conflicts wherever one
-// of the two runs may open the file for writing.
+// lock as a POSIX record lock on the file. The Linux build locks for writing
+// where it may open the file so, which is what makes the two locks meet.
 int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock,
                const std::string& sharedFile = {});
 // Far beyond the end of any real file, so that no read or write of it meets the lock.

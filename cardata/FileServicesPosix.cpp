@@ -751,9 +751,9 @@ int TakeWithin(unsigned waitMilliseconds, Take take)
     }
 }
 
-// The shared hold's file opened, for writing where this user may (a lock of
-// a writer conflicts with every other, a reader's only with a writer's); -1
-// where it is missing or no regular file. Never blocks, never writes.
+// The shared hold's file opened, for writing where this user may: the
+// Windows build's lock under Wine is a reader's, which only a writer's lock
+// meets. -1 where it is missing or no regular file. Never blocks, never writes.
 int OpenSharedFile(const std::string& path)
 {
     std::string resolved;

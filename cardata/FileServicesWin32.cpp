@@ -758,18 +758,18 @@ std::vector<SharedHold>& SharedHolds()
 }
 
 // The byte at SharedHoldOffset of the shared hold's file, locked within the
-// wait; the file is opened for writing where this user may, since under Wine
-// the lock of a handle that may only read is a POSIX read lock, which only a
-// writer's lock meets. Nothing is written. INVALID_HANDLE_VALUE in file
-// where the file is missing or is no disk file (nothing to hold).
+// wait. The file is opened for reading only, so that the game can still be
+// started (no writer shares its image): under Wine that lock is a POSIX read
+// lock, which the Linux build's write lock meets both ways, since both runs
+// are the same user's there. INVALID_HANDLE_VALUE in file where the file is
+// missing or is no disk file (nothing to hold).
 int LockSharedFile(const std::string& path, unsigned waitMilliseconds, HANDLE& file)
 {
     file = INVALID_HANDLE_VALUE;
     std::wstring wide;
     if (WidePath(path, wide) != 0) return 0;
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) h = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
