@@ -78,6 +78,8 @@ lost_of() {
   echo "$lost"
 }
 
+backups_in() { find "$1" -maxdepth 1 -name '*.OLD' | wc -l; }
+
 # The state of a folder, names and bytes, to see that a refused run changed nothing.
 state_of() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha1sum); }
 
@@ -96,7 +98,7 @@ ended_well() {
 stop_once_working() {
   local pid=$1 cars=$2 backups=$3 tries
   for ((tries = 0; tries < 3000; tries++)); do
-    if compgen -G "$cars/.quendrix-*" >/dev/null || [ "$(compgen -G "$cars/*.OLD" | wc -l)" -ne "$backups" ]; then
+    if compgen -G "$cars/.quendrix-*" >/dev/null || [ "$(backups_in "$cars")" -ne "$backups" ]; then
       kill -STOP "$pid" 2>/dev/null && return 0
       return 1
     fi
@@ -118,7 +120,7 @@ held_while() {
   while [ "$1" != -- ]; do held+=("$1"); shift; done
   shift
   other=("$@")
-  backups=$(compgen -G "$cars/*.OLD" | wc -l)
+  backups=$(backups_in "$cars")
   "${held[@]}" >/dev/null 2>"$base/held.err" &
   pid=$!
   if [ "$how" = delay ]; then
@@ -132,6 +134,7 @@ held_while() {
   status=0
   "${other[@]}" >/dev/null 2>"$base/other.err" || status=$?
   state_of "$cars" >"$base/after"
+  kill -0 "$pid" 2>/dev/null || fail "$what: the first run was no longer held when the second ended"
   [ "$how" = delay ] || kill -CONT "$pid"
   [ "$status" -eq 1 ] && [ "$(tr -d '\r' <"$base/other.err" | sed 's/^quendrix-cli: "[^"]*": //')" = "$refused" ] ||
     fail "$what: the second run was not refused: exit $status, $(tr -d '\r' <"$base/other.err" | head -3)"
@@ -178,8 +181,8 @@ patched
 # The Linux run is held at its first look at the car folder's names, which
 # comes after its hold is taken.
 held_while delay "a Windows run meeting a Linux run's hold" "$cars" "$base/orig" \
-  strace -f -qq -o /dev/null -e trace=none -e inject=getdents64:delay_enter=8000000:when=1 \
-  "${as_user[@]}" "$base/quendrix-cli" restore "$game" --all -- \
+  "${as_user[@]}" strace -f -qq -o /dev/null -e trace=getdents64 -e inject=getdents64:delay_enter=8000000:when=1 \
+  "$base/quendrix-cli" restore "$game" --all -- \
   "$run_windows" "$cli_exe" update "$wg" --mode sabotage --all
 races "the Linux and the Windows build at once" "$cars" "$base/orig" patched \
   "$run_windows" "$cli_exe" restore "$wg" --all -- linux_cli update "$game" --mode sabotage --all
