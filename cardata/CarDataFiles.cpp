@@ -259,11 +259,30 @@ CarDataError CopiesUnread(const std::string& copies, int code)
                         IoErrorText(code) + ")");
 }
 
+// Holds a car folder for this run, or says why it cannot.
+void Hold(const std::string& folder, const std::string& sharedFile, fsv::Handle& lock)
+{
+    if (int code = fsv::LockFolder(folder, CarFolderWaitMilliseconds, lock, sharedFile)) {
+        if (code == IoCode::LockViolation)
+            throw CarDataError("Another run of Quendrix is working on these cars; nothing was done, "
+                               "try again when it has finished");
+        throw EInOutError(code);
+    }
+}
+
 }  // namespace
 
 CarFolderSession::CarFolderSession(CopiesTag, const std::string& resolvedFolder) : folder_(resolvedFolder)
 {
-    if (int code = fsv::ListFolder(folder_, listing_)) throw CopiesUnread(folder_, code);
+    // The copies are held by every run that works on them: by this one, which
+    // holds their real folder already, as by a run named by the copies' own
+    // path, for which they are its car folder. Always after the real folder,
+    // so that two runs never wait for each other. No game lies beside them.
+    Hold(folder_, {}, lock_);
+    if (int code = fsv::ListFolder(folder_, listing_)) {
+        fsv::UnlockFolder(lock_);
+        throw CopiesUnread(folder_, code);
+    }
     Index();
 }
 
@@ -272,12 +291,11 @@ void CarFolderSession::Open(const std::string* copiesFolder)
     folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder_), folder_);
     if (folderCode_ == IoCode::FilenameTooLong) throw CarDataError("The path of the car folder is too long for this system");
     if (folderCode_ != 0) return;
-    if (int code = fsv::LockFolder(folder_, CarFolderWaitMilliseconds, lock_)) {
-        if (code == IoCode::LockViolation)
-            throw CarDataError("Another run of Quendrix is working on these cars; nothing was done, "
-                               "try again when it has finished");
-        throw EInOutError(code);
-    }
+    // The game itself is the file that every game folder has, whichever
+    // build of this program reaches it.
+    std::string game = gameFolder_;
+    if (!game.empty() && fsv::FolderPartLength(game) != game.size()) game += fsv::Separator;
+    Hold(folder_, game + "Porsche.exe", lock_);
     if (int code = fsv::ListFolder(folder_, listing_)) {
         fsv::UnlockFolder(lock_);
         lock_ = fsv::InvalidHandle;
@@ -286,8 +304,6 @@ void CarFolderSession::Open(const std::string* copiesFolder)
     }
     Index();
     try {
-        // The hold just taken covers the copies: every run of ours that works
-        // on them holds this folder.
         const std::string copies = copiesFolder ? *copiesFolder : PerUserCopiesFolder(folder_);
         if (copies.empty()) return;
         std::string resolved;

@@ -117,7 +117,9 @@ constexpr unsigned CarFolderWaitMilliseconds = 3000;
 // A missing car folder is no error here; the work on it fails with its code.
 // Where this system keeps per-user copies of the car folder's files
 // (PerUserCopiesFolder), they are listed once too, as a folder of their own
-// (Copies) that the hold of the real folder covers.
+// (Copies), held after the real folder, as any run named by their own path
+// holds them. The game's executable beside the car folder carries a hold that
+// the Linux build and the Windows build under Wine both see.
 class CarFolderSession {
 public:
     // Fails with a CarDataError when another run keeps the folder beyond the

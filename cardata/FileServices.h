@@ -163,8 +163,16 @@ int LookAtReplaced(const std::string& path, Replaced& replaced);
 
 // Holds off every other process from the same folder, in this program and
 // any other run of it, until Unlock; waits at most waitMilliseconds for a
-// run that holds it, then fails with 33 (the lock violation).
-int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock);
+// run that holds it, then fails with 33 (the lock violation). With
+// sharedFile, where that file exists, the byte at SharedHoldOffset of it is
+// locked as well (nothing is written to it): the hold that the Linux build and
+// the Windows build under Wine both see, since Wine keeps a Windows byte-range
+// lock as a POSIX record lock on the file. The Linux build locks for writing
+// where it may open the file so, which is what makes the two locks meet.
+int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock,
+               const std::string& sharedFile = {});
+// Far beyond the end of any real file, so that no read or write of it meets the lock.
+constexpr std::uint64_t SharedHoldOffset = std::uint64_t{1} << 62;
 void UnlockFolder(Handle lock);
 
 // The running process's number, which private temporary names carry.

@@ -70,6 +70,7 @@ struct HeldFolder {
     std::string path;  // with its separator at the end
     int fd;
     long group;  // the folder's group, -1 where unknown
+    int shared;  // the file of the shared hold, -1 where none is held
 };
 
 // A folder's path as a held folder keeps it.
@@ -729,34 +730,80 @@ int LookAtReplaced(const std::string& path, Replaced& replaced)
     return code != 0 ? code : namesCode;
 }
 
-int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock)
+namespace {
+
+// Tries take until it holds, polling for at most waitMilliseconds: 0 once
+// held or where the file system has no such locks (the work goes on
+// unguarded), LockViolation when still taken, else the failure's code.
+template <typename Take>
+int TakeWithin(unsigned waitMilliseconds, Take take)
+{
+    constexpr unsigned step = 10;
+    for (unsigned waited = 0;; waited += step) {
+        if (take() == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK && errno != EAGAIN && errno != EACCES) {
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;
+            return LastError();
+        }
+        if (waited >= waitMilliseconds) return IoCode::LockViolation;
+        struct timespec pause{0, static_cast<long>(step) * 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// The shared hold's file opened, for writing where this user may: the
+// Windows build's lock under Wine is a reader's, which only a writer's lock
+// meets. -1 where it is missing or no regular file. Never blocks, never writes.
+int OpenSharedFile(const std::string& path)
+{
+    std::string resolved;
+    struct stat st;
+    if (Resolve(path, resolved) != 0 || stat(resolved.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    constexpr int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = open(resolved.c_str(), O_RDWR | flags);
+    if (fd < 0) fd = open(resolved.c_str(), O_RDONLY | flags);
+    if (fd < 0) return -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock, const std::string& sharedFile)
 {
     lock = InvalidHandle;
     // The folder itself carries the lock, so nothing new is written for it,
     // and a run that dies lets go of it with its descriptors.
     int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return LastError();
-    constexpr unsigned step = 10;
-    for (unsigned waited = 0;; waited += step) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) {
-            // A file system without locks: the work goes on unguarded.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) break;
-            int code = LastError();
+    if (int code = TakeWithin(waitMilliseconds, [fd] { return flock(fd, LOCK_EX | LOCK_NB); })) {
+        close(fd);
+        return code;
+    }
+    // An open file description's lock (not a process's), so that no other
+    // close of the same file in this process lets go of it; Wine's are the
+    // process's locks of the wineserver, and the two kinds meet.
+    int shared = sharedFile.empty() ? -1 : OpenSharedFile(sharedFile);
+    if (shared >= 0) {
+        struct flock range {};
+        range.l_type = (fcntl(shared, F_GETFL) & O_ACCMODE) == O_RDWR ? F_WRLCK : F_RDLCK;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(SharedHoldOffset);
+        range.l_len = 1;
+        if (int code = TakeWithin(waitMilliseconds, [&] { return fcntl(shared, F_OFD_SETLK, &range); })) {
+            close(shared);
             close(fd);
             return code;
         }
-        if (waited >= waitMilliseconds) {
-            close(fd);
-            return IoCode::LockViolation;
-        }
-        struct timespec pause{0, static_cast<long>(step) * 1000000L};
-        nanosleep(&pause, nullptr);
     }
     lock = fd;
     struct stat st;
-    HeldFolders().push_back({HeldPath(folder), fd, fstat(fd, &st) == 0 ? static_cast<long>(st.st_gid) : -1L});
+    HeldFolders().push_back(
+        {HeldPath(folder), fd, fstat(fd, &st) == 0 ? static_cast<long>(st.st_gid) : -1L, shared});
     return 0;
 }
 
@@ -764,6 +811,8 @@ void UnlockFolder(Handle lock)
 {
     if (lock == InvalidHandle) return;
     auto& held = HeldFolders();
+    for (const HeldFolder& folder : held)
+        if (folder.fd == static_cast<int>(lock) && folder.shared >= 0) close(folder.shared);
     held.erase(std::remove_if(held.begin(), held.end(),
                               [lock](const HeldFolder& folder) { return folder.fd == static_cast<int>(lock); }),
                held.end());

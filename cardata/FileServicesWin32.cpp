@@ -21,6 +21,7 @@
 #include <cwchar>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace FileServices {
 
@@ -843,9 +844,57 @@ HANDLE SharedMutex(const wchar_t* name)
     return mutex;
 }
 
+// The files of the shared holds, by the mutex of the folder hold they go with.
+struct SharedHold {
+    HANDLE mutex;
+    HANDLE file;
+};
+
+std::vector<SharedHold>& SharedHolds()
+{
+    static std::vector<SharedHold> holds;
+    return holds;
+}
+
+// The byte at SharedHoldOffset of the shared hold's file, locked within the
+// wait. The file is opened for reading only, so that the game can still be
+// started (no writer shares its image): under Wine that lock is a POSIX read
+// lock, which the Linux build's write lock meets both ways, since both runs
+// are the same user's there. INVALID_HANDLE_VALUE in file where the file is
+// missing or is no disk file (nothing to hold).
+int LockSharedFile(const std::string& path, unsigned waitMilliseconds, HANDLE& file)
+{
+    file = INVALID_HANDLE_VALUE;
+    std::wstring wide;
+    if (WidePath(path, wide) != 0) return 0;
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return 0;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(SharedHoldOffset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(SharedHoldOffset >> 32);
+    constexpr DWORD step = 10;
+    for (DWORD waited = 0;; waited += step) {
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) break;
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION || waited >= waitMilliseconds) {
+            CloseHandle(h);
+            // A file system without byte-range locks: the folder's own hold stays.
+            return error == ERROR_LOCK_VIOLATION ? ERROR_LOCK_VIOLATION : 0;
+        }
+        Sleep(step);
+    }
+    file = h;
+    return 0;
+}
+
 }  // namespace
 
-int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock)
+int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& lock, const std::string& sharedFile)
 {
     lock = InvalidHandle;
     // A named mutex named after the folder's identity, so that every path to
@@ -871,6 +920,15 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
         CloseHandle(mutex);
         return waited == WAIT_TIMEOUT ? ERROR_LOCK_VIOLATION : LastError();
     }
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!sharedFile.empty()) {
+        if (int code = LockSharedFile(sharedFile, waitMilliseconds, file)) {
+            ReleaseMutex(mutex);
+            CloseHandle(mutex);
+            return code;
+        }
+    }
+    if (file != INVALID_HANDLE_VALUE) SharedHolds().push_back({mutex, file});
     lock = FromWin(mutex);
     return 0;
 }
@@ -878,6 +936,13 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
 void UnlockFolder(Handle lock)
 {
     if (lock == InvalidHandle) return;
+    auto& holds = SharedHolds();
+    for (auto it = holds.begin(); it != holds.end(); ++it) {
+        if (it->mutex != ToWin(lock)) continue;
+        CloseHandle(it->file);
+        holds.erase(it);
+        break;
+    }
     ReleaseMutex(ToWin(lock));
     CloseHandle(ToWin(lock));
 }

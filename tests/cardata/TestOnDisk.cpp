@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -504,5 +505,92 @@ TEST(OnDisk, TheIndexAnswersForNamesAddedAndRemovedSinceTheyWereAskedFor)
     EXPECT_EQ(folder.Find("Car1.Old"), "");
     EXPECT_EQ(folder.Find("car1.ais"), "car1.ais");
 }
+
+#ifndef _WIN32
+// A run on a game and a run named by the path of its per-user copies meet one
+// hold on the copies, whichever comes first. Two open descriptions of one
+// folder meet here as two processes would (on Windows a thread's own mutex
+// lets it in again, which the Wine tests' races cover).
+TEST(Hold, TheCopiesAreHeldByEveryRunThatWorksOnThem)
+{
+    Cars game(1);
+    GameFolderFixture store;
+    store.AddCar("car1.ais", CarBytes("Copy", 300, 7));
+    const std::string copies = store.CarFolder().string() + "/";
+    const std::string refused =
+        "Another run of Quendrix is working on these cars; nothing was done, try again when it has finished";
+    {
+        CarFolderSession real(game.Game(), copies);
+        ASSERT_NE(real.Copies(), nullptr);
+        EXPECT_EQ(ErrorOf([&] { CarFolderSession byCopies(store.Game()); }), refused);
+    }
+    {
+        CarFolderSession byCopies(store.Game());
+        EXPECT_EQ(ErrorOf([&] { CarFolderSession real(game.Game(), copies); }), refused);
+        // The real folder is let go again with the copies refused.
+        EXPECT_EQ(ErrorOf([&] { CarFolderSession alone(game.Game()); }), "");
+    }
+    EXPECT_EQ(ErrorOf([&] { CarFolderSession real(game.Game(), copies); }), "");
+}
+
+// The lock that the Windows build under Wine takes on the game's executable
+// is a classic POSIX record lock of the wineserver's: a write lock where Wine
+// may write the file, else a read lock. A run holds it off and is held off by
+// it, in whatever letter case the executable is named; no other close of the
+// file in this process lets go of the hold; a game without an executable, or
+// with a pipe at its name, is held all the same.
+TEST(Hold, TheGamesExecutableCarriesTheHoldThatWineMeets)
+{
+    const std::string refused =
+        "Another run of Quendrix is working on these cars; nothing was done, try again when it has finished";
+    auto wineLock = [](int fd, short type) {
+        struct flock range {};
+        range.l_type = type;
+        range.l_whence = SEEK_SET;
+        range.l_start = static_cast<off_t>(FileServices::SharedHoldOffset);
+        range.l_len = 1;
+        return fcntl(fd, F_SETLK, &range) == 0;
+    };
+    const struct {
+        const char* name;
+        short type;
+    } cases[] = {{"Porsche.exe", F_WRLCK}, {"PORSCHE.EXE", F_RDLCK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cars game(1);
+        const fs::path executable = game.root.Path() / c.name;
+        WriteBytes(executable, {});
+        {
+            const int fd = open(executable.c_str(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            ASSERT_TRUE(wineLock(fd, c.type));
+            EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }), refused);
+            close(fd);
+            EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
+        }
+        {
+            CarFolderSession held(game.Game());
+            close(open(executable.c_str(), O_RDONLY));
+            for (short type : {short(F_WRLCK), short(F_RDLCK)}) {
+                const int fd = open(executable.c_str(), O_RDWR);
+                ASSERT_GE(fd, 0);
+                EXPECT_FALSE(wineLock(fd, type)) << (type == F_WRLCK ? "write lock" : "read lock");
+                close(fd);
+            }
+        }
+        const int fd = open(executable.c_str(), O_RDWR);
+        EXPECT_TRUE(wineLock(fd, F_WRLCK)) << "the hold was not let go";
+        close(fd);
+    }
+    Cars game(1);
+    for (bool pipe : {false, true}) {
+        if (pipe) {
+            ASSERT_EQ(mkfifo((game.root.Path() / "Porsche.exe").c_str(), 0600), 0);
+        }
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }), "");
+        EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); }), "");
+    }
+}
+#endif
 
 }  // namespace

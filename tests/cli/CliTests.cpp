@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "FileServices.h"
 
 namespace {
 
@@ -188,22 +189,40 @@ TEST(CliTogether, RunsOnOneCarAtOnceNeverWreckItsBackup)
 }
 
 // A run that finds the car folder held beyond its wait gives up with a clear
-// message and changes nothing.
+// message and changes nothing: held by another run of this build (on the
+// folder), or by the Windows build under Wine, whose lock on the game's
+// executable the wineserver keeps as a record lock of its own process.
 TEST(CliTogether, ARunThatCannotHaveTheFolderChangesNothing)
 {
-    OneCar game;
-    int folder = open(game.CarFolder().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(flock(folder, LOCK_EX), 0);
-    Result r = RunCli({"update", game.Folder(), "--mode", "low", "--all"});
-    close(folder);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "quendrix-cli: \"" + game.Folder() +
-                         "\": Another run of Quendrix is working on these cars; nothing was done, try again when "
-                         "it has finished.\n");
-    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
-    EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais"}));
+    for (bool underWine : {false, true}) {
+        SCOPED_TRACE(underWine ? "held under Wine" : "held by this build");
+        OneCar game;
+        WriteBytes(game.root.Path() / "Porsche.exe", {});
+        int held = -1;
+        if (underWine) {
+            held = open((game.root.Path() / "Porsche.exe").c_str(), O_RDWR);
+            ASSERT_GE(held, 0);
+            struct flock range {};
+            range.l_type = F_WRLCK;
+            range.l_whence = SEEK_SET;
+            range.l_start = static_cast<off_t>(FileServices::SharedHoldOffset);
+            range.l_len = 1;
+            ASSERT_EQ(fcntl(held, F_SETLK, &range), 0);
+        } else {
+            held = open(game.CarFolder().c_str(), O_RDONLY | O_DIRECTORY);
+            ASSERT_GE(held, 0);
+            ASSERT_EQ(flock(held, LOCK_EX), 0);
+        }
+        Result r = RunCli({"update", game.Folder(), "--mode", "low", "--all"});
+        close(held);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quendrix-cli: \"" + game.Folder() +
+                             "\": Another run of Quendrix is working on these cars; nothing was done, try again "
+                             "when it has finished.\n");
+        EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+        EXPECT_EQ(game.Names(), (std::set<std::string>{"car1.ais"}));
+    }
 }
 
 
