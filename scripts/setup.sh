@@ -32,6 +32,10 @@ quendrix_package_tools=(
   bash-completion python3 librsvg2-bin
 )
 
+# The tests' own tools: ext4 for the power cut test, strace to hold a run at
+# a system call.
+quendrix_test_tools=(e2fsprogs strace)
+
 quendrix_install() {
   local missing=() pkg
   for pkg in "$@"; do

@@ -4,7 +4,7 @@
 # and last the packages' reproducibility.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-quendrix_install "${quendrix_packages[@]}" "${quendrix_package_tools[@]}"
+quendrix_install "${quendrix_packages[@]}" "${quendrix_package_tools[@]}" "${quendrix_test_tools[@]}"
 quendrix_configure
 quendrix_build
 cd "$QUENDRIX_BUILD"

@@ -28,7 +28,7 @@ quendrix_install "${quendrix_windows_tools[@]}" dpkg-dev strip-nondeterminism
 # xdotool and the X utilities for the window's tests, fonts-wine for its faces;
 # icoutils, unzip: the checks of the Windows zip.
 [ $run_tests -eq 0 ] && [ $run_bench -eq 0 ] ||
-  quendrix_install wine wine64 locales xvfb xdotool x11-utils x11-apps fonts-wine icoutils unzip
+  quendrix_install wine wine64 locales xvfb xdotool x11-utils x11-apps fonts-wine icoutils unzip "${quendrix_test_tools[@]}"
 
 windows_build() {
   local folder=$1 toolchain=$2 arch=$3
