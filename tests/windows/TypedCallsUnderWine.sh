@@ -17,27 +17,13 @@ demo_exe=$4
 raw_exe=$5
 [ -n "${DISPLAY:-}" ] || { echo "no X display in DISPLAY" >&2; exit 1; }
 
-if [ -n "${QUENDRIX_WINE_DIR:-}" ] && [ "$(id -u)" -eq 0 ]; then
-  base=$(mktemp -d "$QUENDRIX_WINE_DIR/work/typed.XXXXXX")
-  chown "${QUENDRIX_WINE_USER:-nobody}" "$base"
-else
-  base=$(mktemp -d)
-fi
-chmod 755 "$base"
-program=
-cleanup() {
-  [ -z "$program" ] || kill "$program" 2>/dev/null || true
-  rm -rf "$base"
-}
-trap cleanup EXIT
-
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
-winpath() { local path=$1; printf 'Z:%s' "${path//\//\\}"; }
 source "$(dirname "${BASH_SOURCE[0]}")/XWindows.sh"
+work_folder typed
 
 game="$base/EA GAMES/Porsche"
 mkdir -p "$base/EA GAMES"

@@ -16,22 +16,9 @@ demo_exe=$3
 for tool in xdotool xwininfo xwd; do
   command -v $tool >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
+source "$(dirname "${BASH_SOURCE[0]}")/XWindows.sh"
+work_folder window
 
-if [ -n "${QUENDRIX_WINE_DIR:-}" ] && [ "$(id -u)" -eq 0 ]; then
-  base=$(mktemp -d "$QUENDRIX_WINE_DIR/work/window.XXXXXX")
-  chown "${QUENDRIX_WINE_USER:-nobody}" "$base"
-else
-  base=$(mktemp -d)
-fi
-chmod 755 "$base"
-program=
-cleanup() {
-  [ -z "$program" ] || kill "$program" 2>/dev/null || true
-  rm -rf "$base"
-}
-trap cleanup EXIT
-
-winpath() { local path=$1; printf 'Z:%s' "${path//\//\\}"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 "$run_windows" "$demo_exe" "$(winpath "$base/game")" >/dev/null
@@ -40,7 +27,6 @@ cars=$base/game/GAMEDATA/Simulation/AICarData
 mkdir "$base/before"
 cp -p "$cars"/*.ais "$base/before/"
 
-source "$(dirname "${BASH_SOURCE[0]}")/XWindows.sh"
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
 
 DISPLAY=$DISPLAY "$run_windows" "$window_exe" >/dev/null 2>&1 &

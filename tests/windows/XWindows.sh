@@ -37,3 +37,23 @@ wait_gone() {
   done
   return 1
 }
+
+# The test's work folder in base, one that the Wine user may enter, removed
+# at the end together with the program in program, if that still runs.
+program=
+work_folder() {
+  if [ -n "${QUENDRIX_WINE_DIR:-}" ] && [ "$(id -u)" -eq 0 ]; then
+    base=$(mktemp -d "$QUENDRIX_WINE_DIR/work/$1.XXXXXX")
+    chown "${QUENDRIX_WINE_USER:-nobody}" "$base"
+  else
+    base=$(mktemp -d)
+  fi
+  chmod 755 "$base"
+  trap remove_work_folder EXIT
+}
+remove_work_folder() {
+  [ -z "$program" ] || kill "$program" 2>/dev/null || true
+  rm -rf "$base"
+}
+
+winpath() { local path=$1; printf 'Z:%s' "${path//\//\\}"; }
