@@ -32,7 +32,13 @@ mkdir -p "$base/EA GAMES"
 "$run_windows" "$demo_exe" "$(winpath "$game")" >/dev/null
 cars=$game/GAMEDATA/Simulation/AICarData
 [ -f "$cars/carrera.ais" ] || { echo "FAIL: the demo game was not made" >&2; exit 1; }
-cli=$(winpath "$cli_exe")
+# The programs that raw_command_line starts run as the Wine user, who may
+# not reach the build folder: copies of them in the work folder.
+cp "$cli_exe" "$base/quendrix-cli.exe"
+cp "$window_exe" "$base/quendrix.exe"
+chmod 755 "$base/quendrix-cli.exe" "$base/quendrix.exe"
+cli=$(winpath "$base/quendrix-cli.exe")
+window=$(winpath "$base/quendrix.exe")
 quoted="\"$(winpath "$game")\\\""  # "Z:\...\EA GAMES\Porsche\"
 
 # typed LINE: quendrix-cli.exe with the rest of the command line as typed.
@@ -62,7 +68,7 @@ echo "quendrix-cli.exe takes a quoted GAME with its closing backslash"
 # of a GAME that does not exist; Return closes it and the program ends with 0.
 box=
 box_of() {  # box_of ARGUMENT: box is "ID X Y W H" of the box that quendrix.exe ARGUMENT shows
-  DISPLAY=$DISPLAY "$run_windows" "$raw_exe" "\"$(winpath "$window_exe")\" $1" >/dev/null 2>&1 &
+  DISPLAY=$DISPLAY "$run_windows" "$raw_exe" "\"$window\" $1" >/dev/null 2>&1 &
   program=$!
   box=$(wait_window "Quendrix") || box=
   if [ -z "$box" ]; then
@@ -108,7 +114,7 @@ done
 [ "${sizes[3]}" != "${sizes[0]}" ] || fail "--version showed the help's box (${sizes[3]})"
 
 # The window opens the quoted GAME too: its list, and no error box.
-DISPLAY=$DISPLAY "$run_windows" "$raw_exe" "\"$(winpath "$window_exe")\" $quoted" >/dev/null 2>&1 &
+DISPLAY=$DISPLAY "$run_windows" "$raw_exe" "\"$window\" $quoted" >/dev/null 2>&1 &
 program=$!
 form=$(wait_window "NFS:PU - Quendrix" 502x307) || fail "quendrix.exe $quoted did not open its window"
 sleep 1
