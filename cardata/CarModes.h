@@ -1,7 +1,8 @@
 #pragma once
-// The three modes by every name they go by: the command line's word, the
-// window's check box caption and the words of a car's state. One table, so
-// that no two places can name a mode differently.
+// The three modes, each one row: every name it goes by (the command line's
+// word, the window's check box caption, the words of a car's state) and the
+// bytes it writes. The patcher, the state and the command line all read this
+// table, so that no two places can name or write a mode differently.
 
 #include <cstddef>
 #include <string>
@@ -13,11 +14,13 @@ struct CarMode {
     const char* name;     // the --mode value, also the state's short text: "low"
     const char* caption;  // the check box caption, its spaces as the form has them
     const char* words;    // the mode in the state's words for the window: "low speed driving"
+    PatchTable table;     // the byte it writes and where
 };
 
-// In the order low, medium, sabotage.
-extern const CarMode CarModes[3];
+// In the order low, medium, sabotage: the order of the check boxes, of the
+// modes in a state and of the command line's words.
 constexpr std::size_t CarModeCount = 3;
+extern const CarMode CarModes[CarModeCount];
 
 // The entry of a mode; nullptr for None.
 const CarMode* CarModeOf(PatchMode mode);

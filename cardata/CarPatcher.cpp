@@ -1,17 +1,11 @@
 #include "CarPatcher.h"
 
 #include "CarDataFiles.h"
+#include "CarModes.h"
 
 #include <algorithm>
 
 namespace {
-
-PatchTable EveryFourth(std::uint8_t value, std::uint32_t first)
-{
-    PatchTable table{value, {}};
-    for (std::uint32_t k = 0; k <= 62; ++k) table.positions.push_back(first + 4 * k);
-    return table;
-}
 
 namespace fsv = FileServices;
 
@@ -65,25 +59,18 @@ void WriteTable(fsv::Handle handle, const PatchTable& table)
 
 PatchMode PatchModeFromTicks(bool lowSpeed, bool medSpeed, bool sabotage)
 {
-    if (lowSpeed) return PatchMode::LowSpeed;
-    if (medSpeed) return PatchMode::MediumSpeed;
-    if (sabotage) return PatchMode::EngineSabotage;
+    // The boxes stand in the table's order.
+    const bool ticked[CarModeCount] = {lowSpeed, medSpeed, sabotage};
+    for (std::size_t i = 0; i < CarModeCount; ++i)
+        if (ticked[i]) return CarModes[i].mode;
     return PatchMode::None;
 }
 
 const PatchTable& PatchTableOf(PatchMode mode)
 {
     static const PatchTable none{0, {}};
-    static const PatchTable lowSpeed = EveryFourth(16, 34);
-    static const PatchTable mediumSpeed{1, {32, 33, 34, 36, 37, 38, 40, 41, 44, 45}};
-    static const PatchTable sabotage = EveryFourth(122, 35);
-    switch (mode) {
-    case PatchMode::LowSpeed: return lowSpeed;
-    case PatchMode::MediumSpeed: return mediumSpeed;
-    case PatchMode::EngineSabotage: return sabotage;
-    case PatchMode::None: break;
-    }
-    return none;
+    const CarMode* entry = CarModeOf(mode);
+    return entry ? entry->table : none;
 }
 
 namespace {

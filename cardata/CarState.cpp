@@ -13,8 +13,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const PatchMode Modes[] = {PatchMode::LowSpeed, PatchMode::MediumSpeed, PatchMode::EngineSabotage};
-constexpr std::size_t ModeCount = sizeof Modes / sizeof Modes[0];
+// A set of modes is a bit set over the rows of the modes' table.
+constexpr std::size_t ModeCount = CarModeCount;
 
 // One past the last position any table writes: the part of a car file the
 // modes can explain. Past it, a car and its backup are only equal or not.
@@ -22,16 +22,16 @@ std::size_t HeadLength()
 {
     static const std::size_t length = [] {
         std::size_t most = 0;
-        for (PatchMode mode : Modes)
-            for (std::uint32_t p : PatchTableOf(mode).positions) most = std::max<std::size_t>(most, p + 1);
+        for (const CarMode& mode : CarModes)
+            for (std::uint32_t p : mode.table.positions) most = std::max<std::size_t>(most, p + 1);
         return most;
     }();
     return length;
 }
 
-bool Writes(PatchMode mode, std::size_t position)
+bool Writes(std::size_t mode, std::size_t position)
 {
-    const auto& positions = PatchTableOf(mode).positions;
+    const auto& positions = CarModes[mode].table.positions;
     return std::binary_search(positions.begin(), positions.end(), static_cast<std::uint32_t>(position));
 }
 
@@ -43,10 +43,10 @@ bool Stands(unsigned set, const Bytes& car)
 {
     for (std::size_t m = 0; m < ModeCount; ++m) {
         if (!In(set, m)) continue;
-        const PatchTable& table = PatchTableOf(Modes[m]);
+        const PatchTable& table = CarModes[m].table;
         for (std::uint32_t p : table.positions) {
             bool shared = false;
-            for (std::size_t n = 0; n < ModeCount; ++n) shared = shared || (n != m && In(set, n) && Writes(Modes[n], p));
+            for (std::size_t n = 0; n < ModeCount; ++n) shared = shared || (n != m && In(set, n) && Writes(n, p));
             if (shared) continue;
             if (p >= car.size() || car[p] != table.value) return false;
         }
@@ -74,8 +74,8 @@ unsigned StandingModes(const Bytes& car)
 bool Explained(unsigned set, const Bytes& car, std::size_t position)
 {
     for (std::size_t m = 0; m < ModeCount; ++m) {
-        if (In(set, m) && Writes(Modes[m], position) && position < car.size() &&
-            car[position] == PatchTableOf(Modes[m]).value)
+        if (In(set, m) && Writes(m, position) && position < car.size() &&
+            car[position] == CarModes[m].table.value)
             return true;
     }
     return false;
@@ -93,7 +93,7 @@ CarState Compare(const Bytes& carHead, const Bytes& backupHead, bool tailDiffers
     state.kind = CarState::Kind::Changed;
     const unsigned set = StandingModes(carHead);
     for (std::size_t m = 0; m < ModeCount; ++m)
-        if (In(set, m)) state.modes.push_back(Modes[m]);
+        if (In(set, m)) state.modes.push_back(CarModes[m].mode);
 
     bool other = tailDiffers || carHead.size() < backupHead.size();
     if (carHead.size() > backupHead.size()) {

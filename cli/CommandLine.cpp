@@ -4,21 +4,59 @@
 #include <cstddef>
 
 #include "CarModes.h"
+#include "Commands.h"
 #include "Console.h"
 #include "ProgramArguments.h"
 
 namespace {
 
-// The names of the modes as --mode takes them: "low, medium or sabotage".
-std::string ModeChoices()
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& names)
 {
     std::string text;
-    for (std::size_t i = 0; i < CarModeCount; ++i)
-        text += (i == 0 ? "" : i + 1 == CarModeCount ? " or " : ", ") + std::string(CarModes[i].name);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
     return text;
 }
 
-Command CommandNamed(const std::string& name);
+std::string Joined(const std::vector<std::string>& names, const char* between)
+{
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : between) + name;
+    return text;
+}
+
+std::vector<std::string> ModeNames()
+{
+    std::vector<std::string> names;
+    for (const CarMode& mode : CarModes) names.push_back(mode.name);
+    return names;
+}
+
+// The names of the commands whose record passes the test, in the records' order.
+template <class Test> std::vector<std::string> CommandNames(Test test)
+{
+    std::vector<std::string> names;
+    for (const CommandRecord& record : CommandRecords())
+        if (test(record)) names.push_back(record.name);
+    return names;
+}
+
+// The names of the modes as --mode takes them: "low, medium or sabotage".
+std::string ModeChoices() { return Listed(ModeNames()); }
+
+Command CommandNamed(const std::string& name)
+{
+    for (const CommandRecord& record : CommandRecords())
+        if (name == record.name) return record.command;
+    return Command::None;
+}
+
+// "--mode is for update only".
+std::string ModeRefused()
+{
+    return "--mode is for " + Listed(CommandNames([](const CommandRecord& r) { return r.takesMode; })) + " only";
+}
 
 // Sets call.mode from a value of --mode; the text of what is wrong otherwise.
 std::string TakeMode(Call& call, const std::string& value)
@@ -60,9 +98,10 @@ void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
         }
     }
 
-    if (call.command == Command::Games) {
-        if (call.all) call.wrong = "games takes no --all";
-        else if (call.mode != PatchMode::None) call.wrong = "--mode is for update only";
+    const CommandRecord& record = *RecordOf(call.command);
+    if (record.operands == Operands::None) {
+        if (call.all) call.wrong = record.allRefused;
+        else if (call.mode != PatchMode::None) call.wrong = ModeRefused();
         else if (!operands.empty()) call.wrong = "unexpected argument \"" + operands.front() + "\"";
         return;
     }
@@ -77,18 +116,18 @@ void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
     }
     call.cars.assign(operands.begin() + 1, operands.end());
 
-    if (call.command == Command::Update && call.mode == PatchMode::None) {
+    if (record.takesMode && call.mode == PatchMode::None) {
         call.wrong = "--mode is missing";
-    } else if (call.command != Command::Update && call.mode != PatchMode::None) {
-        call.wrong = "--mode is for update only";
-    } else if (call.command == Command::Status) {
-        if (call.all) call.wrong = "--all is not for status, which shows every car when no CAR is named";
+    } else if (!record.takesMode && call.mode != PatchMode::None) {
+        call.wrong = ModeRefused();
+    } else if (record.operands == Operands::GameAndCars) {
+        if (call.all) call.wrong = record.allRefused;
         for (const std::string& car : call.cars)
             if (car.empty()) call.wrong = "a CAR is empty";
         // No CAR named: every car.
         call.all = call.cars.empty() && call.wrong.empty();
-    } else if (call.command == Command::List) {
-        if (call.all) call.wrong = "--all is not for list, which shows every car";
+    } else if (record.operands == Operands::Game) {
+        if (call.all) call.wrong = record.allRefused;
         else if (!call.cars.empty()) call.wrong = "unexpected argument \"" + call.cars.front() + "\"";
     } else if (call.all && !call.cars.empty()) {
         call.wrong = "name cars or give --all, not both";
@@ -121,7 +160,8 @@ Call ReadCall(const std::vector<std::string>& arguments)
             call.command = CommandNamed(arguments[1]);
             if (call.command == Command::None || arguments.size() > 2) {
                 call.help = false;
-                call.wrong = "help takes one command: list, status, update, restore or games";
+                call.wrong = "help takes one command: " +
+                             Listed(CommandNames([](const CommandRecord&) { return true; }));
             }
         }
         return call;
@@ -143,22 +183,6 @@ Call ReadCall(const std::vector<std::string>& arguments)
 }
 
 namespace {
-
-// A help text is made of pieces: lines of its own, or a block that several
-// texts share or that each system words for itself.
-enum class Piece { Lines, ModeOptions, RowFormat, Selection, Failures, ExitStatus, GamePlaces, GamesExample };
-
-struct HelpPiece {
-    Piece piece;
-    const char* lines = nullptr;  // for Lines
-};
-
-struct CommandHelp {
-    Command command;
-    const char* name;   // as typed; nullptr for the general help
-    const char* usage;  // the usage line, or lines for the general help
-    std::vector<HelpPiece> help;
-};
 
 HelpPiece Lines(const char* text) { return {Piece::Lines, text}; }
 
@@ -197,24 +221,44 @@ const char* const Selection =
     "A car file the list cannot read ends the list there, as in the window,\n"
     "so only the cars before it can be chosen.\n";
 
-// The commands in the order the general help names them; the general help last.
-const std::vector<CommandHelp>& Commands()
+// The general help, after its usage lines.
+const std::vector<HelpPiece>& GeneralHelp()
 {
-    static const std::vector<CommandHelp> commands = {
-        {Command::List, "list", "usage: quendrix-cli list GAME",
+    static const std::vector<HelpPiece> help = {
+        Lines("Lists, updates and restores the opponent car files (*.ais) of\n"
+              "NFS: Porsche Unleashed, with the same backups as the Quendrix window;\n"
+              "tells how each car was changed, and finds the game on this computer.\n\n"
+              "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
+              "files lie in GAMEDATA/Simulation/AICarData (a GAME that names one of\n"
+              "these folders is taken for the game folder above it). CAR is a car\n"
+              "file name, with or without its .ais (letter case does not count), or\n"
+              "a row number of the list, from 1.\n\n"
+              "Results go to standard output, one line per car (per game for games);\n"
+              "errors go to standard error.\n"),
+        {Piece::ExitStatus},
+        Lines("games exits with 0 when a game was found and 1 when none was.\n")};
+    return help;
+}
+
+}  // namespace
+
+const std::vector<CommandRecord>& CommandRecords()
+{
+    static const std::vector<CommandRecord> records = {
+        {Command::List, "list", Operands::Game, false, "--all is not for list, which shows every car", ListCommand,
+         nullptr,
          {Lines("Lists the opponent cars of the game.\n\n"), {Piece::RowFormat},
           Lines("\nA car file that cannot be read (shorter than 30 bytes, read-only, or a\n"
                 "folder) ends the list there, as in the window: the cars before it are\n"
                 "printed, the error goes to standard error, and the exit status is 1.\n"),
           {Piece::ExitStatus}}},
-        {Command::Status, "status", "usage: quendrix-cli status GAME [CAR...]",
+        {Command::Status, "status", Operands::GameAndCars, false,
+         "--all is not for status, which shows every car when no CAR is named", StatusCommand, nullptr,
          {Lines("Tells for each car how its car file differs from its backup:\n"
                 "  original     it has no backup: not changed since its last restore\n"
-                "  unchanged    it has a backup, equal to the car file\n"
-                "  low, medium, sabotage\n"
-                "               the bytes of that mode stand in the car file; several\n"
-                "               are joined with +, as in low+medium\n"
-                "  other        bytes that no mode explains differ from the backup\n"
+                "  unchanged    it has a backup, equal to the car file\n"),
+          {Piece::StateModes},
+          Lines("  other        bytes that no mode explains differ from the backup\n"
                 "               (alone, or as +other after the modes)\n"
                 "  backup unreadable (TEXT), car unreadable (TEXT)\n"
                 "               the file could not be read, for the reason given\n"
@@ -238,8 +282,7 @@ const std::vector<CommandHelp>& Commands()
                 "Exit status otherwise as for the other commands: 0 when every car was\n"
                 "shown, 2 for a wrong call, a GAME that does not exist or a GAME without\n"
                 "a car folder.\n")}},
-        {Command::Update, "update",
-         "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)",
+        {Command::Update, "update", Operands::ChosenCars, true, nullptr, UpdateCommand, nullptr,
          {Lines("Changes each car as \"UPDATE THIS CAR\" does in the window:\n"), {Piece::ModeOptions},
           Lines("  --all            every car in the list\n\n"
                 "Before its first change, a car file is copied to its backup: the same\n"
@@ -251,7 +294,7 @@ const std::vector<CommandHelp>& Commands()
                 "file as it is now; 'restore' brings the original back.\n\n"),
           {Piece::Selection}, Lines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
           Lines("\n"), {Piece::Failures}, {Piece::ExitStatus}}},
-        {Command::Restore, "restore", "usage: quendrix-cli restore GAME (CAR... | --all)",
+        {Command::Restore, "restore", Operands::ChosenCars, false, nullptr, RestoreCommand, nullptr,
          {Lines("Puts each car's backup back over its car file and then deletes the\n"
                 "backup, as \"RESTORE ORIG. SETTINGS\" does in the window. The car file\n"
                 "then equals the backup in content, length and last-write time. A\n"
@@ -263,7 +306,7 @@ const std::vector<CommandHelp>& Commands()
                 "file name or with --all; its line has \"-\" for ROW.\n\n"),
           {Piece::Selection}, Lines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
           Lines("\n"), {Piece::Failures}, {Piece::ExitStatus}}},
-        {Command::Games, "games", "usage: quendrix-cli games",
+        {Command::Games, "games", Operands::None, false, "games takes no --all", nullptr, GamesCommand,
          {Lines("Prints the game folders found on this computer, one a line: the folders\n"
                 "holding Porsche.exe (any letter case) up to four folders below the\n"
                 "Program Files, Games and GOG Games folders of\n"),
@@ -274,36 +317,38 @@ const std::vector<CommandHelp>& Commands()
                 "When it finds nothing, name the game folder yourself. Each line is a\n"
                 "GAME for the other commands:\n"),
           {Piece::GamesExample}, Lines("Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n")}},
-        {Command::None, nullptr,
-         "usage: quendrix-cli list GAME\n"
-         "       quendrix-cli status GAME [CAR...]\n"
-         "       quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)\n"
-         "       quendrix-cli restore GAME (CAR... | --all)\n"
-         "       quendrix-cli games\n"
-         "       quendrix-cli COMMAND --help\n"
-         "       quendrix-cli --help\n"
-         "       quendrix-cli --version",
-         {Lines("Lists, updates and restores the opponent car files (*.ais) of\n"
-                "NFS: Porsche Unleashed, with the same backups as the Quendrix window;\n"
-                "tells how each car was changed, and finds the game on this computer.\n\n"
-                "GAME is the game folder, or the path of Porsche.exe inside it; its car\n"
-                "files lie in GAMEDATA/Simulation/AICarData (a GAME that names one of\n"
-                "these folders is taken for the game folder above it). CAR is a car\n"
-                "file name, with or without its .ais (letter case does not count), or\n"
-                "a row number of the list, from 1.\n\n"
-                "Results go to standard output, one line per car (per game for games);\n"
-                "errors go to standard error.\n"),
-          {Piece::ExitStatus},
-          Lines("games exits with 0 when a game was found and 1 when none was.\n")}},
     };
-    return commands;
+    return records;
 }
 
-const CommandHelp& HelpOf(Command command)
+const CommandRecord* RecordOf(Command command)
 {
-    for (const CommandHelp& entry : Commands())
-        if (entry.command == command) return entry;
-    return Commands().back();
+    for (const CommandRecord& record : CommandRecords())
+        if (record.command == command) return &record;
+    return nullptr;
+}
+
+namespace {
+
+// "quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)".
+std::string Usage(const CommandRecord& record)
+{
+    std::string text = std::string("quendrix-cli ") + record.name;
+    if (record.operands != Operands::None) text += " GAME";
+    if (record.takesMode) text += " --mode " + Joined(ModeNames(), "|");
+    if (record.operands == Operands::GameAndCars) text += " [CAR...]";
+    if (record.operands == Operands::ChosenCars) text += " (CAR... | --all)";
+    return text;
+}
+
+// The usage lines of the general help: every command, then the helps and the version.
+std::string GeneralUsage()
+{
+    std::string text = "usage: ";
+    for (const CommandRecord& record : CommandRecords()) text += Usage(record) + "\n       ";
+    return text + "quendrix-cli COMMAND --help\n"
+                  "       quendrix-cli --help\n"
+                  "       quendrix-cli --version";
 }
 
 // "  --mode low       Low Speed Driving - max. 100Km/h*", one line a mode.
@@ -318,11 +363,21 @@ std::string ModeOptions()
     return text;
 }
 
+// The modes as status words them, with how several are joined.
+std::string StateModes()
+{
+    const std::vector<std::string> names = ModeNames();
+    return "  " + Joined(names, ", ") + "\n"
+                  "               the bytes of that mode stand in the car file; several\n"
+                  "               are joined with +, as in " + names[0] + "+" + names[1] + "\n";
+}
+
 std::string PieceText(const HelpPiece& piece)
 {
     switch (piece.piece) {
     case Piece::Lines: return piece.lines;
     case Piece::ModeOptions: return ModeOptions();
+    case Piece::StateModes: return StateModes();
     case Piece::RowFormat: return RowFormat;
     case Piece::Selection: return Selection;
     case Piece::Failures: return Failures;
@@ -333,26 +388,22 @@ std::string PieceText(const HelpPiece& piece)
     return {};
 }
 
-Command CommandNamed(const std::string& name)
-{
-    for (const CommandHelp& entry : Commands())
-        if (entry.name && name == entry.name) return entry.command;
-    return Command::None;
-}
-
 }  // namespace
 
 std::string UsageLine(Command command)
 {
-    if (command == Command::None)
-        return "usage: quendrix-cli list|status|update|restore GAME ... | games (quendrix-cli --help tells more)";
-    return HelpOf(command).usage;
+    const CommandRecord* record = RecordOf(command);
+    if (record) return "usage: " + Usage(*record);
+    const auto game = [](const CommandRecord& each) { return each.operands != Operands::None; };
+    const auto none = [](const CommandRecord& each) { return each.operands == Operands::None; };
+    return "usage: quendrix-cli " + Joined(CommandNames(game), "|") + " GAME ... | " +
+           Joined(CommandNames(none), "|") + " (quendrix-cli --help tells more)";
 }
 
 std::string HelpText(Command command)
 {
-    const CommandHelp& entry = HelpOf(command);
-    std::string text = std::string(entry.usage) + "\n\n";
-    for (const HelpPiece& piece : entry.help) text += PieceText(piece);
+    const CommandRecord* record = RecordOf(command);
+    std::string text = (record ? "usage: " + Usage(*record) : GeneralUsage()) + "\n\n";
+    for (const HelpPiece& piece : record ? record->help : GeneralHelp()) text += PieceText(piece);
     return text;
 }

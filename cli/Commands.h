@@ -1,7 +1,9 @@
 #pragma once
-// The commands of quendrix-cli, each a function of its call and its two
-// output streams: results go to out, one line per car (per game for games),
-// every failure to err as one line, and the answer is the exit status.
+// The commands of quendrix-cli, each one record: its name, what it takes,
+// its help and its work. The reading of a call, the help texts, the usage
+// lines and the bash completion's words are all made from these records.
+// Results go to out, one line per car (per game for games), every failure to
+// err as one line, and a run's answer is its exit status.
 
 #include <ostream>
 #include <string>
@@ -13,10 +15,47 @@ constexpr int ExitDone = 0;
 constexpr int ExitCarFailed = 1;
 constexpr int ExitWrongCall = 2;
 
-int ListCommand(const Call& call, std::ostream& out, std::ostream& err);
-int StatusCommand(const Call& call, std::ostream& out, std::ostream& err);
-int UpdateCommand(const Call& call, std::ostream& out, std::ostream& err);
-int RestoreCommand(const Call& call, std::ostream& out, std::ostream& err);
+struct GameRun;
+
+// What a command takes after its name, besides --help.
+enum class Operands {
+    None,         // nothing
+    Game,         // GAME
+    GameAndCars,  // GAME [CAR...], every car where no CAR is named
+    ChosenCars,   // GAME (CAR... | --all)
+};
+
+// A help text is made of pieces: lines of its own, or a block that several
+// texts share, that each system words for itself or that the modes make.
+enum class Piece { Lines, ModeOptions, StateModes, RowFormat, Selection, Failures, ExitStatus, GamePlaces, GamesExample };
+
+struct HelpPiece {
+    Piece piece;
+    const char* lines = nullptr;  // for Lines
+};
+
+struct CommandRecord {
+    Command command;
+    const char* name;  // as typed
+    Operands operands;
+    bool takesMode;          // --mode MODE, MODE a mode's word; then it is required
+    const char* allRefused;  // why --all is wrong for it; nullptr where it takes --all (ChosenCars)
+    // The work on the game that GAME names, opened and scanned for it, or,
+    // for a command without GAME, the whole run and its exit status.
+    void (*onGame)(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
+    int (*run)(const Call& call, std::ostream& out, std::ostream& err);
+    std::vector<HelpPiece> help;  // after the usage line and a blank line
+};
+
+// In the order the general help names them.
+const std::vector<CommandRecord>& CommandRecords();
+// The record of a command; nullptr for None.
+const CommandRecord* RecordOf(Command command);
+
+void ListCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
+void StatusCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
+void UpdateCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
+void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
 // Prints one game folder a line; a search cut short by its time bound, or
 // one that found nothing, is told on err. 0 when a game was found, 1 when none was.
 int GamesCommand(const Call& call, std::ostream& out, std::ostream& err);

@@ -18,10 +18,8 @@ void NameMissingBackups(const GameRun& run, const std::vector<Chosen>& cars, std
 
 }  // namespace
 
-int RestoreCommand(const Call& call, std::ostream& out, std::ostream& err)
+void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err)
 {
-    GameRun run;
-    if (int status = OpenGame(call, run, err); status >= 0) return status;
     // All cars at once, so that they reach the disk with one sync before any backup goes.
     const std::vector<Chosen> cars = ChosenCars(call, run, err);
     std::vector<std::string> failures = run.session.Restore(FilesOf(cars));
@@ -32,5 +30,4 @@ int RestoreCommand(const Call& call, std::ostream& out, std::ostream& err)
     for (std::size_t i = 0; i < cars.size(); ++i)
         if (failures[i].empty() && SameIgnoringCase(cars[i].file, stopped)) run.scanStop.clear();
     ReportScanStop(run, err);
-    return Finish(run, out, err);
 }

@@ -1,5 +1,6 @@
 #include <exception>
 
+#include "CommandSupport.h"
 #include "Commands.h"
 #include "IoError.h"
 #include "QuendrixVersion.h"
@@ -22,15 +23,14 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
             err << "quendrix-cli: " << call.wrong << '\n' << UsageLine(call.command) << '\n';
             return ExitWrongCall;
         }
-        switch (call.command) {
-        case Command::List: return ListCommand(call, out, err);
-        case Command::Status: return StatusCommand(call, out, err);
-        case Command::Update: return UpdateCommand(call, out, err);
-        case Command::Restore: return RestoreCommand(call, out, err);
-        case Command::Games: return GamesCommand(call, out, err);
-        case Command::None: break;
-        }
-        return ExitWrongCall;
+        const CommandRecord* record = RecordOf(call.command);
+        if (!record) return ExitWrongCall;
+        if (record->run) return record->run(call, out, err);
+        // Every car command: the game opened and scanned, the work, and one end.
+        GameRun run;
+        if (int status = OpenGame(call, run, err); status >= 0) return status;
+        record->onGame(call, run, out, err);
+        return Finish(run, out, err);
     } catch (const std::exception& error) {
         // Out of memory and the like: still one readable line, never a crash.
         err << "quendrix-cli: " << ShownErrorText(error.what()) << '\n';

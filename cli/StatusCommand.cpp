@@ -1,10 +1,8 @@
 #include "Commands.h"
 #include "CommandSupport.h"
 
-int StatusCommand(const Call& call, std::ostream& out, std::ostream& err)
+void StatusCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err)
 {
-    GameRun run;
-    if (int status = OpenGame(call, run, err); status >= 0) return status;
     for (const Chosen& car : ChosenCars(call, run, err)) {
         const CarState state = run.session.StateOf(car.file);
         // The list's first three fields, then the car's state.
@@ -17,5 +15,4 @@ int StatusCommand(const Call& call, std::ostream& out, std::ostream& err)
             run.failed = true;
         }
     }
-    return Finish(run, out, err);
 }

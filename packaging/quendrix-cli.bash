@@ -1,5 +1,7 @@
 # bash completion for quendrix-cli: the commands, the options, the --mode
 # values, and the car files of the game folder given on the line.
+# Its word lists come from quendrix-cli's own records of its commands and
+# modes, filled in by the build (cli/CompletionWords.cpp).
 
 # The car file names (*.ais) of the game given as GAME: the game folder or its
 # Porsche.exe; letter case does not count, as in quendrix-cli itself.
@@ -42,16 +44,16 @@ _quendrix_cli()
     _init_completion -s || return
 
     if ((cword == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'list status update restore games help --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '@COMMANDS@ help --help --version' -- "$cur")
         return
     fi
     local command=${words[1]}
     if [[ $command == help ]]; then
-        ((cword == 2)) && mapfile -t COMPREPLY < <(compgen -W 'list status update restore games' -- "$cur")
+        ((cword == 2)) && mapfile -t COMPREPLY < <(compgen -W '@COMMANDS@' -- "$cur")
         return
     fi
     if [[ $prev == --mode ]]; then
-        mapfile -t COMPREPLY < <(compgen -W 'low medium sabotage' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W '@MODES@' -- "$cur")
         return
     fi
 
@@ -74,14 +76,15 @@ _quendrix_cli()
     if ((options)) && [[ $cur == -* ]]; then
         local opts='--help'
         case $command in
-            update) opts+=' --mode --all --' ;;
-            restore) opts+=' --all --' ;;
+@OPTIONS_OF_COMMANDS@
         esac
         mapfile -t COMPREPLY < <(compgen -W "$opts" -- "$cur")
         return
     fi
-    # games takes no GAME.
-    [[ $command == games ]] && return
+    # Some commands take no GAME.
+    case $command in
+        @COMMANDS_WITHOUT_GAME@) return ;;
+    esac
     if ((game_at == 0)); then
         # GAME: a folder, or the Porsche.exe inside one, by the name as the
         # shell passes it; readline puts back the quotes or backslashes the
@@ -94,7 +97,7 @@ _quendrix_cli()
         return
     fi
     case $command in
-        status | update | restore)
+        @COMMANDS_WITH_CARS@)
             # Letter case does not count in car names, so neither does it here.
             local car typed
             typed=$(_quendrix_cli_word "$cur")

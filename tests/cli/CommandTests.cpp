@@ -456,6 +456,44 @@ TEST_F(Cli, WrongCallsExitWithTwoAndAUsageLineAndTouchNothing)
     EXPECT_FALSE(Backup("alpha.OLD") || Backup("Beta.OLD") || Backup("gamma.OLD"));
 }
 
+// What each command takes, told in its own words, and the usage line of the
+// command the call names (the short usage of them all where it names none).
+TEST_F(Cli, AWrongCallSaysWhatItsCommandTakes)
+{
+    const std::string g = Folder();
+    const std::string all = "usage: quendrix-cli list|status|update|restore GAME ... | games "
+                            "(quendrix-cli --help tells more)\n";
+    const std::string list = "usage: quendrix-cli list GAME\n";
+    const std::string status = "usage: quendrix-cli status GAME [CAR...]\n";
+    const std::string update = "usage: quendrix-cli update GAME --mode low|medium|sabotage (CAR... | --all)\n";
+    const std::string games = "usage: quendrix-cli games\n";
+    struct Case {
+        std::vector<std::string> call;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, "quendrix-cli: no command given\n" + all},
+        {{"help", "frobnicate"}, "quendrix-cli: help takes one command: list, status, update, restore or games\n" + all},
+        {{"list", g, "--all"}, "quendrix-cli: --all is not for list, which shows every car\n" + list},
+        {{"list", g, "--mode", "low"}, "quendrix-cli: --mode is for update only\n" + list},
+        {{"status", g, "--all"},
+         "quendrix-cli: --all is not for status, which shows every car when no CAR is named\n" + status},
+        {{"status", g, "1", ""}, "quendrix-cli: a CAR is empty\n" + status},
+        {{"games", "--all"}, "quendrix-cli: games takes no --all\n" + games},
+        {{"games", "--mode=low"}, "quendrix-cli: --mode is for update only\n" + games},
+        {{"games", g}, "quendrix-cli: unexpected argument \"" + g + "\"\n" + games},
+        {{"update", g, "--all"}, "quendrix-cli: --mode is missing\n" + update},
+        {{"update", g, "--mode", "medium"}, "quendrix-cli: no CAR given (name cars, or give --all)\n" + update},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.call) shown += "[" + a + "]";
+        const Result r = RunCommand(c.call);
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.err, c.err) << shown;
+    }
+}
+
 TEST(CliGame, AGameWithoutCarFolderOrThatIsNotThereExitsWithTwo)
 {
     TempFolder empty;
