@@ -88,7 +88,7 @@ std::wstring SystemFullPath(const std::wstring& wide, int* error = nullptr)
 // has it for a folder; a program that is not long-path aware, the game among
 // them, reaches nothing past it. Counted on the full path of a file in the
 // folder, so that the folder (with a name of one letter) and every file below
-// it are counted alike: 206 past it.
+// it are counted alike: ERROR_FILENAME_EXCED_RANGE past it.
 int PlainFolderFits(const std::wstring& full)
 {
     std::size_t folder = full.size();
@@ -99,7 +99,7 @@ int PlainFolderFits(const std::wstring& full)
 // The path as the wide functions take it. A path of MAX_PATH or more in a
 // folder that fits is passed in the \\?\ form, so that any file fits in a
 // folder that fits, a private temporary name as well as the car's.
-// A text that is no UTF-8 names nothing: 123, the invalid name.
+// A text that is no UTF-8 names nothing: ERROR_INVALID_NAME.
 int WidePath(const std::string& path, std::wstring& wide)
 {
     if (!WindowsText::ToWide(path, wide)) return ERROR_INVALID_NAME;
