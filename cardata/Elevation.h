@@ -1,14 +1,15 @@
 #pragma once
 // Starting Quendrix again as administrator when Windows keeps the car folder
-// from this user: the rule for when to offer it, the question, the words for
-// a car folder that this user may not change where nothing is offered, and
-// the system's part behind one header (ElevationPosix.cpp: no elevation there;
-// ElevationWin32.cpp: UAC). The system's steps can be replaced, so that
-// tests decide what "elevated" is and what an elevation does (under Wine
+// from this user: the rule for when to offer it, the question, and the words
+// for a car folder that this user may not change where nothing is offered.
+// The system's steps are behind ElevationSteps.h; some can be replaced, so
+// that tests decide what "elevated" is and what an elevation does (under Wine
 // every process counts as elevated).
 
 #include <functional>
 #include <string>
+
+#include "ElevationSteps.h"
 
 namespace Elevation {
 
@@ -36,17 +37,12 @@ struct FolderFacts {
     bool readOnlyVolume = false;
 };
 
-// What keeps this user from changing a folder's files: nothing, the folder's
-// rights, or a read-only file system, which keeps every user out and so is
-// told before the rights.
-enum class Bar { None, Rights, ReadOnlyVolume };
+// What bars this user from the folder that the facts tell of.
 Bar BarOf(const FolderFacts& folder);
 // The bar of a folder as the system tells it now (no step replaced), for the
 // reads that go on where writing is barred; cheap where nothing bars it.
 Bar BarOfFolder(const std::string& folder);
 
-// Who reads the words: the command line, after "quendrix-cli: ", or the window.
-enum class Reader { CommandLine, Window };
 // The words for a car folder (as the user reads it) that this user may not
 // change: they name it, say so, and what would let them (empty for no bar).
 std::string BarText(Bar bar, const std::string& folder, Reader reader);
@@ -70,32 +66,9 @@ std::string Question(const std::string& folder);
 // it back as it is: spaces, quotes, backslashes before a quote or at the end.
 std::string QuotedArgument(const std::string& argument);
 
-enum class Outcome { Started, Cancelled, Failed };
-struct Result {
-    Outcome outcome = Outcome::Failed;
-    std::string failure;  // for Failed: what the error box says
-};
-// The error box's text for a start that failed with the system's code and
-// its words (may be empty).
-std::string FailureText(unsigned long code, const std::string& systemWords);
-
-// The system's steps, each replaceable.
-// True on a system that elevates (Windows).
-bool SystemElevates();
-// Whether this process runs as administrator (its token's elevation).
-bool IsElevated();
 // The car folder's standing: below ProtectedRoots(), DeniesWriting,
 // OnReadOnlyVolume.
 FolderFacts FolderFactsOf(const std::string& carFolder);
-// What would let this user change a folder that the bar keeps from them,
-// in this system's words, after "...may not change the car folder "F": ".
-std::string Remedy(Bar bar, Reader reader);
-// Starts program as administrator with parameters as its command line after
-// the program's name, and returns once it started, was cancelled or failed.
-Result Elevate(const std::string& program, const std::string& parameters);
-// This program's own path (in UTF-8).
-std::string ThisProgram();
-
 // Starts this program again as administrator with game (a full path) as its
 // one argument, through the steps as they are set.
 Result StartAgainAsAdministrator(const std::string& game);

@@ -4,22 +4,12 @@
 // instead, and every such program, the game among them, then reads those
 // per-user copies in place of the real files. Quendrix has a manifest, so it
 // sees the real files and looks for the copies itself. The rules here ask
-// nothing of the system; where this user's copies lie is asked of it in
-// VirtualStorePosix.cpp and VirtualStoreWin32.cpp.
+// nothing of the system; where this user's copies lie is asked of it
+// (PerUserCopies.h).
 
 #include <string>
 
-// The folder of the per-user copies of fullPath's files: the VirtualStore in
-// localAppData followed by fullPath without its drive
-// ("C:\Program Files\EA\Porsche" gives "LOCAL\VirtualStore\Program Files\EA\Porsche"),
-// \\?\ aside, with a separator at the end where fullPath has one. Empty for
-// a path without a drive letter (a network path), which is never redirected.
-std::string VirtualStoreFolder(const std::string& localAppData, const std::string& fullPath);
-
-// Where this user's per-user copies of the files of folder (in any form the
-// system takes) lie, with a separator at the end; empty where no copy is ever
-// used: on POSIX, and on Windows for a folder below no protected root.
-std::string PerUserCopiesFolder(const std::string& folder);
+#include "PerUserCopies.h"
 
 // Where the file lies that the game reads for a name: the per-user copy
 // wherever there is one, else the real file.

@@ -33,7 +33,8 @@ std::set<std::string> Entries(const fs::path& folder)
 namespace {
 
 // An empty file for reading and writing, shared with nobody: an old file of
-// that name is cut to nothing, unless it is read-only or no plain file (5).
+// that name is cut to nothing, unless it is read-only or no plain file
+// (IoCode::AccessDenied).
 int CreateEmpty(const std::string& path, FileServices::Handle& handle)
 {
     int code = FileServices::OpenExclusive(path, handle);

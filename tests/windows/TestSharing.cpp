@@ -1,5 +1,5 @@
 // Another program holding a car file or its backup open: the scan, the update
-// and the restore meet Windows' sharing rules, code 32 among them.
+// and the restore meet Windows' sharing rules, IoCode::SharingViolation among them.
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,8 @@ TEST(Sharing, ARestoreOverAHeldCarKeepsTheBackupAndTheCar)
             ASSERT_TRUE(other.IsOpen());
             error = ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); });
         }
-        // Windows answers 5 or 32 here, as the file system sees it.
+        // Windows answers IoCode::AccessDenied or IoCode::SharingViolation here, as
+        // the file system sees it.
         EXPECT_EQ(error.rfind("The car could not be restored (", 0), 0u) << error;
         EXPECT_NE(error.find("), so its backup was kept"), std::string::npos) << error;
         EXPECT_EQ(ReadBytes(game.Car("car1.ais")), patched);

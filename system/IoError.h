@@ -53,7 +53,7 @@ constexpr int DiskFull = 101;
 constexpr int InvalidNumeric = 106;
 }  // namespace IoCode
 
-// "File not found" for 2 and so on; "I/O error N" for a code without a text.
+// "File not found" for IoCode::FileNotFound and so on; "I/O error N" for a code without a text.
 std::string IoErrorText(int code);
 // Whether a failure's text tells of a denied access: the file step's own
 // "File access denied", or a backup or restore that it stopped.

@@ -1,7 +1,7 @@
 #pragma once
 // The folders that Windows keeps from standard users and, for programs
 // without a manifest, redirects into the user's VirtualStore (UAC file
-// virtualization): ProtectedFoldersPosix.cpp and ProtectedFoldersWin32.cpp.
+// virtualization): posix/ProtectedFolders.cpp and win32/ProtectedFolders.cpp.
 
 #include <string>
 #include <vector>

@@ -1,8 +1,24 @@
 #pragma once
-// The one place where the car data code meets the operating system. Each call
-// answers 0 on success or an error code in the Windows numbering that the I/O
-// error texts are keyed on (IoCode in IoError.h names them). One implementation per
-// platform is compiled in: FileServicesPosix.cpp or FileServicesWin32.cpp.
+// The system port: the one place where Quendrix asks the operating system.
+// It provides, each behind one header here, with the POSIX way in posix/ and
+// the Windows way in win32/:
+// - FileServices.h: files and folders (open, read, write, sync, move, erase,
+//   list, lock, the kinds and facts of entries), with a tap for the tests;
+// - ProgramArguments.h: the program's arguments, in UTF-8;
+// - ProtectedFolders.h and PerUserCopies.h: the folders Windows protects and
+//   where it puts a user's per-user copies of their files (none on POSIX);
+// - ElevationSteps.h: starting a program as administrator, and the system's
+//   words for what would let a user change a folder;
+// - GameSearch.h: where this computer keeps the game, found within a budget;
+// - WindowsText.h: UTF-8 to and from Windows' UTF-16, for every Windows part;
+// and the vocabulary they speak in, portable: IoError.h (the error codes, in
+// the Windows numbering on every system, and their texts) and LetterCase.h
+// (names compared as Windows compares them). Nothing here knows the car rules;
+// the car rules and the car folder (cardata/) and the toolkit layer (platform/)
+// build on it.
+//
+// Each call below answers 0 on success or an IoCode (IoError.h); the POSIX
+// file services translate errno into that numbering.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +67,7 @@ struct Facts {
 
 // An existing file for reading and writing, others may read and write it too.
 // Never creates a file; a read-only file, a folder or anything else that is
-// no regular file (a pipe, a device) is refused with 5, and never opened in a
+// no regular file (a pipe, a device) is refused with IoCode::AccessDenied, and never opened in a
 // way that could block. A kind known to be Regular from the listing spares
 // the look at the file where the system allows.
 int OpenReadWrite(const std::string& path, Handle& handle, EntryKind known = EntryKind::Unknown);
@@ -62,7 +78,8 @@ int OpenRead(const std::string& path, Handle& handle, EntryKind known = EntryKin
 // An existing regular file for reading and writing, shared with nobody while
 // it is open; a link is followed.
 int OpenExclusive(const std::string& path, Handle& handle);
-// Reads them from an existing file; a read-only file is refused with 5, as
+// Reads them from an existing file; a read-only file is refused with
+// IoCode::AccessDenied, as
 // a file that cannot be replaced. With ofCopy, for a copy that is to be as
 // private as its source, a read-only file is read too, and the copy keeps
 // its owner's right to write (so that it can be removed as a backup is).
@@ -72,7 +89,7 @@ Kept CopyKept(const Kept& source);
 
 // A file that did not exist, made for reading and writing and shared with
 // nobody; an entry of any kind at the name (a link too, also one that leads
-// nowhere) makes it fail with 183, and no link is followed. With like, it
+// nowhere) makes it fail with IoCode::AlreadyExists, and no link is followed. With like, it
 // takes what like keeps, as far as the process may set it.
 int CreateNew(const std::string& path, Handle& handle, const Kept* like = nullptr);
 
@@ -101,10 +118,12 @@ int SyncBatch(const std::string& folder);
 int GetSize(Handle handle, std::uint64_t& size);
 int Close(Handle handle);
 
-// Deletes a file by name; a read-only file or a folder is refused with 5.
+// Deletes a file by name; a read-only file or a folder is refused with
+// IoCode::AccessDenied.
 int Erase(const std::string& path);
 // Moves a file to a new name in the same folder, both names exactly as on
-// disk, never replacing anything: an entry of the new name fails with 183.
+// disk, never replacing anything: an entry of the new name fails with
+// IoCode::AlreadyExists.
 int MoveNew(const std::string& from, const std::string& to);
 // Moves a file over another in the same folder, both names exactly as on disk.
 int MoveOver(const std::string& from, const std::string& to);
@@ -134,13 +153,14 @@ struct Entry {
 };
 
 // The folder as it lies on disk, whatever the letter case of the path's names,
-// with the separator at its end; 206 when the path is over the system's limit.
+// with the separator at its end; IoCode::FilenameTooLong when the path is over
+// the system's limit.
 int ResolveFolder(const std::string& path, std::string& resolved);
 // Every entry of a folder (as ResolveFolder gives it) in listing order.
 int ListFolder(const std::string& folder, std::vector<Entry>& entries);
 // The kind of the entry a path names: with followLinks that of a link's
 // target (Link for a link that leads nowhere), otherwise Link for any link.
-// 2 when there is no entry.
+// IoCode::FileNotFound when there is no entry.
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
 // The length of the entry of exactly that name, a link not followed.
 int SizeOf(const std::string& path, std::uint64_t& size);
@@ -163,7 +183,7 @@ int LookAtReplaced(const std::string& path, Replaced& replaced);
 
 // Holds off every other process from the same folder, in this program and
 // any other run of it, until Unlock; waits at most waitMilliseconds for a
-// run that holds it, then fails with 33 (the lock violation). With
+// run that holds it, then fails with IoCode::LockViolation. With
 // sharedFile, where that file exists, the byte at SharedHoldOffset of it is
 // locked as well (nothing is written to it): the hold that the Linux build and
 // the Windows build under Wine both see, since Wine keeps a Windows byte-range

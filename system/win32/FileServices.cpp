@@ -88,7 +88,7 @@ std::wstring SystemFullPath(const std::wstring& wide, int* error = nullptr)
 // has it for a folder; a program that is not long-path aware, the game among
 // them, reaches nothing past it. Counted on the full path of a file in the
 // folder, so that the folder (with a name of one letter) and every file below
-// it are counted alike: 206 past it.
+// it are counted alike: ERROR_FILENAME_EXCED_RANGE past it.
 int PlainFolderFits(const std::wstring& full)
 {
     std::size_t folder = full.size();
@@ -99,7 +99,7 @@ int PlainFolderFits(const std::wstring& full)
 // The path as the wide functions take it. A path of MAX_PATH or more in a
 // folder that fits is passed in the \\?\ form, so that any file fits in a
 // folder that fits, a private temporary name as well as the car's.
-// A text that is no UTF-8 names nothing: 123, the invalid name.
+// A text that is no UTF-8 names nothing: ERROR_INVALID_NAME.
 int WidePath(const std::string& path, std::wstring& wide)
 {
     if (!WindowsText::ToWide(path, wide)) return ERROR_INVALID_NAME;
@@ -1026,45 +1026,3 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
 }
 
 }  // namespace FileServices
-
-namespace WindowsText {
-
-bool ToWide(const std::string& utf8, std::wstring& wide)
-{
-    wide.clear();
-    if (utf8.empty()) return true;
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-    if (length <= 0) return false;
-    wide.resize(static_cast<std::size_t>(length));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
-    return true;
-}
-
-std::wstring Wide(const std::string& utf8)
-{
-    std::wstring wide;
-    if (ToWide(utf8, wide)) return wide;
-    // Bytes that are no UTF-8 become U+FFFD, as the system shows them.
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide)
-{
-    if (wide.empty()) return {};
-    const int size = static_cast<int>(wide.size());
-    // A lone surrogate (which NTFS names may hold) becomes U+FFFD.
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-    return utf8;
-}
-
-std::string Utf8(const wchar_t* wide) { return Utf8(std::wstring(wide)); }
-
-}  // namespace WindowsText

@@ -80,8 +80,8 @@ private:
     bool cancelled_ = false;
 };
 
-// Where one system keeps its games (per system: GameSearchPosix.cpp,
-// GameSearchWin32.cpp).
+// Where one system keeps its games (per system: posix/GameSearch.cpp,
+// win32/GameSearch.cpp).
 struct GameSearchPlaces {
     // Folders that are a game when they hold Porsche.exe themselves.
     std::vector<std::string> installFolders;

@@ -1,4 +1,4 @@
-#include "Elevation.h"
+#include "ElevationSteps.h"
 
 // No system of ours elevates a running user's program: root is another user,
 // and the command line names the folder and what to do.

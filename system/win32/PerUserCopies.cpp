@@ -1,4 +1,4 @@
-#include "VirtualStore.h"
+#include "PerUserCopies.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

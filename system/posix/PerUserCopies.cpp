@@ -1,4 +1,4 @@
-#include "VirtualStore.h"
+#include "PerUserCopies.h"
 
 // No folder is redirected on POSIX.
 std::string PerUserCopiesFolder(const std::string&) { return {}; }

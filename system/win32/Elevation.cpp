@@ -1,4 +1,4 @@
-#include "Elevation.h"
+#include "ElevationSteps.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,6 +1,6 @@
 #pragma once
 // The program's arguments as the system gives them, for the window and the
-// command line alike: ProgramArgumentsPosix.cpp and ProgramArgumentsWin32.cpp.
+// command line alike: posix/ProgramArguments.cpp and win32/ProgramArguments.cpp.
 
 #include <string>
 #include <vector>
