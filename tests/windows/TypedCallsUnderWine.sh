@@ -24,15 +24,6 @@ fail() {
 }
 source "$(dirname "${BASH_SOURCE[0]}")/XWindows.sh"
 work_folder typed
-# raw_command_line.exe starts the programs by their paths, as the Wine user:
-# copies in the work folder, which that user may enter, as cmake/wine-run.sh
-# makes of the programs it starts (the build folder may lie where that user
-# cannot reach it, e.g. in a clone in a folder of mktemp's).
-mkdir "$base/bin"
-cp "$cli_exe" "$window_exe" "$base/bin/"
-chmod 755 "$base/bin" "$base/bin/"*
-cli_exe=$base/bin/$(basename "$cli_exe")
-window_exe=$base/bin/$(basename "$window_exe")
 
 game="$base/EA GAMES/Porsche"
 mkdir -p "$base/EA GAMES"
