@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows programs with mingw-w64, 64-bit into build-win64/ and
 # 32-bit into build-win32/, then runs the 64-bit tests under Wine in a Wine
-# prefix of their own (a temporary folder, removed afterwards).
+# prefix of their own (a temporary folder, removed afterwards). Only the
+# 64-bit tests and benchmarks run, so only build-win64/ builds them; the
+# 32-bit build is the programs of the 32-bit zip.
 #   --no-test   only build
 #   --bench     instead of the tests, the start-up benchmark of quendrix.exe
 #               under Wine (needs the Linux build's bench/startup_driver)
@@ -32,16 +34,17 @@ quendrix_install "${quendrix_windows_tools[@]}" dpkg-dev strip-nondeterminism
 
 windows_build() {
   local folder=$1 toolchain=$2 arch=$3
+  shift 3
   bash "$QUENDRIX_ROOT/scripts/libjpeg-mingw.sh" "$QUENDRIX_ROOT/cmake/$toolchain" "$QUENDRIX_ROOT/build-libjpeg/$arch"
   cmake -S "$QUENDRIX_ROOT" -B "$QUENDRIX_ROOT/$folder" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$QUENDRIX_ROOT/cmake/$toolchain" \
     -DJPEG_INCLUDE_DIR="$QUENDRIX_ROOT/build-libjpeg/$arch/include" \
-    -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" -DQUENDRIX_WINDOW=ON -DQUENDRIX_BENCH=ON >/dev/null
+    -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" -DQUENDRIX_WINDOW=ON "$@" >/dev/null
   cmake --build "$QUENDRIX_ROOT/$folder" --parallel "$(nproc)"
 }
 
-windows_build build-win64 mingw-w64-x86_64.cmake x86_64
-windows_build build-win32 mingw-w64-i686.cmake i686
+windows_build build-win64 mingw-w64-x86_64.cmake x86_64 -DQUENDRIX_TESTS=ON -DQUENDRIX_BENCH=ON
+windows_build build-win32 mingw-w64-i686.cmake i686 -DQUENDRIX_TESTS=OFF -DQUENDRIX_BENCH=OFF
 # The zips for players, made by CPack from the install rules.
 for folder in build-win64 build-win32; do
   (cd "$QUENDRIX_ROOT/$folder" && cpack -G ZIP --config CPackConfig.cmake >/dev/null)
