@@ -339,43 +339,9 @@ TEST(Patcher, ACarShorterThanItsNameFieldGetsNoBackupAndNoChange)
 
 #ifndef _WIN32
 // A file-size limit needs setrlimit and a child process.
-TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
-{
-    CarGame game;
-    game.AddCar(game.car, Plain(100));
-    // The size limit and its signal stay in the child.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit {};
-        limit.rlim_cur = limit.rlim_max = 200;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int code = 0;
-        try {
-            PatchCarFile(game.Game(), game.car, PatchMode::LowSpeed);
-        } catch (const EInOutError& e) {
-            code = e.ErrorCode() & 0xFF;
-        } catch (...) {
-            code = 1;
-        }
-        std::_Exit(code);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 223) << "the file-too-large error";
-    EXPECT_EQ(IoErrorText(223), "I/O error 223: the file would be larger than this system allows");
-
-    const Bytes after = ReadBytes(game.CarPath());
-    ASSERT_EQ(after.size(), 199u);
-    for (std::uint32_t p = 34; p <= 198; p += 4) EXPECT_EQ(after[p], 16) << p;
-    EXPECT_EQ(ReadBytes(game.BackupPath()), Plain(100));
-}
-
-// The patch run in a child whose files may not grow past limit bytes, the
-// backup already beside the car: the child's exit status is 0, or the low
-// byte of the I/O error it stopped with, or 1 for anything else.
+// The update run in a child whose files may not grow past limit bytes (the
+// limit and its signal stay in the child): the child's exit status is 0, or
+// the low byte of the I/O error it stopped with, or 1 for anything else.
 int PatchUnderSizeLimit(const CarGame& game, PatchMode mode, rlim_t limit)
 {
     pid_t child = fork();
@@ -398,6 +364,19 @@ int PatchUnderSizeLimit(const CarGame& game, PatchMode mode, rlim_t limit)
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
+{
+    CarGame game;
+    game.AddCar(game.car, Plain(100));
+    EXPECT_EQ(PatchUnderSizeLimit(game, PatchMode::LowSpeed, 200), 223) << "the file-too-large error";
+    EXPECT_EQ(IoErrorText(223), "I/O error 223: the file would be larger than this system allows");
+
+    const Bytes after = ReadBytes(game.CarPath());
+    ASSERT_EQ(after.size(), 199u);
+    for (std::uint32_t p = 34; p <= 198; p += 4) EXPECT_EQ(after[p], 16) << p;
+    EXPECT_EQ(ReadBytes(game.BackupPath()), Plain(100));
 }
 
 TEST(Patcher, AWriteStoppedAtAnyByteLeavesWhatTheSingleByteWritesBeforeItLeave)
