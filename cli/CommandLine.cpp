@@ -197,8 +197,11 @@ const char* const RowFormat =
     "          backup name instead: \"backup too short\", \"backup is not a plain\n"
     "          file\", \"two backups differ in letter case only\" or \"backup\n"
     "          unreadable (TEXT)\". Where per-user copies stand in for the\n"
-    "          files, \" (per-user copy)\", \" (per-user copy of the car)\" or\n"
-    "          \" (per-user copy of the backup)\" follows.\n"
+    "          files, \" (per-user copy)\" or \" (per-user copy of the backup)\"\n"
+    "          follows; where the other file of the pair has a backup of its\n"
+    "          own, \" (per-user copy; the real file has a backup too)\",\n"
+    "          \" (per-user copy of the backup; the real file has a backup too)\"\n"
+    "          or \" (a per-user copy of a backup is there too)\".\n"
     "A control character in a field is printed as U+FFFD, so every car takes\n"
     "exactly one line. Nothing else goes to standard output.\n";
 

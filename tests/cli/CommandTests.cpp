@@ -908,13 +908,14 @@ TEST(CommandHelpText, NamesEveryWordTheCarLinesHold)
         const std::string words = asShown(CarStateText(state));
         EXPECT_TRUE(names(status, words)) << words;
     }
-    for (Placing car : {Placing::Real, Placing::PerUser})
-        for (Placing backup : {Placing::None, Placing::Real, Placing::PerUser}) {
-            const std::string note = PerUserNote(car, backup);
-            if (!note.empty()) {
-                EXPECT_NE(list.find("\"" + note + "\""), std::string::npos) << note;
+    for (Placing car : {Placing::None, Placing::Real, Placing::PerUser})
+        for (Placing backup : {Placing::None, Placing::Real, Placing::PerUser})
+            for (bool otherBackup : {false, true}) {
+                const std::string note = PerUserNote(car, backup, otherBackup);
+                if (!note.empty()) {
+                    EXPECT_NE(list.find("\"" + note + "\""), std::string::npos) << note;
+                }
             }
-        }
 }
 
 // /? is a help where the system's programs answer it, and a wrong call elsewhere.
