@@ -147,8 +147,8 @@ std::string GameFolderAbove(std::string path)
     return path;
 }
 
-// A failure for access denied: its words alone, or within the words of the
-// step that met it ("No backup could be made (File access denied), ...").
+// Whether the car is chosen already: by its row, or by its file name for a
+// car in no row.
 bool Contains(const std::vector<Chosen>& cars, const Chosen& car)
 {
     for (const Chosen& chosen : cars)
