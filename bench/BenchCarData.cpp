@@ -294,7 +294,7 @@ int ListAll(const std::string& game)
     Run run(game);
     int backups = 0;
     for (int row = 1; row <= run.carCount; ++row)
-        backups += LookAtBackup(run.folder, run.carFiles[row]).kind == BackupLook::Kind::Backup;
+        backups += LookAtCar(run.folder, run.carFiles[row]).backup.kind == BackupLook::Kind::Backup;
     benchmark::DoNotOptimize(backups);
     return run.carCount;
 }

@@ -286,6 +286,17 @@ CarFolderSession::CarFolderSession(CopiesTag, const std::string& resolvedFolder)
     Index();
 }
 
+CarFolderSession::CarFolderSession(Peek, const std::string& gameFolder)
+    : gameFolder_(gameFolder), folder_(CarFolder(gameFolder)), peeked_(true)
+{
+    // The path as it stands, as every look by path takes it.
+    if (!fsv::FolderExists(folder_)) folderCode_ = IoCode::PathNotFound;
+    const std::string copies = PerUserCopiesFolder(folder_);
+    if (!copies.empty()) copies_.reset(new CarFolderSession(CopiesTag{}, Peek{}, copies));
+}
+
+CarFolderSession::CarFolderSession(CopiesTag, Peek, const std::string& folder) : folder_(folder), peeked_(true) {}
+
 void CarFolderSession::Open(const std::string* copiesFolder)
 {
     folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder_), folder_);
@@ -356,40 +367,10 @@ void CarFolderSession::Index()
 
 CarFolderSession::~CarFolderSession() { fsv::UnlockFolder(lock_); }
 
-CarFolderSession& CarFolderSession::Holding(const std::string& name)
-{
-    if (copies_ && !copies_->Find(name).empty()) return *copies_;
-    return *this;
-}
-
 const CarFolderSession& CarFolderSession::Holding(const std::string& name) const
 {
     if (copies_ && !copies_->Find(name).empty()) return *copies_;
     return *this;
-}
-
-const CarFolderSession& CarFolderSession::SideOfCar(const std::string& carFileName) const
-{
-    if (!copies_ || !Find(carFileName).empty()) return Holding(carFileName);
-    if (!copies_->Find(carFileName).empty()) return *copies_;
-    return Holding(BackupFileName(carFileName));
-}
-
-CarFolderSession& CarFolderSession::SideOfCar(const std::string& carFileName)
-{
-    return const_cast<CarFolderSession&>(static_cast<const CarFolderSession*>(this)->SideOfCar(carFileName));
-}
-
-const CarFolderSession* CarFolderSession::OtherSide(const CarFolderSession& side) const
-{
-    if (!copies_) return nullptr;
-    return &side == this ? copies_.get() : this;
-}
-
-Placing CarFolderSession::PlacingOf(const std::string& name) const
-{
-    if (copies_ && !copies_->Find(name).empty()) return Placing::PerUser;
-    return Find(name).empty() ? Placing::None : Placing::Real;
 }
 
 const std::string& CarFolderSession::NameOf(std::int32_t slot) const
@@ -404,77 +385,75 @@ std::int32_t CarFolderSession::FirstSlot(const std::string& folded) const
     return found == firstByFolded_.end() ? -1 : found->second;
 }
 
-std::int32_t CarFolderSession::FirstSlotOf(const std::string& name) const
+CarFolderSession::Named CarFolderSession::LookUp(const std::string& name) const
 {
-    for (const Recent& recent : recent_)
-        if (recent.valid && recent.name == name) return recent.first;
-    Recent& recent = recent_[nextRecent_++ % (sizeof recent_ / sizeof recent_[0])];
-    recent.first = FirstSlot(FoldedName(name));
-    recent.name = name;
-    recent.valid = true;
-    return recent.first;
-}
-
-std::int32_t CarFolderSession::ExactSlot(const std::string& name, std::int32_t first) const
-{
-    for (std::int32_t slot = first; slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
-        if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) == name) return slot;
-    return -1;
+    Named named;
+    if (peeked_) {
+        fsv::EntryKind kind;
+        if (fsv::FindEntry(PathOf(name), named.found, kind) == 0) named.kind = kind;
+        else named.found.clear();
+        return named;
+    }
+    // One walk along the chain of the folded name: the exact entry wins, else
+    // the first standing one.
+    std::int32_t chosen = -1;
+    for (std::int32_t slot = FirstSlot(FoldedName(name)); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next) {
+        if (slots_[static_cast<std::size_t>(slot)].gone) continue;
+        if (chosen < 0 || (NameOf(slot) == name && NameOf(chosen) != name)) {
+            if (chosen >= 0) named.twins.push_back(NameOf(chosen));
+            chosen = slot;
+        } else {
+            named.twins.push_back(NameOf(slot));
+        }
+    }
+    if (chosen < 0) return named;
+    named.found = NameOf(chosen);
+    named.kind = slots_[static_cast<std::size_t>(chosen)].kind;
+    return named;
 }
 
 bool CarFolderSession::Exact(const std::string& name, fsv::EntryKind& kind) const
 {
-    const std::int32_t slot = ExactSlot(name, FirstSlotOf(name));
-    if (slot < 0) return false;
-    kind = slots_[static_cast<std::size_t>(slot)].kind;
+    Named named = LookUp(name);
+    if (named.found != name) return false;
+    kind = named.kind;
     return true;
-}
-
-fsv::EntryKind CarFolderSession::ListedKind(const std::string& name) const
-{
-    fsv::EntryKind kind = fsv::EntryKind::Unknown;
-    return Exact(name, kind) ? kind : fsv::EntryKind::Unknown;
-}
-
-std::string CarFolderSession::Find(const std::string& name) const
-{
-    const std::int32_t first = FirstSlotOf(name);
-    if (ExactSlot(name, first) >= 0) return name;
-    for (std::int32_t slot = first; slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
-        if (!slots_[static_cast<std::size_t>(slot)].gone) return NameOf(slot);
-    return {};
 }
 
 std::vector<std::string> CarFolderSession::Twins(const std::string& name) const
 {
-    std::vector<std::string> twins;
-    for (std::int32_t slot = FirstSlotOf(name); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next)
-        if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) != name) twins.push_back(NameOf(slot));
+    Named named = LookUp(name);
+    if (named.found.empty() || named.found == name) return named.twins;
+    std::vector<std::string> twins{named.found};
+    twins.insert(twins.end(), named.twins.begin(), named.twins.end());
     return twins;
 }
 
 void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
 {
-    const std::int32_t first = FirstSlotOf(name);
-    if (ExactSlot(name, first) >= 0) return;
+    if (peeked_) return;
+    std::string folded = FoldedName(name);
+    std::int32_t last = -1;
+    for (std::int32_t slot = FirstSlot(folded); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next) {
+        if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) == name) return;
+        last = slot;
+    }
     const auto slot = static_cast<std::int32_t>(slots_.size());
     slots_.push_back({kind, -1, false});
     added_.push_back(name);
-    if (first < 0) {
-        firstByFolded_.emplace(FoldedName(name), slot);
-        for (Recent& recent : recent_)
-            if (SameIgnoringCase(recent.name, name)) recent.valid = false;
-        return;
-    }
-    std::int32_t last = first;
-    while (slots_[static_cast<std::size_t>(last)].next >= 0) last = slots_[static_cast<std::size_t>(last)].next;
-    slots_[static_cast<std::size_t>(last)].next = slot;
+    if (last < 0) firstByFolded_.emplace(std::move(folded), slot);
+    else slots_[static_cast<std::size_t>(last)].next = slot;
 }
 
 void CarFolderSession::Removed(const std::string& name)
 {
-    const std::int32_t slot = ExactSlot(name, FirstSlotOf(name));
-    if (slot >= 0) slots_[static_cast<std::size_t>(slot)].gone = true;
+    if (peeked_) return;
+    for (std::int32_t slot = FirstSlot(FoldedName(name)); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next) {
+        if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) == name) {
+            slots_[static_cast<std::size_t>(slot)].gone = true;
+            return;
+        }
+    }
 }
 
 int CarFolderSession::CreateTemporary(std::string& name, fsv::Handle& handle, const fsv::Kept* like)
@@ -522,11 +501,12 @@ CopyOutcome Place(CarFolderSession& folder, const std::string& temporary, const 
 // CopyFileIntoPlace, with what the look at the file it replaces told where it
 // has been looked at already.
 CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceName, const std::string& destinationName,
-                          bool replace, std::uint64_t minimumSize, CopyBatch* batch, const fsv::Replaced* replaced)
+                          bool replace, std::uint64_t minimumSize, CopyBatch* batch, const CopyEnds& ends,
+                          const fsv::Replaced* replaced)
 {
     const Durability durability = batch ? Durability::InBatch : Durability::Now;
     using Stage = CopyOutcome::Stage;
-    const fsv::EntryKind kind = folder.ListedKind(sourceName);
+    const fsv::EntryKind kind = ends.source;
     if (kind == fsv::EntryKind::Folder || kind == fsv::EntryKind::Other) return {Stage::OpenSource, IoCode::AccessDenied};
     fsv::Handle from;
     fsv::Facts facts;
@@ -539,8 +519,7 @@ CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceNam
     // The file it replaces lends it its permissions, owner and attributes; a
     // new copy takes its source's, so that a private car has a private backup.
     fsv::Kept kept = replace ? fsv::Kept{} : facts.kept;
-    fsv::EntryKind existing = fsv::EntryKind::Unknown;
-    if (replace && (replaced || folder.Exact(destinationName, existing))) {
+    if (replace && (replaced || ends.destination)) {
         if (replaced) kept = replaced->kept;
         if (int code = replaced ? replaced->keptCode : fsv::ReadKept(folder.PathOf(destinationName), kept)) {
             fsv::Close(from);
@@ -574,22 +553,23 @@ CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceNam
 
 CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
                               const std::string& destinationName, bool replace, std::uint64_t minimumSize,
-                              CopyBatch* batch)
+                              const CopyEnds& ends, CopyBatch* batch)
 {
-    return CopyIntoPlace(folder, sourceName, destinationName, replace, minimumSize, batch, nullptr);
+    return CopyIntoPlace(folder, sourceName, destinationName, replace, minimumSize, batch, ends, nullptr);
 }
 
 CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
-                         const std::string& destinationName, CopyBatch* batch)
+                         const std::string& destinationName, const CopyEnds& ends, CopyBatch* batch)
 {
     using Stage = CopyOutcome::Stage;
     fsv::Replaced replaced;
-    const bool exists = folder.Exact(destinationName, replaced.kind);
+    replaced.kind = ends.destinationKind;
+    const bool exists = ends.destination;
     // The listing may not tell a link (Windows does not always mark one).
     const bool looked = exists && replaced.kind != fsv::EntryKind::Folder && replaced.kind != fsv::EntryKind::Other;
     if (looked) fsv::LookAtReplaced(folder.PathOf(destinationName), replaced);
     if (replaced.kind != fsv::EntryKind::Link && replaced.names <= 1)
-        return CopyIntoPlace(folder, sourceName, destinationName, true, 0, batch, looked ? &replaced : nullptr);
+        return CopyIntoPlace(folder, sourceName, destinationName, true, 0, batch, ends, looked ? &replaced : nullptr);
 
     // A link keeps leading where it led, and a file's other names keep naming
     // it: the bytes go into that file, where the update wrote them. Nothing
@@ -597,7 +577,7 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     // system: it is synced itself.
     const Durability durability = Durability::Now;
     fsv::Handle from;
-    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, folder.ListedKind(sourceName))) return {Stage::OpenSource, code};
+    if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, ends.source)) return {Stage::OpenSource, code};
     fsv::Handle to = fsv::InvalidHandle;
     const int createCode = fsv::OpenExclusive(folder.PathOf(destinationName), to);
     return CopyBetween(from, to, createCode, true, {}, &durability);

@@ -129,6 +129,12 @@ public:
     // The same with the per-user copies looked for in copiesFolder instead
     // (none where it is empty or does not exist), whatever the system.
     CarFolderSession(const std::string& gameFolder, const std::string& copiesFolder);
+    // A look at a car folder that holds nothing and lists nothing: every
+    // question by name goes to the file system by path (FindEntry), no twins
+    // are seen, and nothing is changed through it. For the looks of a run
+    // that holds the folder only for its changes (the window's).
+    struct Peek {};
+    CarFolderSession(Peek, const std::string& gameFolder);
     ~CarFolderSession();
     CarFolderSession(const CarFolderSession&) = delete;
     CarFolderSession& operator=(const CarFolderSession&) = delete;
@@ -152,30 +158,29 @@ public:
     CarFolderSession* Copies() const noexcept { return copies_.get(); }
     // The folder whose file the game reads for a name: the copies' where
     // they have one in any letter case, else this one.
-    CarFolderSession& Holding(const std::string& name);
     const CarFolderSession& Holding(const std::string& name) const;
-    // The side of a car: the folder whose file the game reads for it (as
-    // Holding), or for a car gone from both folders, the one whose backup the
-    // game would read. A car's backup is the one on its side.
-    CarFolderSession& SideOfCar(const std::string& carFileName);
-    const CarFolderSession& SideOfCar(const std::string& carFileName) const;
-    // The other folder of the pair, null where there are no copies.
-    const CarFolderSession* OtherSide(const CarFolderSession& side) const;
-    // Where that file lies, None where neither folder has the name.
-    Placing PlacingOf(const std::string& name) const;
     // The entry that the game reads for a name (Find in the holding folder);
     // empty when there is none.
     std::string Seen(const std::string& name) const { return Holding(name).Find(name); }
     // Every entry of the folder, in listing order.
     const std::vector<FileServices::Entry>& Listing() const noexcept { return listing_; }
+
+    // What the folder knows of a name, in one look at its index (a peek: at
+    // the file system, by path).
+    struct Named {
+        // The entry whose name equals the name but for letter case: the exact
+        // one first, else the first in listing order; empty when there is none.
+        std::string found;
+        // found's kind as the listing gave it (a peek: as the file system tells it).
+        FileServices::EntryKind kind = FileServices::EntryKind::Unknown;
+        // The other entries equal to found but for letter case, in listing order.
+        std::vector<std::string> twins;
+    };
+    Named LookUp(const std::string& name) const;
     // The kind of the entry of exactly that name; false when there is none.
     bool Exact(const std::string& name, FileServices::EntryKind& kind) const;
-    // That kind where the entry is there, Unknown where it is not: for a look
-    // that finds out for itself what the listing did not tell.
-    FileServices::EntryKind ListedKind(const std::string& name) const;
-    // The entry whose name equals name but for letter case: the exact one
-    // first, else the first in listing order; empty when there is none.
-    std::string Find(const std::string& name) const;
+    // Find of LookUp.
+    std::string Find(const std::string& name) const { return LookUp(name).found; }
     // The other entries whose names equal name but for letter case.
     std::vector<std::string> Twins(const std::string& name) const;
 
@@ -196,6 +201,8 @@ private:
     // The folder of the per-user copies, listed and unheld; not made when it
     // does not exist.
     CarFolderSession(CopiesTag, const std::string& resolvedFolder);
+    // The per-user copies of a peeked folder, peeked too.
+    CarFolderSession(CopiesTag, Peek, const std::string& folder);
     void Open(const std::string* copiesFolder);
     void Index();
     std::string gameFolder_;
@@ -205,6 +212,7 @@ private:
     int folderCode_ = 0;
     FileServices::Handle lock_ = FileServices::InvalidHandle;
     bool leftoversRemoved_ = false;
+    bool peeked_ = false;
     std::vector<FileServices::Entry> listing_;
     std::vector<FileServices::Entry> cars_;
     // The index by name: one slot per entry of the listing, then one per name
@@ -215,24 +223,10 @@ private:
         bool gone;
     };
     const std::string& NameOf(std::int32_t slot) const;
-    std::int32_t ExactSlot(const std::string& name, std::int32_t first) const;
     std::int32_t FirstSlot(const std::string& folded) const;
-    // FirstSlot of a name as given, letter case and all.
-    std::int32_t FirstSlotOf(const std::string& name) const;
     std::vector<Slot> slots_;
     std::vector<std::string> added_;
     std::unordered_map<std::string, std::int32_t> firstByFolded_;
-    // The last few names looked up, with their first slots: the steps on one
-    // car ask for its name and its backup's a dozen times, and in a large
-    // folder each look in the map misses the processor's caches. A name
-    // whose folded form joins the map is looked up afresh.
-    struct Recent {
-        std::string name;
-        std::int32_t first = -1;
-        bool valid = false;
-    };
-    mutable Recent recent_[2];
-    mutable unsigned nextRecent_ = 0;
 };
 
 // True for a name that CreateTemporary gives, in this run or any other.
@@ -287,6 +281,16 @@ std::vector<std::string> InTwoSteps(std::size_t count,
                                     const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
                                     const std::string& notOnDisk, const std::string& tail);
 
+// What the look at a car told of a copy's two entries, so that the copy asks
+// the folder's index nothing again: the kind the listing gave the source
+// (Unknown where it gave none), and whether an entry of exactly the
+// destination's name is there, of which kind.
+struct CopyEnds {
+    FileServices::EntryKind source = FileServices::EntryKind::Unknown;
+    bool destination = false;
+    FileServices::EntryKind destinationKind = FileServices::EntryKind::Unknown;
+};
+
 // A copy that is complete or absent: written under a temporary file of the
 // run's own beside the destination, which it takes only once it is whole and
 // on disk; without replace only when no entry of that name has appeared, and
@@ -295,10 +299,10 @@ std::vector<std::string> InTwoSteps(std::size_t count,
 // failed copy leaves no temporary file. A source shorter than minimumSize
 // fails at its open with IoCode::ReadBeyondEnd. Both names are entries of
 // the session's car folder. With a batch, the whole copy waits in it for its
-// name (CopyBatch).
+// name (CopyBatch). ends: what the caller's look told of the two entries.
 CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourceName,
                               const std::string& destinationName, bool replace, std::uint64_t minimumSize,
-                              CopyBatch* batch = nullptr);
+                              const CopyEnds& ends, CopyBatch* batch = nullptr);
 
 // Copies source over destination as a whole new file (CopyFileIntoPlace with
 // replace). A destination that is a link keeps its link, and one with other
@@ -306,4 +310,4 @@ CopyOutcome CopyFileIntoPlace(CarFolderSession& folder, const std::string& sourc
 // cut to the source's length, so every name of it gets them, and synced at
 // once, batch or not, as that file may lie on another file system.
 CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName,
-                         const std::string& destinationName, CopyBatch* batch = nullptr);
+                         const std::string& destinationName, const CopyEnds& ends, CopyBatch* batch = nullptr);

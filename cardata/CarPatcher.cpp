@@ -1,6 +1,7 @@
 #include "CarPatcher.h"
 
 #include "CarDataFiles.h"
+#include "CarLook.h"
 #include "CarModes.h"
 
 #include <algorithm>
@@ -75,195 +76,6 @@ const PatchTable& PatchTableOf(PatchMode mode)
 
 namespace {
 
-using Kind = FileServices::EntryKind;
-
-// The look at an entry whose kind is known (Unknown where the listing did
-// not tell): its kind, then its length.
-BackupLook LookAtEntry(const std::string& path, const std::string& name, Kind kind)
-{
-    BackupLook look;
-    look.name = name;
-    if (kind == Kind::Unknown) {
-        if (int code = FileServices::KindOf(path, kind, false)) {
-            // The name may be on disk in another letter case, which the open
-            // below finds.
-            const bool missing = code == IoCode::FileNotFound || code == IoCode::PathNotFound;
-            if (missing && !FileServices::FileExists(path)) return {};
-            if (!missing) {
-                look.kind = BackupLook::Kind::Unreadable;
-                look.code = code;
-                return look;
-            }
-            kind = Kind::Unknown;
-        }
-    }
-    switch (kind) {
-    case Kind::Folder: look.kind = BackupLook::Kind::Folder; return look;
-    case Kind::Link: look.kind = BackupLook::Kind::Link; return look;
-    case Kind::Other: look.kind = BackupLook::Kind::NotPlain; return look;
-    case Kind::Regular:
-    case Kind::Unknown: break;
-    }
-    // Every car the list shows has its name field: a shorter file never was a car.
-    std::uint64_t size = 0;
-    int code = kind == Kind::Regular ? FileServices::SizeOf(path, size) : 0;
-    if (kind != Kind::Regular) {
-        // Found by letter case alone: the open finds it.
-        FileServices::Handle handle;
-        code = FileServices::OpenRead(path, handle, kind);
-        if (code == 0) {
-            code = FileServices::GetSize(handle, size);
-            FileServices::Close(handle);
-        }
-    }
-    if (code != 0) {
-        look.kind = BackupLook::Kind::Unreadable;
-        look.code = code;
-    } else {
-        look.kind = size < NameFieldLength ? BackupLook::Kind::TooShort : BackupLook::Kind::Backup;
-    }
-    return look;
-}
-
-}  // namespace
-
-Placing PlacingOf(const BackupLook& look)
-{
-    if (look.kind == BackupLook::Kind::None) return Placing::None;
-    return look.perUser ? Placing::PerUser : Placing::Real;
-}
-
-namespace {
-
-// What stands at the car's backup name in one folder of the pair.
-BackupLook LookOnSide(const CarFolderSession& folder, const CarFolderSession& side, const std::string& carFileName)
-{
-    const std::string backupName = BackupFileName(carFileName);
-    const std::string backup = side.Find(backupName);
-    BackupLook look;
-    if (!backup.empty()) {
-        const std::vector<std::string> twins = side.Twins(backup);
-        if (!twins.empty()) {
-            look.kind = BackupLook::Kind::Twins;
-            look.name = backup;
-            look.other = twins.front();
-        } else {
-            look = LookAtEntry(side.PathOf(backup), backup, side.ListedKind(backup));
-        }
-    }
-    look.perUser = look.kind != BackupLook::Kind::None && &side != &folder;
-    const CarFolderSession* other = folder.OtherSide(side);
-    look.otherSide = other && !other->Find(backupName).empty();
-    return look;
-}
-
-// True where an entry of any kind stands at the path, a link too.
-bool Stands(const std::string& path)
-{
-    FileServices::EntryKind kind;
-    return FileServices::KindOf(path, kind, false) == 0;
-}
-
-}  // namespace
-
-BackupLook LookAtBackup(const CarFolderSession& folder, const std::string& carFileName)
-{
-    return LookOnSide(folder, folder.SideOfCar(carFileName), carFileName);
-}
-
-BackupLook LookAtBackupPath(const std::string& backupPath)
-{
-    const std::size_t folder = FileServices::FolderPartLength(backupPath);
-    return LookAtEntry(backupPath, backupPath.substr(folder), Kind::Unknown);
-}
-
-BackupLook LookAtBackup(const std::string& gameFolder, const std::string& carFileName)
-{
-    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder));
-    const std::string backupName = BackupFileName(carFileName);
-    const std::string real = BackupFilePath(gameFolder, carFileName);
-    if (copies.empty()) return LookAtBackupPath(real);
-    // The car's side, as CarFolderSession::SideOfCar tells it.
-    const bool copySide = Stands(copies + carFileName) ||
-                          (!Stands(CarFilePath(gameFolder, carFileName)) && Stands(copies + backupName));
-    BackupLook look = LookAtBackupPath(copySide ? copies + backupName : real);
-    look.perUser = copySide && look.kind != BackupLook::Kind::None;
-    look.otherSide = Stands(copySide ? real : copies + backupName);
-    return look;
-}
-
-std::string BackupLookWords(const BackupLook& look)
-{
-    switch (look.kind) {
-    case BackupLook::Kind::None:
-    case BackupLook::Kind::Backup: return {};
-    case BackupLook::Kind::Folder:
-    case BackupLook::Kind::Link:
-    case BackupLook::Kind::NotPlain: return "backup is not a plain file";
-    case BackupLook::Kind::TooShort: return "backup too short";
-    case BackupLook::Kind::Twins: return "two backups differ in letter case only";
-    case BackupLook::Kind::Unreadable: return "backup unreadable (" + IoErrorText(look.code) + ")";
-    }
-    return {};
-}
-
-bool HasBackup(const std::string& gameFolder, const std::string& carFileName)
-{
-    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder));
-    if (!copies.empty() && FileExists(copies + BackupFileName(carFileName))) return true;
-    return FileExists(BackupFilePath(gameFolder, carFileName));
-}
-
-bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
-{
-    // Anything but a folder counts, so that a restore looks at it and says
-    // what is wrong with it.
-    const std::string backupName = BackupFileName(carFileName);
-    const CarFolderSession& side = folder.SideOfCar(carFileName);
-    for (const CarFolderSession* at : {&side, folder.OtherSide(side)}) {
-        if (!at) continue;
-        const std::string backup = at->Find(backupName);
-        FileServices::EntryKind kind = FileServices::EntryKind::Unknown;
-        if (!backup.empty() && at->Exact(backup, kind) && kind != FileServices::EntryKind::Folder) return true;
-    }
-    return false;
-}
-
-BackupLook CheckedBackup(const CarFolderSession& folder, const std::string& carFileName, const CarFolderSession* side)
-{
-    if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
-    const CarFolderSession& at = side ? *side : folder.SideOfCar(carFileName);
-    const std::string backupName = BackupFileName(carFileName);
-    // Twins share the backup that is made beside them, in their own folder.
-    for (const std::string& twin : at.Twins(carFileName)) {
-        if (IsCarFileName(twin))
-            throw CarDataError("Its backup file name " + backupName + " is also that of the car " + twin +
-                               " but for letter case; rename one of the two cars first");
-    }
-    const BackupLook look = LookOnSide(folder, at, carFileName);
-    const std::string& backup = look.name;
-    const std::string kept = " " + backup + " was left as it is and nothing was changed";
-    switch (look.kind) {
-    case BackupLook::Kind::None:
-    case BackupLook::Kind::Backup: return look;
-    case BackupLook::Kind::Folder: throw CarDataError(backup + " is a folder, not a backup of the car;" + kept);
-    case BackupLook::Kind::Link: throw CarDataError(backup + " is a link, not a backup of the car;" + kept);
-    case BackupLook::Kind::NotPlain:
-        throw CarDataError(backup + " is no plain file, so not a backup of the car;" + kept);
-    case BackupLook::Kind::TooShort:
-        throw CarDataError(backup + " is shorter than a car file's " + std::to_string(NameFieldLength) +
-                           "-byte name, so not a backup of the car;" + kept);
-    case BackupLook::Kind::Twins:
-        throw CarDataError(backup + " and " + look.other +
-                           " could both be the car's backup but for letter case; both were left as they are "
-                           "and nothing was changed");
-    case BackupLook::Kind::Unreadable: throw EInOutError(look.code);
-    }
-    return look;
-}
-
-namespace {
-
 // Why no backup could be made, from the copy that would have made it.
 std::string NoBackupMade(const std::string& carFileName, const CopyOutcome& outcome)
 {
@@ -274,31 +86,34 @@ std::string NoBackupMade(const std::string& carFileName, const CopyOutcome& outc
 }
 
 // The backup once, before anything of the car is written; with a batch, the
-// new backup waits in it for its name. kind receives the car's kind as the
-// listing gave it.
-void BackUp(CarFolderSession& folder, const std::string& carFileName, CopyBatch* batch, Kind& kind)
+// new backup waits in it for its name. The look then tells of the backup.
+void BackUp(CarFolderSession& folder, CarLook& look, CopyBatch* batch)
 {
-    const BackupLook backup = CheckedBackup(folder, carFileName);
+    using Kind = FileServices::EntryKind;
+    CheckBackup(folder, look);
     // The car that the game reads is changed, and its own backup goes beside
     // it, whatever the other side holds.
-    CarFolderSession& side = folder.SideOfCar(carFileName);
+    CarFolderSession& side = SideFolder(folder, look.side);
     side.RemoveLeftovers();
 
-    kind = Kind::Unknown;
-    if (side.Exact(carFileName, kind) && (kind == Kind::Folder || kind == Kind::Other))
-        throw EInOutError(IoCode::AccessDenied);
-    if (!backup.name.empty()) return;
+    const Kind kind = look.KnownKind();
+    if (kind == Kind::Folder || kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
+    if (!look.backup.name.empty()) return;
     // A car shorter than its name field would leave a backup that is none.
-    CopyOutcome outcome =
-        CopyFileIntoPlace(side, carFileName, BackupFileName(carFileName), false, NameFieldLength, batch);
+    const std::string backup = BackupFileName(look.car);
+    CopyOutcome outcome = CopyFileIntoPlace(side, look.car, backup, false, NameFieldLength, CopyEnds{kind}, batch);
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-    if (!outcome.Succeeded()) throw CarDataError(NoBackupMade(carFileName, outcome));
+    if (!outcome.Succeeded()) throw CarDataError(NoBackupMade(look.car, outcome));
+    look.backup.kind = BackupLook::Kind::Backup;
+    look.backup.name = backup;
+    look.backup.perUser = look.side == CarSide::PerUser && folder.Copies();
+    look.backupKind = Kind::Regular;
 }
 
-void WritePatch(const CarFolderSession& folder, const std::string& carFileName, Kind kind, PatchMode mode)
+void WritePatch(const CarFolderSession& folder, const CarLook& look, PatchMode mode)
 {
     PatchedCar car;
-    Check(fsv::OpenReadWrite(folder.PathOf(carFileName), car.handle, kind));
+    Check(fsv::OpenReadWrite(SideFolder(folder, look.side).PathOf(look.car), car.handle, look.KnownKind()));
     WriteTable(car.handle, PatchTableOf(mode));
     const fsv::Handle handle = car.handle;
     car.handle = fsv::InvalidHandle;
@@ -315,19 +130,26 @@ void PatchCarFile(const std::string& gameFolder, const std::string& carFileName,
 
 void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, PatchMode mode)
 {
-    Kind kind = Kind::Unknown;
-    BackUp(folder, carFileName, nullptr, kind);
-    WritePatch(folder.SideOfCar(carFileName), carFileName, kind, mode);
+    CarLook look = LookAtCar(folder, carFileName);
+    BackUp(folder, look, nullptr);
+    WritePatch(folder, look, mode);
 }
 
 std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
-                                       PatchMode mode)
+                                       PatchMode mode, std::vector<CarLook>* looks)
 {
-    std::vector<Kind> kinds(carFileNames.size(), Kind::Unknown);
-    return InTwoSteps(
+    // Each car's look, taken at its first step, serves its second and what
+    // the caller prints of it.
+    std::vector<CarLook> taken(carFileNames.size());
+    std::vector<std::string> failures = InTwoSteps(
         carFileNames.size(),
-        [&](std::size_t i, CopyBatch* batch) { BackUp(folder, carFileNames[i], batch, kinds[i]); },
-        [&](std::size_t i) { WritePatch(folder.SideOfCar(carFileNames[i]), carFileNames[i], kinds[i], mode); },
+        [&](std::size_t i, CopyBatch* batch) {
+            taken[i] = LookAtCar(folder, carFileNames[i]);
+            BackUp(folder, taken[i], batch);
+        },
+        [&](std::size_t i) { WritePatch(folder, taken[i], mode); },
         [&](std::size_t i, const CopyOutcome& outcome) { return NoBackupMade(carFileNames[i], outcome); },
         "The backups could not be put on disk", ", so the car was not changed");
+    if (looks) *looks = std::move(taken);
+    return failures;
 }

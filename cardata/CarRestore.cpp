@@ -1,15 +1,16 @@
 #include "CarRestore.h"
 
 #include "CarDataFiles.h"
-#include "CarPatcher.h"
+#include "CarLook.h"
 
 namespace {
 
 // What the copy back leaves for the step after it: the backup to erase, in
-// the folder where it lies.
+// the folder where it lies, and whether that is the car's other side.
 struct CopiedBack {
-    CarFolderSession* side = nullptr;
+    CarSide side = CarSide::Real;
     std::string backup;
+    bool otherSide = false;
 };
 
 // The backup is then the only copy of the car's original bytes.
@@ -22,32 +23,49 @@ std::string NotRestored(const CopyOutcome& outcome)
 // own side, once that file holds them. A car whose own side has no backup
 // while its other side has one gets nothing of it: that backup goes back
 // into the file beside it, and the car's own file is never touched.
-CopiedBack CopyBack(CarFolderSession& folder, const std::string& carFileName, CopyBatch* batch)
+CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* batch)
 {
-    CarFolderSession* side = &folder.SideOfCar(carFileName);
-    BackupLook look = CheckedBackup(folder, carFileName);
-    if (look.name.empty() && look.otherSide) {
-        side = side == &folder ? folder.Copies() : &folder;
-        look = CheckedBackup(folder, carFileName, side);
-    }
-    if (look.name.empty()) throw EInOutError(IoCode::FileNotFound);
-    side->RemoveLeftovers();
+    CheckBackup(folder, look);
+    const bool otherSide = look.backup.name.empty() && look.backup.otherSide;
+    const CarLook there = otherSide ? LookAtCarOn(folder, look.car, look.side == CarSide::Real ? CarSide::PerUser
+                                                                                                : CarSide::Real)
+                                    : look;
+    if (otherSide) CheckBackup(folder, there);
+    if (there.backup.name.empty()) throw EInOutError(IoCode::FileNotFound);
+    CarFolderSession& side = SideFolder(folder, there.side);
+    side.RemoveLeftovers();
     // The car as the backup's folder spells it, or made anew there.
-    std::string car = side->Find(carFileName);
-    if (car.empty()) car = carFileName;
+    const std::string car = there.entry.empty() ? there.car : there.entry;
+    const CopyEnds ends{there.backupKind, !there.entry.empty(), there.entryKind};
 
-    CopyOutcome outcome = CopyFileOver(*side, look.name, car, batch);
+    CopyOutcome outcome = CopyFileOver(side, there.backup.name, car, ends, batch);
     // A backup that cannot be opened is held by another program: nothing has
     // changed, and the erase would only fail the same way.
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
     if (!outcome.Succeeded()) throw CarDataError(NotRestored(outcome));
-    return {side, look.name};
+    return {there.side, there.backup.name, otherSide};
 }
 
-void EraseBackup(const CopiedBack& copied)
+// The backup goes once its car is back; the look then tells of the car as
+// the restore left it.
+void EraseBackup(CarFolderSession& folder, const CopiedBack& copied, CarLook& look)
 {
-    RecordFile::Erase(copied.side->PathOf(copied.backup));
-    copied.side->Removed(copied.backup);
+    CarFolderSession& side = SideFolder(folder, copied.side);
+    RecordFile::Erase(side.PathOf(copied.backup));
+    side.Removed(copied.backup);
+    if (copied.otherSide) {
+        look.otherBackup.clear();
+        look.backup.otherSide = false;
+        return;
+    }
+    look.backup = BackupLook{};
+    look.backup.otherSide = !look.otherBackup.empty();
+    look.backupKind = FileServices::EntryKind::Unknown;
+    if (look.entry.empty()) {
+        look.entry = look.car;
+        look.entryKind = FileServices::EntryKind::Regular;
+        look.placing = look.side == CarSide::PerUser && folder.Copies() ? Placing::PerUser : Placing::Real;
+    }
 }
 
 }  // namespace
@@ -60,16 +78,26 @@ void RestoreCarFile(const std::string& gameFolder, const std::string& carFileNam
 
 void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName)
 {
-    EraseBackup(CopyBack(folder, carFileName, nullptr));
+    CarLook look = LookAtCar(folder, carFileName);
+    EraseBackup(folder, CopyBack(folder, look, nullptr), look);
 }
 
-std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames)
+std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                         std::vector<CarLook>* looks)
 {
+    // Each car's look, taken at its first step, serves its second and what
+    // the caller prints of it.
+    std::vector<CarLook> taken(carFileNames.size());
     std::vector<CopiedBack> backups(carFileNames.size());
-    return InTwoSteps(
+    std::vector<std::string> failures = InTwoSteps(
         carFileNames.size(),
-        [&](std::size_t i, CopyBatch* batch) { backups[i] = CopyBack(folder, carFileNames[i], batch); },
-        [&](std::size_t i) { EraseBackup(backups[i]); },
+        [&](std::size_t i, CopyBatch* batch) {
+            taken[i] = LookAtCar(folder, carFileNames[i]);
+            backups[i] = CopyBack(folder, taken[i], batch);
+        },
+        [&](std::size_t i) { EraseBackup(folder, backups[i], taken[i]); },
         [](std::size_t, const CopyOutcome& outcome) { return NotRestored(outcome); },
         "The restored car could not be put on disk", ", so its backup was kept");
+    if (looks) *looks = std::move(taken);
+    return failures;
 }

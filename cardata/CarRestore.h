@@ -22,4 +22,7 @@ void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName);
 // backups erased, so that no backup goes before its car is on disk. The
 // answer holds each car's failure in the order given, empty for a car that
 // was restored.
-std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames);
+// looks, where given, receives each car's look as its steps left it.
+struct CarLook;
+std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                         std::vector<CarLook>* looks = nullptr);

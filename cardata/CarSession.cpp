@@ -37,22 +37,6 @@ private:
     ShownRows* shown_;
 };
 
-// The run's held folder, or one held for this step alone.
-class StepFolder {
-public:
-    StepFolder(const std::unique_ptr<CarFolderSession>& held, const std::string& gameFolder)
-    {
-        if (!held) own_ = std::make_unique<CarFolderSession>(gameFolder);
-        folder_ = held ? held.get() : own_.get();
-    }
-    CarFolderSession& operator*() const { return *folder_; }
-    CarFolderSession* operator->() const { return folder_; }
-
-private:
-    std::unique_ptr<CarFolderSession> own_;
-    CarFolderSession* folder_;
-};
-
 // A name that can only be a car file of the car folder itself.
 bool IsPlainCarName(const std::string& car)
 {
@@ -67,27 +51,45 @@ CarSession::~CarSession() = default;
 
 void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
 {
-    // A folder held before is let go: this session now holds it step by step.
-    held_.reset();
+    // A folder held before is let go: this session now holds it step by step
+    // and looks at it in between without a hold.
+    folder_.reset();
+    holds_ = false;
     gameFolder_ = gameFolder;
-    ScanInto(nullptr, shown);
+    folder_ = std::make_unique<CarFolderSession>(CarFolderSession::Peek{}, gameFolder);
+    ScanStep(shown);
 }
 
 int CarSession::Hold(const std::string& gameFolder)
 {
-    held_.reset();
-    held_ = std::make_unique<CarFolderSession>(gameFolder);
-    gameFolder_ = held_->GameFolder();
-    return held_->FolderCode();
+    folder_.reset();
+    holds_ = false;
+    folder_ = std::make_unique<CarFolderSession>(gameFolder);
+    holds_ = true;
+    gameFolder_ = folder_->GameFolder();
+    return folder_->FolderCode();
 }
 
 void CarSession::Scan(ShownRows* shown)
 {
-    if (!held_) throw CarDataError("No car folder is held");
-    ScanInto(held_.get(), shown);
+    if (!holds_) throw CarDataError("No car folder is held");
+    ScanStep(shown);
 }
 
-void CarSession::ScanInto(const CarFolderSession* held, ShownRows* shown)
+const CarFolderSession& CarSession::Looked() const
+{
+    if (!folder_) throw CarDataError("No car folder is held");
+    return *folder_;
+}
+
+CarFolderSession& CarSession::Held(std::unique_ptr<CarFolderSession>& own) const
+{
+    if (holds_) return *folder_;
+    own = std::make_unique<CarFolderSession>(gameFolder_);
+    return *own;
+}
+
+void CarSession::ScanStep(ShownRows* shown)
 {
     rows_.clear();
     CarFiles = CarFileTable();
@@ -95,8 +97,8 @@ void CarSession::ScanInto(const CarFolderSession* held, ShownRows* shown)
     failedCarFile_.clear();
     SessionRows rows(rows_, shown);
     try {
-        if (held) ScanCarFiles(*held, rows, CarFiles, CarCount, &failedCarFile_);
-        else ScanCarFiles(gameFolder_, rows, CarFiles, CarCount, &failedCarFile_);
+        std::unique_ptr<CarFolderSession> own;
+        ScanCarFiles(Held(own), rows, CarFiles, CarCount, &failedCarFile_);
     } catch (...) {
         // Whichever step failed, only the cars with both their row and their
         // slot stay, so a row never stands for another car's file.
@@ -136,21 +138,21 @@ int CarSession::RowOfCarFile(const std::string& carFileName) const
 void CarSession::Update(int row, PatchMode mode) const
 {
     const std::string& carFile = CarFileOfRow(row);
-    if (held_) PatchCarFile(*held_, carFile, mode);
-    else PatchCarFile(gameFolder_, carFile, mode);
+    std::unique_ptr<CarFolderSession> own;
+    PatchCarFile(Held(own), carFile, mode);
 }
 
 void CarSession::Restore(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
-    if (held_) RestoreCarFile(*held_, carFile);
-    else RestoreCarFile(gameFolder_, carFile);
+    std::unique_ptr<CarFolderSession> own;
+    RestoreCarFile(Held(own), carFile);
 }
 
 bool CarSession::HasBackup(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
-    return held_ ? ::HasBackup(*held_, carFile) : ::HasBackup(gameFolder_, carFile);
+    return ::HasBackup(Looked(), carFile);
 }
 
 std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
@@ -168,48 +170,36 @@ std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
     return cars;
 }
 
-std::vector<std::string> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode) const
+std::vector<std::string> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode,
+                                            std::vector<CarLook>* looks) const
 {
-    const StepFolder folder(held_, gameFolder_);
-    return PatchCarFiles(*folder, carFiles, mode);
+    std::unique_ptr<CarFolderSession> own;
+    return PatchCarFiles(Held(own), carFiles, mode, looks);
 }
 
-std::vector<std::string> CarSession::Restore(const std::vector<std::string>& carFiles) const
+std::vector<std::string> CarSession::Restore(const std::vector<std::string>& carFiles,
+                                             std::vector<CarLook>* looks) const
 {
-    const StepFolder folder(held_, gameFolder_);
-    return RestoreCarFiles(*folder, carFiles);
+    std::unique_ptr<CarFolderSession> own;
+    return RestoreCarFiles(Held(own), carFiles, looks);
 }
 
-BackupLook CarSession::BackupState(const std::string& carFile) const
-{
-    if (!held_) return LookAtBackup(gameFolder_, carFile);
-    return LookAtBackup(*held_, carFile);
-}
+CarLook CarSession::Look(const std::string& carFile) const { return LookAtCar(Looked(), carFile); }
 
-Placing CarSession::PlacingOf(const std::string& carFile) const
-{
-    if (held_) return held_->PlacingOf(carFile);
-    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder_));
-    FileServices::EntryKind kind;
-    if (!copies.empty() && FileServices::KindOf(copies + carFile, kind, false) == 0) return Placing::PerUser;
-    return FileServices::KindOf(CarFilePath(gameFolder_, carFile), kind, false) == 0 ? Placing::Real : Placing::None;
-}
+BackupLook CarSession::BackupState(const std::string& carFile) const { return Look(carFile).backup; }
 
-CarState CarSession::StateOf(const std::string& carFile) const
-{
-    return held_ ? CarStateOf(*held_, carFile) : CarStateOf(gameFolder_, carFile);
-}
+CarState CarSession::StateOf(const std::string& carFile) const { return CarStateOf(Looked(), carFile); }
 
 std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
 {
-    const StepFolder folder(held_, gameFolder_);
-    return ShownNameUtf8(ReadNameField(*folder, carFile));
+    return ShownNameUtf8(ReadNameField(Looked(), carFile));
 }
 
 bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
 {
-    if (!IsPlainCarName(carFile)) return false;
-    const StepFolder folder(held_, gameFolder_);
+    if (!IsPlainCarName(carFile) || !folder_) return false;
+    std::unique_ptr<CarFolderSession> own;
+    const CarFolderSession* folder = &Held(own);
     if (folder->Seen(BackupFileName(carFile)).empty()) return false;
     // A scan that ran to its end has a row for every car the game sees.
     return failedCarFile_.empty() ? folder->Seen(carFile).empty() : RowOfCarFile(carFile) == -1;
@@ -217,13 +207,16 @@ bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
 
 std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
 {
-    const StepFolder folder(held_, gameFolder_);
+    // The listing is the held folder's: a peek has none.
+    if (!folder_) return {};
+    std::unique_ptr<CarFolderSession> own;
+    const CarFolderSession* folder = &Held(own);
     // The rows' cars, where the scan stopped short of some cars of the folder.
     std::unordered_set<std::string> listed;
     if (!failedCarFile_.empty())
         for (int row = 0; row < CarCount; ++row) listed.insert(FoldedName(CarFiles[row + 1]));
     std::vector<std::string> cars;
-    const CarFolderSession* const sides[] = {&*folder, folder->Copies()};
+    const CarFolderSession* const sides[] = {folder, folder->Copies()};
     for (const CarFolderSession* side : sides) {
         if (!side) continue;
         for (const FileServices::Entry& entry : side->Listing()) {
@@ -243,7 +236,7 @@ std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
 std::string CarSession::TipOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) return {};
-    return CarTipText(gameFolder_, CarFiles[row + 1]);
+    return CarTipText(Looked(), CarFiles[row + 1]);
 }
 
 std::string ShownNameUtf8(const std::string& displayName)

@@ -74,13 +74,16 @@ public:
     // Several cars at the cost of one sync for all, by car file name: the
     // answer holds each car's failure in the order given, empty for a car
     // that was done. A restore also brings back a car whose file is gone.
-    std::vector<std::string> Update(const std::vector<std::string>& carFiles, PatchMode mode) const;
-    std::vector<std::string> Restore(const std::vector<std::string>& carFiles) const;
+    // looks, where given, receives each car's look as its steps left it, for
+    // what is told of it after.
+    std::vector<std::string> Update(const std::vector<std::string>& carFiles, PatchMode mode,
+                                    std::vector<CarLook>* looks = nullptr) const;
+    std::vector<std::string> Restore(const std::vector<std::string>& carFiles,
+                                     std::vector<CarLook>* looks = nullptr) const;
+    // The look at a car now (LookAtCar): its sides, its placing, its backup.
+    CarLook Look(const std::string& carFile) const;
     // What stands at a car's backup name, judged as the update and the restore judge it.
     BackupLook BackupState(const std::string& carFile) const;
-    // Where the car file lies that the game reads: a per-user copy stands in
-    // for the real file (CarFolderSession::Copies).
-    Placing PlacingOf(const std::string& carFile) const;
     // How the car file differs from its backup.
     CarState StateOf(const std::string& carFile) const;
     // The car's name as a list shows it, read from its file now; throws EInOutError.
@@ -103,9 +106,16 @@ public:
     int CarCount = 0;
 
 private:
-    void ScanInto(const CarFolderSession* held, ShownRows* shown);
+    void ScanStep(ShownRows* shown);
+    // The folder every look goes through: the run's hold, or a peek where
+    // the run holds the folder only for its changes.
+    const CarFolderSession& Looked() const;
+    // The folder held, as a change and a listing need it: the run's hold,
+    // or one made in own for this step alone.
+    CarFolderSession& Held(std::unique_ptr<CarFolderSession>& own) const;
     std::string gameFolder_;
-    std::unique_ptr<CarFolderSession> held_;
+    std::unique_ptr<CarFolderSession> folder_;
+    bool holds_ = false;
     std::vector<std::string> rows_;
     std::string failedCarFile_;
 };

@@ -204,37 +204,23 @@ CarState StateWithBackup(const std::string& carPath, const BackupLook& look, con
 
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
 {
-    std::string carPath = CarFilePath(gameFolder, carFileName);
-    std::string backupPath = BackupFilePath(gameFolder, carFileName);
-    const BackupLook look = LookAtBackup(gameFolder, carFileName);
-    Placing car = Placing::Real;
-    const std::string copies = PerUserCopiesFolder(CarFolder(gameFolder));
-    if (!copies.empty()) {
-        fsv::EntryKind kind;
-        if (fsv::KindOf(copies + carFileName, kind, false) == 0) {
-            carPath = copies + carFileName;
-            car = Placing::PerUser;
-        }
-        if (look.perUser) backupPath = copies + look.name;
-    }
-    CarState state = StateWithBackup(carPath, look, backupPath);
-    state.car = car;
-    state.backup = PlacingOf(look);
-    state.otherBackup = look.otherSide;
-    return state;
+    return CarStateOf(CarFolderSession(CarFolderSession::Peek{}, gameFolder), carFileName);
 }
 
 CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileName)
 {
-    // The run's listing answers where the backup is, so no car costs a
-    // search of the folder.
-    const BackupLook look = LookAtBackup(folder, carFileName);
-    const CarFolderSession& carSide = folder.Holding(carFileName);
-    const CarFolderSession& backupSide = look.perUser ? *folder.Copies() : folder;
-    CarState state = StateWithBackup(carSide.PathOf(carFileName), look, backupSide.PathOf(look.name));
-    state.car = &carSide != &folder ? Placing::PerUser : Placing::Real;
-    state.backup = PlacingOf(look);
-    state.otherBackup = look.otherSide;
+    return CarStateOf(folder, LookAtCar(folder, carFileName));
+}
+
+CarState CarStateOf(const CarFolderSession& folder, const CarLook& look)
+{
+    const CarSide carSide = look.placing == Placing::PerUser ? CarSide::PerUser : CarSide::Real;
+    const CarSide backupSide = look.backup.perUser ? CarSide::PerUser : CarSide::Real;
+    CarState state = StateWithBackup(SideFolder(folder, carSide).PathOf(look.car), look.backup,
+                                     SideFolder(folder, backupSide).PathOf(look.backup.name));
+    state.car = look.placing == Placing::PerUser ? Placing::PerUser : Placing::Real;
+    state.backup = PlacingOf(look.backup);
+    state.otherBackup = look.backup.otherSide;
     return state;
 }
 
@@ -293,5 +279,10 @@ std::string CarStateWords(const CarState& state)
 
 std::string CarTipText(const std::string& gameFolder, const std::string& carFileName)
 {
-    return carFileName + ": " + CarStateWords(CarStateOf(gameFolder, carFileName));
+    return CarTipText(CarFolderSession(CarFolderSession::Peek{}, gameFolder), carFileName);
+}
+
+std::string CarTipText(const CarFolderSession& folder, const std::string& carFileName)
+{
+    return carFileName + ": " + CarStateWords(CarStateOf(folder, carFileName));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CarDataFiles.h"
+#include "CarLook.h"
 #include "CarPatcher.h"
 
 struct CarState {
@@ -33,13 +34,15 @@ struct CarState {
 };
 
 // Reads the car file and its backup once each, through the file services:
-// the ones the game reads, per-user copies where they stand in.
+// the ones the game reads, per-user copies where they stand in, as the car's
+// look tells them (LookAtCar, in a folder held or peeked).
 // Raises no error: a file that cannot be read gives the Unreadable kinds.
 // Past the last position a mode writes, the two files count only as equal or
 // not.
-CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName);
-// The same within a run that holds the car folder and has its listing.
+CarState CarStateOf(const CarFolderSession& folder, const CarLook& look);
 CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileName);
+// The same in a peek at the game folder's car folder, which holds nothing.
+CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName);
 
 // Short text for a line of a command's output: "original", "unchanged",
 // "low", "low+medium+other", "backup unreadable (File access denied)".
@@ -48,3 +51,4 @@ std::string CarStateText(const CarState& state);
 std::string CarStateWords(const CarState& state);
 // The car list's tip for a car: "carrera.ais: low speed driving".
 std::string CarTipText(const std::string& gameFolder, const std::string& carFileName);
+std::string CarTipText(const CarFolderSession& folder, const std::string& carFileName);

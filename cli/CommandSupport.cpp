@@ -19,10 +19,10 @@ std::string FieldText(const std::string& text) { return PrintableText(text); }
 
 // The BACKUP column: yes, no, or what stands at the backup name instead;
 // then where per-user copies stand in for the real files.
-std::string BackupColumn(const CarSession& session, const std::string& file)
+std::string BackupColumn(const CarLook& car)
 {
-    const BackupLook look = session.BackupState(file);
-    const std::string note = PerUserNote(session.PlacingOf(file), PlacingOf(look), look.otherSide);
+    const BackupLook& look = car.backup;
+    const std::string note = PerUserNote(car.placing, PlacingOf(look), look.otherSide);
     if (look.kind == BackupLook::Kind::None) return "no" + note;
     if (look.kind == BackupLook::Kind::Backup) return "yes" + note;
     return BackupLookWords(look) + note;
@@ -245,12 +245,13 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
     return cars;
 }
 
-void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car)
+void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car, const CarLook* look)
 {
     const CarSession& session = run.session;
+    const std::string backup = BackupColumn(look ? *look : session.Look(car.file));
     if (car.row > 0) {
         PrintLine(out, std::to_string(car.row), car.file, session.Rows()[static_cast<std::size_t>(car.row - 1)],
-                  BackupColumn(session, car.file));
+                  backup);
         return;
     }
     // A car that is in no row, as a restore brought it back: "-" for its row.
@@ -260,7 +261,7 @@ void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car)
     } catch (const std::exception&) {
         // The restore is done; a name that cannot be read shows empty.
     }
-    PrintLine(out, "-", car.file, name, BackupColumn(session, car.file));
+    PrintLine(out, "-", car.file, name, backup);
 }
 
 std::vector<std::string> FilesOf(const std::vector<Chosen>& cars)
@@ -270,8 +271,8 @@ std::vector<std::string> FilesOf(const std::vector<Chosen>& cars)
     return files;
 }
 
-void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures, GameRun& run,
-                std::ostream& out, std::ostream& err)
+void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures,
+                const std::vector<CarLook>& looks, GameRun& run, std::ostream& out, std::ostream& err)
 {
     for (std::size_t i = 0; i < cars.size(); ++i) {
         if (!failures[i].empty()) {
@@ -279,7 +280,7 @@ void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>&
             run.failed = true;
             if (run.refused.empty() && IsRefusedChange(failures[i])) run.refused = failures[i];
         } else {
-            PrintCar(out, run, cars[i]);
+            PrintCar(out, run, cars[i], &looks[i]);
         }
     }
 }

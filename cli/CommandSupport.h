@@ -39,13 +39,15 @@ struct Chosen {
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err);
 
 void ReportFailure(std::ostream& err, const std::string& car, const std::string& message);
-// The list's line of a row, or of a car in no row (restored from its backup).
-void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car);
+// The list's line of a row, or of a car in no row (restored from its backup);
+// its backup column from look where given, as the car's steps left it, else
+// from a look now.
+void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car, const CarLook* look = nullptr);
 std::vector<std::string> FilesOf(const std::vector<Chosen>& cars);
-// Each car done printed as the list prints it, each failure (failures[i],
-// empty for a car done) named on err.
-void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures, GameRun& run,
-                std::ostream& out, std::ostream& err);
+// Each car done printed as the list prints it (from its look, looks[i]),
+// each failure (failures[i], empty for a car done) named on err.
+void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures,
+                const std::vector<CarLook>& looks, GameRun& run, std::ostream& out, std::ostream& err);
 // Flushes out; the exit status of the run, 1 when out could not be written.
 // After a car whose change the car folder refused where this user may not
 // change that folder, names it once and says what to do.

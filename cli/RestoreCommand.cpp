@@ -22,9 +22,10 @@ void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostr
 {
     // All cars at once, so that they reach the disk with one sync before any backup goes.
     const std::vector<Chosen> cars = ChosenCars(call, run, err);
-    std::vector<std::string> failures = run.session.Restore(FilesOf(cars));
+    std::vector<CarLook> looks;
+    std::vector<std::string> failures = run.session.Restore(FilesOf(cars), &looks);
     NameMissingBackups(run, cars, failures);
-    ReportDone(cars, failures, run, out, err);
+    ReportDone(cars, failures, looks, run, out, err);
     // A car the scan stopped at, restored whole, stopped nothing after all.
     const std::string& stopped = run.session.FailedCarFile();
     for (std::size_t i = 0; i < cars.size(); ++i)

@@ -162,6 +162,12 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries);
 // target (Link for a link that leads nowhere), otherwise Link for any link.
 // IoCode::FileNotFound when there is no entry.
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
+// The entry a path names as the opens find it, for a look without a listing:
+// exactly, else (where names are found by letter case on a system that keeps
+// it) the one equal to it but for letter case; its name as on disk and its
+// kind as KindOf tells it, a link not followed. IoCode::FileNotFound when
+// there is none.
+int FindEntry(const std::string& path, std::string& name, EntryKind& kind);
 // The length of the entry of exactly that name, a link not followed.
 int SizeOf(const std::string& path, std::uint64_t& size);
 

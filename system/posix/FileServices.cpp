@@ -691,6 +691,17 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks)
     return 0;
 }
 
+int FindEntry(const std::string& path, std::string& name, EntryKind& kind)
+{
+    std::string resolved;
+    if (int code = Resolve(path, resolved)) return code;
+    struct stat st;
+    if (LstatAt(resolved, st) != 0) return LastError();
+    kind = KindOfMode(st.st_mode);
+    name = resolved.substr(FolderPartLength(resolved));
+    return 0;
+}
+
 int SizeOf(const std::string& path, std::uint64_t& size)
 {
     struct stat st;

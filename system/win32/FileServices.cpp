@@ -425,6 +425,14 @@ int SyncBatch(const std::string& folder)
     return FlushFolder(folder);
 }
 
+int FindEntry(const std::string& path, std::string& name, EntryKind& kind)
+{
+    // The system finds every name whatever its letter case.
+    if (int code = KindOf(path, kind, false)) return code;
+    name = path.substr(FolderPartLength(path));
+    return 0;
+}
+
 int SizeOf(const std::string& path, std::uint64_t& size)
 {
     std::wstring wide;

@@ -1,0 +1,197 @@
+#include "CarLook.h"
+
+#include "CarDataFiles.h"
+
+namespace {
+
+using Kind = FileServices::EntryKind;
+using Named = CarFolderSession::Named;
+
+// The look at an entry whose kind is known (Unknown where the listing did
+// not tell): its kind, then its length.
+BackupLook LookAtEntry(const std::string& path, const std::string& name, Kind kind)
+{
+    BackupLook look;
+    look.name = name;
+    if (kind == Kind::Unknown) {
+        if (int code = FileServices::KindOf(path, kind, false)) {
+            // The name may be on disk in another letter case, which the open
+            // below finds.
+            const bool missing = code == IoCode::FileNotFound || code == IoCode::PathNotFound;
+            if (missing && !FileServices::FileExists(path)) return {};
+            if (!missing) {
+                look.kind = BackupLook::Kind::Unreadable;
+                look.code = code;
+                return look;
+            }
+            kind = Kind::Unknown;
+        }
+    }
+    switch (kind) {
+    case Kind::Folder: look.kind = BackupLook::Kind::Folder; return look;
+    case Kind::Link: look.kind = BackupLook::Kind::Link; return look;
+    case Kind::Other: look.kind = BackupLook::Kind::NotPlain; return look;
+    case Kind::Regular:
+    case Kind::Unknown: break;
+    }
+    // Every car the list shows has its name field: a shorter file never was a car.
+    std::uint64_t size = 0;
+    int code = kind == Kind::Regular ? FileServices::SizeOf(path, size) : 0;
+    if (kind != Kind::Regular) {
+        // Found by letter case alone: the open finds it.
+        FileServices::Handle handle;
+        code = FileServices::OpenRead(path, handle, kind);
+        if (code == 0) {
+            code = FileServices::GetSize(handle, size);
+            FileServices::Close(handle);
+        }
+    }
+    if (code != 0) {
+        look.kind = BackupLook::Kind::Unreadable;
+        look.code = code;
+    } else {
+        look.kind = size < NameFieldLength ? BackupLook::Kind::TooShort : BackupLook::Kind::Backup;
+    }
+    return look;
+}
+
+// The entries other than name itself that equal it but for letter case.
+std::vector<std::string> OthersThan(const Named& named, const std::string& name)
+{
+    if (named.found.empty() || named.found == name) return named.twins;
+    std::vector<std::string> others{named.found};
+    others.insert(others.end(), named.twins.begin(), named.twins.end());
+    return others;
+}
+
+// The look at a car's names in the index of each folder of the pair, once
+// each; the backup found is judged by what stands there on the car's side.
+CarLook Look(const CarFolderSession& folder, const std::string& carFileName, const CarSide* forced, bool judge)
+{
+    const CarFolderSession* copies = folder.Copies();
+    const std::string backupName = BackupFileName(carFileName);
+    const Named realCar = folder.LookUp(carFileName);
+    const Named copyCar = copies ? copies->LookUp(carFileName) : Named{};
+    const Named realBackup = folder.LookUp(backupName);
+    const Named copyBackup = copies ? copies->LookUp(backupName) : Named{};
+
+    CarLook look;
+    look.car = carFileName;
+    look.placing = !copyCar.found.empty() ? Placing::PerUser
+                   : !realCar.found.empty() ? Placing::Real
+                                            : Placing::None;
+    // The file the game reads; for a car gone from both, the backup the game
+    // would read, a per-user copy first.
+    if (forced) look.side = *forced;
+    else if (!copyCar.found.empty()) look.side = CarSide::PerUser;
+    else if (!realCar.found.empty() || !copies) look.side = CarSide::Real;
+    else look.side = copyBackup.found.empty() ? CarSide::Real : CarSide::PerUser;
+
+    const bool perUser = look.side == CarSide::PerUser;
+    const Named& car = perUser ? copyCar : realCar;
+    const Named& backup = perUser ? copyBackup : realBackup;
+    const Named& otherBackup = perUser ? realBackup : copyBackup;
+    look.entry = car.found;
+    look.entryKind = car.kind;
+    // Twins share the backup that is made beside them, in their own folder.
+    for (const std::string& twin : OthersThan(car, carFileName)) {
+        if (IsCarFileName(twin)) {
+            look.twinCar = twin;
+            break;
+        }
+    }
+    look.backupKind = backup.kind;
+    if (copies) {
+        look.otherBackup = otherBackup.found;
+        look.otherBackupKind = otherBackup.kind;
+    }
+    look.backup.name = backup.found;
+    if (judge && !backup.found.empty()) {
+        if (!backup.twins.empty()) {
+            look.backup.kind = BackupLook::Kind::Twins;
+            look.backup.other = backup.twins.front();
+        } else {
+            look.backup = LookAtEntry(SideFolder(folder, look.side).PathOf(backup.found), backup.found, backup.kind);
+        }
+    }
+    look.backup.perUser = look.backup.kind != BackupLook::Kind::None && perUser;
+    look.backup.otherSide = !look.otherBackup.empty();
+    return look;
+}
+
+}  // namespace
+
+Placing PlacingOf(const BackupLook& look)
+{
+    if (look.kind == BackupLook::Kind::None) return Placing::None;
+    return look.perUser ? Placing::PerUser : Placing::Real;
+}
+
+std::string BackupLookWords(const BackupLook& look)
+{
+    switch (look.kind) {
+    case BackupLook::Kind::None:
+    case BackupLook::Kind::Backup: return {};
+    case BackupLook::Kind::Folder:
+    case BackupLook::Kind::Link:
+    case BackupLook::Kind::NotPlain: return "backup is not a plain file";
+    case BackupLook::Kind::TooShort: return "backup too short";
+    case BackupLook::Kind::Twins: return "two backups differ in letter case only";
+    case BackupLook::Kind::Unreadable: return "backup unreadable (" + IoErrorText(look.code) + ")";
+    }
+    return {};
+}
+
+CarFolderSession& SideFolder(CarFolderSession& folder, CarSide side)
+{
+    return side == CarSide::PerUser && folder.Copies() ? *folder.Copies() : folder;
+}
+
+const CarFolderSession& SideFolder(const CarFolderSession& folder, CarSide side)
+{
+    return side == CarSide::PerUser && folder.Copies() ? *folder.Copies() : folder;
+}
+
+CarLook LookAtCar(const CarFolderSession& folder, const std::string& carFileName)
+{
+    return Look(folder, carFileName, nullptr, true);
+}
+
+CarLook LookAtCarOn(const CarFolderSession& folder, const std::string& carFileName, CarSide side)
+{
+    return Look(folder, carFileName, &side, true);
+}
+
+bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
+{
+    const CarLook look = Look(folder, carFileName, nullptr, false);
+    return (!look.backup.name.empty() && look.backupKind != Kind::Folder) ||
+           (!look.otherBackup.empty() && look.otherBackupKind != Kind::Folder);
+}
+
+void CheckBackup(const CarFolderSession& folder, const CarLook& look)
+{
+    if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
+    const std::string backupName = BackupFileName(look.car);
+    if (!look.twinCar.empty())
+        throw CarDataError("Its backup file name " + backupName + " is also that of the car " + look.twinCar +
+                           " but for letter case; rename one of the two cars first");
+    const std::string& backup = look.backup.name;
+    const std::string kept = " " + backup + " was left as it is and nothing was changed";
+    switch (look.backup.kind) {
+    case BackupLook::Kind::None:
+    case BackupLook::Kind::Backup: return;
+    case BackupLook::Kind::Folder: throw CarDataError(backup + " is a folder, not a backup of the car;" + kept);
+    case BackupLook::Kind::Link: throw CarDataError(backup + " is a link, not a backup of the car;" + kept);
+    case BackupLook::Kind::NotPlain:
+        throw CarDataError(backup + " is no plain file, so not a backup of the car;" + kept);
+    case BackupLook::Kind::TooShort:
+        throw CarDataError(backup + " is shorter than a car file's " + std::to_string(NameFieldLength) +
+                           "-byte name, so not a backup of the car;" + kept);
+    case BackupLook::Kind::Twins:
+        throw CarDataError(backup + " and " + look.backup.other +
+                           " could both be the car's backup but for letter case; both were left as they are "
+                           "and nothing was changed");
+    case BackupLook::Kind::Unreadable: throw EInOutError(look.backup.code);
+    }
+}
