@@ -77,6 +77,7 @@ CarLook Look(const CarFolderSession& folder, const std::string& carFileName, con
 
     CarLook look;
     look.car = carFileName;
+    look.backupName = backupName;
     look.placing = !copyCar.found.empty() ? Placing::PerUser
                    : !realCar.found.empty() ? Placing::Real
                                             : Placing::None;
@@ -172,9 +173,8 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
 void CheckBackup(const CarFolderSession& folder, const CarLook& look)
 {
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
-    const std::string backupName = BackupFileName(look.car);
     if (!look.twinCar.empty())
-        throw CarDataError("Its backup file name " + backupName + " is also that of the car " + look.twinCar +
+        throw CarDataError("Its backup file name " + look.backupName + " is also that of the car " + look.twinCar +
                            " but for letter case; rename one of the two cars first");
     const std::string& backup = look.backup.name;
     const std::string kept = " " + backup + " was left as it is and nothing was changed";

@@ -48,6 +48,7 @@ const CarFolderSession& SideFolder(const CarFolderSession& folder, CarSide side)
 // One car as its folder (held, or peeked) tells it, in one look.
 struct CarLook {
     std::string car;  // the car file name asked for
+    std::string backupName;  // the name its backup goes by (BackupFileName)
     // The car's side: the folder whose file the game reads for it, or for a
     // car gone from both folders, the one whose backup the game would read.
     // A car's backup is the one on its side; a car is changed on its side.

@@ -77,10 +77,10 @@ const PatchTable& PatchTableOf(PatchMode mode)
 namespace {
 
 // Why no backup could be made, from the copy that would have made it.
-std::string NoBackupMade(const std::string& carFileName, const CopyOutcome& outcome)
+std::string NoBackupMade(const CarLook& look, const CopyOutcome& outcome)
 {
     if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == IoCode::AlreadyExists)
-        return "No backup could be made (something appeared at " + BackupFileName(carFileName) +
+        return "No backup could be made (something appeared at " + look.backupName +
                "), so the car was not changed";
     return "No backup could be made (" + IoErrorText(outcome.code) + "), so the car was not changed";
 }
@@ -100,12 +100,12 @@ void BackUp(CarFolderSession& folder, CarLook& look, CopyBatch* batch)
     if (kind == Kind::Folder || kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
     if (!look.backup.name.empty()) return;
     // A car shorter than its name field would leave a backup that is none.
-    const std::string backup = BackupFileName(look.car);
-    CopyOutcome outcome = CopyFileIntoPlace(side, look.car, backup, false, NameFieldLength, CopyEnds{kind}, batch);
+    CopyOutcome outcome =
+        CopyFileIntoPlace(side, look.car, look.backupName, false, NameFieldLength, CopyEnds{kind}, batch);
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-    if (!outcome.Succeeded()) throw CarDataError(NoBackupMade(look.car, outcome));
+    if (!outcome.Succeeded()) throw CarDataError(NoBackupMade(look, outcome));
     look.backup.kind = BackupLook::Kind::Backup;
-    look.backup.name = backup;
+    look.backup.name = look.backupName;
     look.backup.perUser = look.side == CarSide::PerUser && folder.Copies();
     look.backupKind = Kind::Regular;
 }
@@ -148,7 +148,7 @@ std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vect
             BackUp(folder, taken[i], batch);
         },
         [&](std::size_t i) { WritePatch(folder, taken[i], mode); },
-        [&](std::size_t i, const CopyOutcome& outcome) { return NoBackupMade(carFileNames[i], outcome); },
+        [&](std::size_t i, const CopyOutcome& outcome) { return NoBackupMade(taken[i], outcome); },
         "The backups could not be put on disk", ", so the car was not changed");
     if (looks) *looks = std::move(taken);
     return failures;
