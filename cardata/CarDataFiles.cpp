@@ -420,15 +420,6 @@ bool CarFolderSession::Exact(const std::string& name, fsv::EntryKind& kind) cons
     return true;
 }
 
-std::vector<std::string> CarFolderSession::Twins(const std::string& name) const
-{
-    Named named = LookUp(name);
-    if (named.found.empty() || named.found == name) return named.twins;
-    std::vector<std::string> twins{named.found};
-    twins.insert(twins.end(), named.twins.begin(), named.twins.end());
-    return twins;
-}
-
 void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
 {
     if (peeked_) return;

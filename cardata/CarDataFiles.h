@@ -181,8 +181,6 @@ public:
     bool Exact(const std::string& name, FileServices::EntryKind& kind) const;
     // Find of LookUp.
     std::string Find(const std::string& name) const { return LookUp(name).found; }
-    // The other entries whose names equal name but for letter case.
-    std::vector<std::string> Twins(const std::string& name) const;
 
     // Keeps the listing true to what this run did.
     void Added(const std::string& name, FileServices::EntryKind kind);

@@ -78,9 +78,7 @@ CarLook Look(const CarFolderSession& folder, const std::string& carFileName, con
     CarLook look;
     look.car = carFileName;
     look.backupName = backupName;
-    look.placing = !copyCar.found.empty() ? Placing::PerUser
-                   : !realCar.found.empty() ? Placing::Real
-                                            : Placing::None;
+    look.placing = PlacingOf(!realCar.found.empty(), !copyCar.found.empty());
     // The file the game reads; for a car gone from both, the backup the game
     // would read, a per-user copy first.
     if (forced) look.side = *forced;

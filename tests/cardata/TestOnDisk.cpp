@@ -497,10 +497,10 @@ TEST(OnDisk, TheIndexAnswersForNamesAddedAndRemovedSinceTheyWereAskedFor)
 
     folder.Added("CAR1.OLD", Kind::Regular);
     EXPECT_EQ(folder.Find("CAR1.OLD"), "CAR1.OLD");
-    EXPECT_EQ(folder.Twins("car1.OLD"), std::vector<std::string>{"CAR1.OLD"});
+    EXPECT_EQ(folder.LookUp("car1.OLD").twins, std::vector<std::string>{"CAR1.OLD"});
     folder.Removed("car1.OLD");
     EXPECT_EQ(folder.Find("car1.OLD"), "CAR1.OLD");
-    EXPECT_TRUE(folder.Twins("CAR1.OLD").empty());
+    EXPECT_TRUE(folder.LookUp("CAR1.OLD").twins.empty());
     folder.Removed("CAR1.OLD");
     EXPECT_EQ(folder.Find("Car1.Old"), "");
     EXPECT_EQ(folder.Find("car1.ais"), "car1.ais");
