@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CarDataFiles.h"
-#include "Elevation.h"
+#include "FolderBar.h"
 
 const std::string& CarFileTable::operator[](int slot) const
 {

@@ -7,8 +7,8 @@
 #include "CarDataFiles.h"
 #include "Commands.h"
 #include "Console.h"
-#include "Elevation.h"
 #include "FileServices.h"
+#include "FolderBar.h"
 #include "IoError.h"
 #include "LetterCase.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // The system's steps of starting Quendrix again as administrator, and its
 // words for what would let a user change a folder: posix/Elevation.cpp (no
-// system of ours elevates there), win32/Elevation.cpp (UAC). The rules of
-// when to offer it and what to say are the car folder's (Elevation.h).
+// system of ours elevates there), win32/Elevation.cpp (UAC). The words for a
+// folder this user may not change are the car folder's (FolderBar.h); when to
+// offer the start, and the question, are the window's.
 
 #include <string>
 

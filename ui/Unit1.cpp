@@ -5,12 +5,13 @@
 #include <functional>
 #include <vector>
 
+#include "AdministratorOffer.h"
 #include "BackgroundPicture.h"
 #include "CarDataFiles.h"
 #include "CarModes.h"
 #include "CarSession.h"
-#include "Elevation.h"
 #include "ErrorBox.h"
+#include "FolderBar.h"
 #include "GameSearch.h"
 #include "IoError.h"
 #include "JpegPicture.h"

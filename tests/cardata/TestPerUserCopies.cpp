@@ -17,7 +17,7 @@
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "CarState.h"
-#include "Elevation.h"
+#include "FolderBar.h"
 #include "TestSupport.h"
 #include "VirtualStore.h"
 

@@ -14,8 +14,9 @@
 #include <optional>
 #include <set>
 
-#include "Elevation.h"
+#include "AdministratorOffer.h"
 #include "FileServices.h"
+#include "FolderBar.h"
 #include "IoError.h"
 #include "QtControls.h"
 #include "TestSupport.h"

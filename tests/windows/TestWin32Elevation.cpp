@@ -17,9 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "Elevation.h"
+#include "AdministratorOffer.h"
 #include "ErrorBox.h"
 #include "FileServices.h"
+#include "FolderBar.h"
 #include "IoError.h"
 #include "TestSupport.h"
 #include "Unit1.h"

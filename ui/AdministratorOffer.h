@@ -1,10 +1,10 @@
 #pragma once
 // Starting Quendrix again as administrator when Windows keeps the car folder
-// from this user: the rule for when to offer it, the question, and the words
-// for a car folder that this user may not change where nothing is offered.
-// The system's steps are behind ElevationSteps.h; some can be replaced, so
-// that tests decide what "elevated" is and what an elevation does (under Wine
-// every process counts as elevated).
+// from this user, which only the window offers: the rule for when to offer
+// it, the question, and the start. The folder's standing is the car folder's
+// (FolderBar.h), the system's steps are behind ElevationSteps.h; some can be
+// replaced, so that tests decide what "elevated" is and what an elevation
+// does (under Wine every process counts as elevated).
 
 #include <functional>
 #include <string>
@@ -30,33 +30,10 @@ struct Facts {
 // read-only file system).
 bool Offers(const Facts& facts);
 
-// How the car folder stands for this user.
-struct FolderFacts {
-    bool belowProtectedRoot = false;
-    bool rightsDenyWriting = false;
-    bool readOnlyVolume = false;
-};
-
-// What bars this user from the folder that the facts tell of.
-Bar BarOf(const FolderFacts& folder);
-// The bar of a folder as the system tells it now (no step replaced), for the
-// reads that go on where writing is barred; cheap where nothing bars it.
-Bar BarOfFolder(const std::string& folder);
-
-// The words for a car folder (as the user reads it) that this user may not
-// change: they name it, say so, and what would let them (empty for no bar).
-std::string BarText(Bar bar, const std::string& folder, Reader reader);
-// Those words for a failure (its text) on carFolder (as CarFolder gives it),
-// the folder as the user reads it in shownFolder, the facts gathered through
-// the steps below: empty for a failure other than a refused change
-// (IsRefusedChange) and for a folder that this user may change, where a
-// read-only car is refused too but needs no other user.
-std::string AdviceFor(const std::string& failure, const std::string& carFolder, const std::string& shownFolder,
-                      Reader reader);
-
 // Offers for a failure (its text) on carFolder (as CarFolder gives it), the
-// facts gathered through the steps below; none is gathered for a failure
-// other than a denied access.
+// facts gathered through the steps as set (the folder's through
+// FolderFactsAsSet); none is gathered for a failure other than a denied
+// access.
 bool OffersFor(const std::string& failure, const std::string& carFolder);
 
 // The question asked before starting again; folder as the user reads it.
@@ -66,9 +43,6 @@ std::string Question(const std::string& folder);
 // it back as it is: spaces, quotes, backslashes before a quote or at the end.
 std::string QuotedArgument(const std::string& argument);
 
-// The car folder's standing: below ProtectedRoots(), DeniesWriting,
-// OnReadOnlyVolume.
-FolderFacts FolderFactsOf(const std::string& carFolder);
 // Starts this program again as administrator with game (a full path) as its
 // one argument, through the steps as they are set.
 Result StartAgainAsAdministrator(const std::string& game);
@@ -77,8 +51,6 @@ Result StartAgainAsAdministrator(const std::string& game);
 // gives back the one it replaced.
 using ElevatedCheck = std::function<bool()>;
 ElevatedCheck SetElevatedCheck(ElevatedCheck check);
-using FolderRule = std::function<FolderFacts(const std::string& carFolder)>;
-FolderRule SetFolderRule(FolderRule rule);
 using Elevator = std::function<Result(const std::string& program, const std::string& parameters)>;
 Elevator SetElevator(Elevator elevator);
 

@@ -1,11 +1,9 @@
-#include "Elevation.h"
+#include "AdministratorOffer.h"
 
 #include <utility>
 
-#include "CarDataFiles.h"
-#include "FileServices.h"
+#include "FolderBar.h"
 #include "IoError.h"
-#include "ProtectedFolders.h"
 
 namespace Elevation {
 
@@ -15,12 +13,6 @@ ElevatedCheck& CheckInPlace()
 {
     static ElevatedCheck check;
     return check;
-}
-
-FolderRule& RuleInPlace()
-{
-    static FolderRule rule;
-    return rule;
 }
 
 Elevator& ElevatorInPlace()
@@ -47,51 +39,12 @@ bool OffersFor(const std::string& failure, const std::string& carFolder)
     if (facts.accessDenied) {
         facts.systemElevates = SystemElevates();
         facts.elevated = CheckInPlace() ? CheckInPlace()() : IsElevated();
-        const FolderFacts folder = RuleInPlace() ? RuleInPlace()(carFolder) : FolderFactsOf(carFolder);
+        const FolderFacts folder = FolderFactsAsSet(carFolder);
         facts.belowProtectedRoot = folder.belowProtectedRoot;
         facts.rightsDenyWriting = folder.rightsDenyWriting;
         facts.readOnlyVolume = folder.readOnlyVolume;
     }
     return Offers(facts);
-}
-
-Bar BarOf(const FolderFacts& folder)
-{
-    if (folder.readOnlyVolume) return Bar::ReadOnlyVolume;
-    return folder.rightsDenyWriting ? Bar::Rights : Bar::None;
-}
-
-namespace {
-
-// The facts that tell whether this user may write a folder at all.
-FolderFacts WritingFactsOf(const std::string& folder)
-{
-    FolderFacts facts;
-    // The volume first: on Windows the rights take a trial file, which a
-    // read-only volume refuses as well.
-    facts.readOnlyVolume = FileServices::OnReadOnlyVolume(folder);
-    facts.rightsDenyWriting = !facts.readOnlyVolume && FileServices::DeniesWriting(folder);
-    return facts;
-}
-
-}  // namespace
-
-Bar BarOfFolder(const std::string& folder) { return BarOf(WritingFactsOf(folder)); }
-
-std::string BarText(Bar bar, const std::string& folder, Reader reader)
-{
-    if (bar == Bar::None) return {};
-    const char* who = reader == Reader::Window ? "This user" : "this user";
-    return std::string(who) + " may not change the car folder \"" + folder + "\": " + Remedy(bar, reader);
-}
-
-std::string AdviceFor(const std::string& failure, const std::string& carFolder, const std::string& shownFolder,
-                      Reader reader)
-{
-    // Only a refused change costs the looks at the folder.
-    if (!IsRefusedChange(failure)) return {};
-    const FolderFacts folder = RuleInPlace() ? RuleInPlace()(carFolder) : FolderFactsOf(carFolder);
-    return BarText(BarOf(folder), shownFolder, reader);
 }
 
 std::string Question(const std::string& folder)
@@ -124,15 +77,6 @@ std::string QuotedArgument(const std::string& argument)
     return quoted;
 }
 
-FolderFacts FolderFactsOf(const std::string& carFolder)
-{
-    FolderFacts facts = WritingFactsOf(carFolder);
-    std::string full;
-    if (FileServices::FullPath(carFolder, full) != 0) full = carFolder;
-    facts.belowProtectedRoot = IsBelowProtectedRoot(WithoutLongPrefix(full), ProtectedRoots());
-    return facts;
-}
-
 Result StartAgainAsAdministrator(const std::string& game)
 {
     const std::string program = ThisProgram();
@@ -143,11 +87,6 @@ Result StartAgainAsAdministrator(const std::string& game)
 ElevatedCheck SetElevatedCheck(ElevatedCheck check)
 {
     return std::exchange(CheckInPlace(), std::move(check));
-}
-
-FolderRule SetFolderRule(FolderRule rule)
-{
-    return std::exchange(RuleInPlace(), std::move(rule));
 }
 
 Elevator SetElevator(Elevator elevator)
