@@ -226,56 +226,55 @@ CarState CarStateOf(const CarFolderSession& folder, const CarLook& look)
 
 namespace {
 
-std::string TextOfState(const CarState& state)
+// The words a state is told in: the command line's short text, or the
+// window's words. One rule puts them together.
+struct StateVocabulary {
+    const char* original;
+    const char* unchanged;
+    const char* backupUnreadable;  // before the reason in brackets
+    const char* carUnreadable;
+    const char* CarMode::*mode;    // a mode's name in these words
+    const char* joiner;            // between two modes
+    const char* otherAlone;        // other changes and no mode
+    const char* otherAfterModes;
+};
+
+const StateVocabulary ShortText{"original", "unchanged", "backup unreadable", "car unreadable",
+                                &CarMode::name, "+", "other", "+other"};
+const StateVocabulary Words{"not changed", "not changed since its backup", "backup cannot be read",
+                            "car file cannot be read", &CarMode::words, " + ", "changed by something else",
+                            " + other changes"};
+
+std::string StateBody(const CarState& state, const StateVocabulary& v)
 {
     switch (state.kind) {
-    case CarState::Kind::Original: return "original";
-    case CarState::Kind::Unchanged: return "unchanged";
-    case CarState::Kind::BackupUnreadable: return "backup unreadable (" + state.reason + ")";
-    case CarState::Kind::CarUnreadable: return "car unreadable (" + state.reason + ")";
+    case CarState::Kind::Original: return v.original;
+    case CarState::Kind::Unchanged: return v.unchanged;
+    case CarState::Kind::BackupUnreadable: return std::string(v.backupUnreadable) + " (" + state.reason + ")";
+    case CarState::Kind::CarUnreadable: return std::string(v.carUnreadable) + " (" + state.reason + ")";
     case CarState::Kind::NoBackupThere: return state.reason;
     case CarState::Kind::Changed: break;
     }
     std::string text;
     for (PatchMode mode : state.modes) {
-        if (!text.empty()) text += "+";
-        text += CarModeOf(mode)->name;
+        if (!text.empty()) text += v.joiner;
+        text += CarModeOf(mode)->*v.mode;
     }
-    if (state.other) text += text.empty() ? "other" : "+other";
+    if (state.other) text += text.empty() ? v.otherAlone : v.otherAfterModes;
     return text;
 }
 
-std::string WordsOfState(const CarState& state)
+// Where the files read were per-user copies, the texts say so.
+std::string Told(const CarState& state, const StateVocabulary& v)
 {
-    switch (state.kind) {
-    case CarState::Kind::Original: return "not changed";
-    case CarState::Kind::Unchanged: return "not changed since its backup";
-    case CarState::Kind::BackupUnreadable: return "backup cannot be read (" + state.reason + ")";
-    case CarState::Kind::CarUnreadable: return "car file cannot be read (" + state.reason + ")";
-    case CarState::Kind::NoBackupThere: return state.reason;
-    case CarState::Kind::Changed: break;
-    }
-    std::string words;
-    for (PatchMode mode : state.modes) {
-        if (!words.empty()) words += " + ";
-        words += CarModeOf(mode)->words;
-    }
-    if (state.other) words += words.empty() ? "changed by something else" : " + other changes";
-    return words;
+    return StateBody(state, v) + PerUserNote(state.car, state.backup, state.otherBackup);
 }
 
 }  // namespace
 
-// Where the files read were per-user copies, the texts say so.
-std::string CarStateText(const CarState& state)
-{
-    return TextOfState(state) + PerUserNote(state.car, state.backup, state.otherBackup);
-}
+std::string CarStateText(const CarState& state) { return Told(state, ShortText); }
 
-std::string CarStateWords(const CarState& state)
-{
-    return WordsOfState(state) + PerUserNote(state.car, state.backup, state.otherBackup);
-}
+std::string CarStateWords(const CarState& state) { return Told(state, Words); }
 
 std::string CarTipText(const std::string& gameFolder, const std::string& carFileName)
 {

@@ -186,6 +186,9 @@ struct Replaced {
     int keptCode = 0;
 };
 int LookAtReplaced(const std::string& path, Replaced& replaced);
+// The same in separate asks (KindOf, NameCount, ReadKept), where no one look
+// tells it all.
+int LookAtReplacedInParts(const std::string& path, Replaced& replaced);
 
 // Holds off every other process from the same folder, in this program and
 // any other run of it, until Unlock; waits at most waitMilliseconds for a

@@ -734,11 +734,7 @@ int LookAtReplaced(const std::string& path, Replaced& replaced)
         return 0;
     }
     // The rare ways of KindOf's, as they are.
-    const int code = KindOf(path, replaced.kind, false);
-    if (replaced.kind == EntryKind::Link) return code;
-    const int namesCode = replaced.kind == EntryKind::Regular ? NameCount(path, replaced.names) : 0;
-    if (replaced.names <= 1) replaced.keptCode = ReadKept(path, replaced.kept);
-    return code != 0 ? code : namesCode;
+    return LookAtReplacedInParts(path, replaced);
 }
 
 namespace {

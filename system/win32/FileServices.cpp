@@ -789,11 +789,7 @@ int LookAtReplaced(const std::string& path, Replaced& replaced)
 {
     // The asks differ here: the kind from the attributes, the names from an
     // open, what is kept from the attributes again.
-    const int code = KindOf(path, replaced.kind, false);
-    if (replaced.kind == EntryKind::Link) return code;
-    const int namesCode = replaced.kind == EntryKind::Regular ? NameCount(path, replaced.names) : 0;
-    if (replaced.names <= 1) replaced.keptCode = ReadKept(path, replaced.kept);
-    return code != 0 ? code : namesCode;
+    return LookAtReplacedInParts(path, replaced);
 }
 
 namespace {
