@@ -47,25 +47,26 @@ CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* ba
 }
 
 // The backup goes once its car is back; the look then tells of the car as
-// the restore left it.
+// the restore left it: back in the file of the backup's side, which the game
+// reads where that is a per-user copy, and no backup beside it. A backup of
+// the other side's file went back there, so no other backup is left either.
 void EraseBackup(CarFolderSession& folder, const CopiedBack& copied, CarLook& look)
 {
     CarFolderSession& side = SideFolder(folder, copied.side);
     RecordFile::Erase(side.PathOf(copied.backup));
     side.Removed(copied.backup);
-    if (copied.otherSide) {
-        look.otherBackup.clear();
-        look.backup.otherSide = false;
-        return;
+    const bool onCopies = copied.side == CarSide::PerUser && folder.Copies();
+    if (onCopies) look.placing = Placing::PerUser;
+    else if (look.placing == Placing::None) look.placing = Placing::Real;
+    if (onCopies || look.entry.empty()) {
+        look.side = copied.side;
+        look.entry = look.car;
+        look.entryKind = FileServices::EntryKind::Regular;
     }
+    if (copied.otherSide) look.otherBackup.clear();
     look.backup = BackupLook{};
     look.backup.otherSide = !look.otherBackup.empty();
     look.backupKind = FileServices::EntryKind::Unknown;
-    if (look.entry.empty()) {
-        look.entry = look.car;
-        look.entryKind = FileServices::EntryKind::Regular;
-        look.placing = look.side == CarSide::PerUser && folder.Copies() ? Placing::PerUser : Placing::Real;
-    }
 }
 
 }  // namespace
