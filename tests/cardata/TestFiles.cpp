@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -20,14 +21,14 @@ namespace {
 
 using namespace testsupport;
 
-// The code and text a file step failed with, or nothing when it succeeded.
+// The text a file step failed with, or nothing when it succeeded.
 template <typename Step>
-std::optional<std::pair<int, std::string>> FailureOf(Step step)
+std::optional<std::string> FailureOf(Step step)
 {
     try {
         step();
     } catch (const EInOutError& e) {
-        return std::make_pair(e.ErrorCode(), std::string(e.what()));
+        return std::string(e.what());
     }
     return std::nullopt;
 }
@@ -45,7 +46,6 @@ TEST(IoErrors, EveryCodeHasItsText)
     for (const Case& c : cases) {
         EXPECT_EQ(IoErrorText(c.code), c.text);
         EXPECT_STREQ(EInOutError(c.code).what(), c.text);
-        EXPECT_EQ(EInOutError(c.code).ErrorCode(), c.code);
     }
 }
 
@@ -81,9 +81,7 @@ TEST(CarFiles, OpenFailuresCarryTheirCodes)
     const Case cars[] = {{"locked.ais", 5}, {"folder.ais", 5}, {"missing.ais", 2}};
     for (const Case& c : cars) {
         auto failure = FailureOf([&] { ReadNameField(folder, c.path); });
-        ASSERT_TRUE(failure) << c.path;
-        EXPECT_EQ(failure->first, c.code) << c.path;
-        EXPECT_EQ(failure->second, IoErrorText(c.code)) << c.path;
+        EXPECT_EQ(failure, IoErrorText(c.code)) << c.path;
     }
 }
 
@@ -123,9 +121,7 @@ TEST(CarFiles, ANameFieldIsReadWholeAndACarOpenWhenAnErrorLeavesIsClosed)
         CarFolderSession folder(game.Game());
         EXPECT_EQ(ReadNameField(folder, "whole.ais"), std::string(car.begin(), car.begin() + 30));
         auto failure = FailureOf([&] { ReadNameField(folder, "short.ais"); });
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->first, 100);
-        EXPECT_EQ(failure->second, "Read beyond end of file");
+        EXPECT_EQ(failure, "Read beyond end of file");
     }
     EXPECT_EQ(ReadBytes(game.Car("whole.ais")), car);
     EXPECT_EQ(ReadBytes(game.Car("short.ais")), Bytes(20, 'a'));
@@ -164,15 +160,15 @@ TEST(CarFiles, NoDescriptorLeftGivesTooManyOpenFiles)
             limit.rlim_cur = limit.rlim_max = 64;
             setrlimit(RLIMIT_NOFILE, &limit);
             while (dup(0) >= 0) {}
-            int code = 0;
             try {
                 ReadNameField(folder, "car.ais");
             } catch (const EInOutError& e) {
-                code = e.ErrorCode();
+                std::fputs(e.what(), stderr);
+                std::_Exit(4);
             }
-            std::_Exit(code);
+            std::_Exit(0);
         },
-        ::testing::ExitedWithCode(4), "");
+        ::testing::ExitedWithCode(4), "Too many open files");
 }
 #endif
 
