@@ -46,7 +46,7 @@ CopiedBack CopyBack(CarFolderSession& folder, const std::string& carFileName, Co
 
 void EraseBackup(const CopiedBack& copied)
 {
-    RecordFile::Erase(copied.side->PathOf(copied.backup));
+    if (const int code = FileServices::Erase(copied.side->PathOf(copied.backup))) throw EInOutError(code);
     copied.side->Removed(copied.backup);
 }
 
