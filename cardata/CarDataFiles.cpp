@@ -15,11 +15,6 @@ std::string CarFolderTail()
     return Sep() + "GAMEDATA" + Sep() + "Simulation" + Sep() + "AICarData" + Sep();
 }
 
-void Check(int code)
-{
-    if (code != 0) throw EInOutError(code);
-}
-
 }  // namespace
 
 std::string GameFolder(const std::string& dialogFileName)
@@ -82,37 +77,6 @@ std::string BackupFilePath(const std::string& gameFolder, const std::string& car
 {
     return CarFolder(gameFolder) + BackupFileName(carFileName);
 }
-
-RecordFile::~RecordFile()
-{
-    if (IsOpen()) fsv::Close(handle_);
-}
-
-void RecordFile::Open(const std::string& path, std::size_t recordSize, fsv::EntryKind known)
-{
-    if (IsOpen()) Close();
-    recordSize_ = recordSize == 0 ? 1 : recordSize;
-    fsv::Handle handle;
-    Check(fsv::OpenReadWrite(path, handle, known));
-    handle_ = handle;
-}
-
-void RecordFile::Read(void* buffer, std::size_t count)
-{
-    std::size_t want = count * recordSize_;
-    std::size_t got = 0;
-    Check(fsv::Read(handle_, buffer, want, got));
-    if (got < want) throw EInOutError(IoCode::ReadBeyondEnd);
-}
-
-void RecordFile::Close()
-{
-    fsv::Handle handle = handle_;
-    handle_ = fsv::InvalidHandle;
-    Check(fsv::Close(handle));
-}
-
-void RecordFile::Erase(const std::string& path) { Check(fsv::Erase(path)); }
 
 bool FileExists(const std::string& path) { return fsv::FileExists(path); }
 

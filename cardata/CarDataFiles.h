@@ -49,35 +49,6 @@ std::string BackupFileName(const std::string& carFileName);
 std::string CarFileNameOfBackup(const std::string& backupName);
 std::string BackupFilePath(const std::string& gameFolder, const std::string& carFileName);
 
-// An existing file opened for reading and writing together with a record
-// size, read record after record from its start. Every step is checked at
-// once and throws EInOutError when it fails.
-// A file still open when the object goes away is closed without a report, so
-// an error leaving an operation never leaves the file open behind it.
-class RecordFile {
-public:
-    RecordFile() = default;
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
-    ~RecordFile();
-
-    // known: the kind the folder listing gave, which may spare a look at the file.
-    void Open(const std::string& path, std::size_t recordSize,
-              FileServices::EntryKind known = FileServices::EntryKind::Unknown);
-    // Exactly count records from the current position (IoCode::ReadBeyondEnd
-    // when fewer are there).
-    void Read(void* buffer, std::size_t count);
-    void Close();
-    bool IsOpen() const noexcept { return handle_ != FileServices::InvalidHandle; }
-
-    // Deletes a file that is not open.
-    static void Erase(const std::string& path);
-
-private:
-    FileServices::Handle handle_ = FileServices::InvalidHandle;
-    std::size_t recordSize_ = 1;
-};
-
 bool FileExists(const std::string& path);
 
 // Size of the one block buffer a copy takes.

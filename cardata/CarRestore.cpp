@@ -53,7 +53,7 @@ CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* ba
 void EraseBackup(CarFolderSession& folder, const CopiedBack& copied, CarLook& look)
 {
     CarFolderSession& side = SideFolder(folder, copied.side);
-    RecordFile::Erase(side.PathOf(copied.backup));
+    if (const int code = FileServices::Erase(side.PathOf(copied.backup))) throw EInOutError(code);
     side.Removed(copied.backup);
     const bool onCopies = copied.side == CarSide::PerUser && folder.Copies();
     if (onCopies) look.placing = Placing::PerUser;

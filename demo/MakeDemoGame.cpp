@@ -151,13 +151,12 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = WriteFile(game / MarkerName, std::vector<char>(MarkerText, MarkerText + sizeof MarkerText - 1));
-    // The demo cars' backups left by trying the demo out go, so every run
-    // starts from the same cars; nothing else is removed.
+    // The demo cars' backups left by trying the demo out go, and so do the
+    // temporary files of a run killed on it, so every run starts from the
+    // same cars; nothing else is removed.
     for (const DemoCar& car : Cars) fs::remove(cars / BackupFileName(car.fileName), error);
-    for (const auto& entry : fs::directory_iterator(cars, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(".quendrix-", 0) == 0 && entry.path().extension() == ".tmp") fs::remove(entry.path(), error);
-    }
+    for (const auto& entry : fs::directory_iterator(cars, error))
+        if (IsPrivateTemporaryName(entry.path().filename().string())) fs::remove(entry.path(), error);
 
     ok = WriteFile(game / "Porsche.exe", {}) && ok;
     std::uint32_t seed = 0x51AD;

@@ -5,6 +5,8 @@
 // - FileServices.h: files and folders (open, read, write, sync, move, erase,
 //   list, lock, the kinds and facts of entries), with a tap for the tests;
 // - ProgramArguments.h: the program's arguments, in UTF-8;
+// - Console.h: the console's output of UTF-8, and the words that name this
+//   system's places and shell in the command line's texts;
 // - ProtectedFolders.h and PerUserCopies.h: the folders Windows protects and
 //   where it puts a user's per-user copies of their files (none on POSIX);
 // - ElevationSteps.h: starting a program as administrator, and the system's

@@ -141,15 +141,6 @@ GameSearchResult FindGamesIn(const GameSearchPlaces& places, int depth, GameSear
     return result;
 }
 
-GameSearchResult FindGamesUnder(const std::vector<std::string>& driveRoots, int depth,
-                                std::chrono::milliseconds time, std::size_t folders)
-{
-    GameSearchBudget budget(folders, time);
-    GameSearchPlaces places;
-    places.driveRoots = driveRoots;
-    return FindGamesIn(places, depth, budget);
-}
-
 GameSearchResult FindGames(const std::atomic<bool>* cancel)
 {
     GameSearchBudget budget(GameSearchFolders, GameSearchTime, cancel);

@@ -105,9 +105,6 @@ GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget);
 // folder but Windows down to GameSearchOtherDepth. Folders it may not read are passed by; linked
 // folders below a root are not followed.
 GameSearchResult FindGamesIn(const GameSearchPlaces& places, int depth, GameSearchBudget& budget);
-// FindGamesIn for drive roots only, within the given bounds.
-GameSearchResult FindGamesUnder(const std::vector<std::string>& driveRoots, int depth,
-                                std::chrono::milliseconds time, std::size_t folders = GameSearchFolders);
 
 // The games of this system within the bounds above; cancel, when given and
 // raised, ends the search early.

@@ -38,7 +38,7 @@ std::string IoErrorText(int code)
     return words ? text + ": " + words : text;
 }
 
-EInOutError::EInOutError(int code) : CarDataError(IoErrorText(code)), code_(code) {}
+EInOutError::EInOutError(int code) : CarDataError(IoErrorText(code)) {}
 
 std::string ShownErrorText(const std::string& message)
 {

@@ -10,14 +10,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The failure of one checked file step, with its code.
+// The failure of one checked file step, with its code's text.
 class EInOutError : public CarDataError {
 public:
     explicit EInOutError(int code);
-    int ErrorCode() const noexcept { return code_; }
-
-private:
-    int code_;
 };
 
 // Every code the program produces or compares. The system's reports use the

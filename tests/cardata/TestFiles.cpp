@@ -1,4 +1,5 @@
-// Record files, their I/O errors, the existence test and the copy with date.
+// Opening, reading and erasing car files, their I/O errors, the existence
+// test and the copy with date.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "CarCatalogue.h"
 #include "CarDataFiles.h"
 #include "TestSupport.h"
 
@@ -18,14 +21,14 @@ namespace {
 
 using namespace testsupport;
 
-// The code and text a file step failed with, or nothing when it succeeded.
+// The text a file step failed with, or nothing when it succeeded.
 template <typename Step>
-std::optional<std::pair<int, std::string>> FailureOf(Step step)
+std::optional<std::string> FailureOf(Step step)
 {
     try {
         step();
     } catch (const EInOutError& e) {
-        return std::make_pair(e.ErrorCode(), std::string(e.what()));
+        return std::string(e.what());
     }
     return std::nullopt;
 }
@@ -43,17 +46,17 @@ TEST(IoErrors, EveryCodeHasItsText)
     for (const Case& c : cases) {
         EXPECT_EQ(IoErrorText(c.code), c.text);
         EXPECT_STREQ(EInOutError(c.code).what(), c.text);
-        EXPECT_EQ(EInOutError(c.code).ErrorCode(), c.code);
     }
 }
 
-TEST(RecordFiles, OpenFailuresCarryTheirCodes)
+TEST(CarFiles, OpenFailuresCarryTheirCodes)
 {
     GameFolderFixture game;
     game.AddCar("car1.ais", CarBytes("Car one"));
     game.AddCar("locked.ais", CarBytes("Locked"));
     MakeReadOnly(game.Car("locked.ais"));
     fs::create_directories(game.Car("folder.ais"));
+    TempFolder noGameData;
 
     struct Case { std::string path; int code; };
     const Case cases[] = {
@@ -62,71 +65,70 @@ TEST(RecordFiles, OpenFailuresCarryTheirCodes)
         {CarFilePath(game.Game(), "missing.ais"), 2},
         {game.Game() + "nothing/GAMEDATA/x.ais", 3},
         {(game.Car("car1.ais") / "below.ais").string(), 3},
+        // A game folder without its GAMEDATA folder.
+        {CarFilePath(noGameData.Text(), "car1.ais"), 3},
     };
     const std::size_t descriptors = OpenDescriptors();
     for (const Case& c : cases) {
-        RecordFile file;
-        auto failure = FailureOf([&] { file.Open(c.path, 1); });
-        ASSERT_TRUE(failure) << c.path;
-        EXPECT_EQ(failure->first, c.code) << c.path;
-        EXPECT_EQ(failure->second, IoErrorText(c.code));
-        EXPECT_FALSE(file.IsOpen());
+        FileServices::Handle handle = FileServices::InvalidHandle;
+        EXPECT_EQ(FileServices::OpenReadWrite(c.path, handle), c.code) << c.path;
+        EXPECT_EQ(handle, FileServices::InvalidHandle) << c.path;
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
+
+    // The scan's read of a car raises the open's code with its text.
+    CarFolderSession folder(game.Game());
+    const Case cars[] = {{"locked.ais", 5}, {"folder.ais", 5}, {"missing.ais", 2}};
+    for (const Case& c : cars) {
+        auto failure = FailureOf([&] { ReadNameField(folder, c.path); });
+        EXPECT_EQ(failure, IoErrorText(c.code)) << c.path;
+    }
 }
 
-TEST(RecordFiles, MissingGameDataFolderIsAnInvalidFilename)
-{
-    TempFolder root;
-    RecordFile file;
-    auto failure = FailureOf([&] { file.Open(CarFilePath(root.Text(), "car1.ais"), 30); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->second, "Invalid filename");
-}
-
-TEST(RecordFiles, ReadsInRecords)
+TEST(CarFiles, ReadsGoOnWhereTheLastEnded)
 {
     TempFolder dir;
     const fs::path path = dir.Path() / "f.bin";
     WriteBytes(path, Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     const std::size_t descriptors = OpenDescriptors();
 
-    RecordFile file;
-    file.Open(path.string(), 2);
-    unsigned char two[4];
-    file.Read(two, 2);
-    EXPECT_EQ(Bytes(two, two + 4), (Bytes{0, 1, 2, 3}));
-    file.Read(two, 2);
-    EXPECT_EQ(Bytes(two, two + 4), (Bytes{4, 5, 6, 7}));
-    // Only one whole record of two bytes is left.
-    auto failure = FailureOf([&] { file.Read(two, 2); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->first, 100);
-    EXPECT_EQ(failure->second, "Read beyond end of file");
-    file.Close();
-    EXPECT_FALSE(file.IsOpen());
+    FileServices::Handle handle = FileServices::InvalidHandle;
+    ASSERT_EQ(FileServices::OpenReadWrite(path.string(), handle), 0);
+    unsigned char four[4];
+    std::size_t got = 0;
+    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
+    EXPECT_EQ(Bytes(four, four + got), (Bytes{0, 1, 2, 3}));
+    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
+    EXPECT_EQ(Bytes(four, four + got), (Bytes{4, 5, 6, 7}));
+    // Only two bytes are left, then none.
+    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
+    EXPECT_EQ(Bytes(four, four + got), (Bytes{8, 9}));
+    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(FileServices::Close(handle), 0);
     EXPECT_EQ(ReadBytes(path), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-TEST(RecordFiles, AFileOpenWhenAnErrorLeavesIsClosed)
+TEST(CarFiles, ANameFieldIsReadWholeAndACarOpenWhenAnErrorLeavesIsClosed)
 {
-    TempFolder dir;
-    const fs::path path = dir.Path() / "short.ais";
-    WriteBytes(path, Bytes(20, 'a'));
+    GameFolderFixture game;
+    Bytes car = CarBytes("Whole", 40);
+    game.AddCar("whole.ais", car);
+    game.AddCar("short.ais", Bytes(20, 'a'));
     const std::size_t descriptors = OpenDescriptors();
-    auto failure = FailureOf([&] {
-        RecordFile file;
-        file.Open(path.string(), 30);
-        unsigned char buffer[30];
-        file.Read(buffer, 1);
-    });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->first, 100);
+    {
+        CarFolderSession folder(game.Game());
+        EXPECT_EQ(ReadNameField(folder, "whole.ais"), std::string(car.begin(), car.begin() + 30));
+        auto failure = FailureOf([&] { ReadNameField(folder, "short.ais"); });
+        EXPECT_EQ(failure, "Read beyond end of file");
+    }
+    EXPECT_EQ(ReadBytes(game.Car("whole.ais")), car);
+    EXPECT_EQ(ReadBytes(game.Car("short.ais")), Bytes(20, 'a'));
     EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
-TEST(RecordFiles, EraseDeletesAFileAndRefusesTheRest)
+TEST(CarFiles, EraseDeletesAFileAndRefusesTheRest)
 {
     TempFolder dir;
     WriteBytes(dir.Path() / "plain", Bytes{1});
@@ -134,48 +136,43 @@ TEST(RecordFiles, EraseDeletesAFileAndRefusesTheRest)
     MakeReadOnly(dir.Path() / "locked");
     fs::create_directories(dir.Path() / "folder");
 
-    EXPECT_FALSE(FailureOf([&] { RecordFile::Erase(dir.Text() + "plain"); }));
+    EXPECT_EQ(FileServices::Erase(dir.Text() + "plain"), 0);
     EXPECT_FALSE(fs::exists(dir.Path() / "plain"));
 
     struct Case { const char* name; int code; };
     const Case cases[] = {{"plain", 2}, {"locked", 5}, {"folder", 5}, {"none/x", 3}};
-    for (const Case& c : cases) {
-        auto failure = FailureOf([&] { RecordFile::Erase(dir.Text() + c.name); });
-        ASSERT_TRUE(failure) << c.name;
-        EXPECT_EQ(failure->first, c.code) << c.name;
-    }
+    for (const Case& c : cases) EXPECT_EQ(FileServices::Erase(dir.Text() + c.name), c.code) << c.name;
     EXPECT_TRUE(fs::exists(dir.Path() / "locked"));
     EXPECT_TRUE(fs::exists(dir.Path() / "folder"));
 }
 
 #ifndef _WIN32
 // Windows gives a process millions of handles; no limit to lower.
-TEST(RecordFiles, NoDescriptorLeftGivesTooManyOpenFiles)
+TEST(CarFiles, NoDescriptorLeftGivesTooManyOpenFiles)
 {
-    TempFolder dir;
-    WriteBytes(dir.Path() / "car.ais", CarBytes("Car"));
-    const std::string path = (dir.Path() / "car.ais").string();
+    GameFolderFixture game;
+    game.AddCar("car.ais", CarBytes("Car"));
     // In a child, so that the lowered limit stays there.
     EXPECT_EXIT(
         {
+            const CarFolderSession folder(game.Game());
             struct rlimit limit {};
             limit.rlim_cur = limit.rlim_max = 64;
             setrlimit(RLIMIT_NOFILE, &limit);
             while (dup(0) >= 0) {}
-            int code = 0;
             try {
-                RecordFile file;
-                file.Open(path, 30);
+                ReadNameField(folder, "car.ais");
             } catch (const EInOutError& e) {
-                code = e.ErrorCode();
+                std::fputs(e.what(), stderr);
+                std::_Exit(4);
             }
-            std::_Exit(code);
+            std::_Exit(0);
         },
-        ::testing::ExitedWithCode(4), "");
+        ::testing::ExitedWithCode(4), "Too many open files");
 }
 #endif
 
-TEST(RecordFiles, LongPathsAreNotCut)
+TEST(CarFiles, LongPathsAreNotCut)
 {
     // The first 259 characters of the long path name an existing file, which
     // must not be the one opened.
@@ -188,12 +185,11 @@ TEST(RecordFiles, LongPathsAreNotCut)
     WriteBytes(existing, CarBytes("Decoy"));
     const std::string longPath = existing + "-and-more.ais";
 
-    RecordFile file;
-    auto failure = FailureOf([&] { file.Open(longPath, 30); });
-    ASSERT_TRUE(failure);
+    FileServices::Handle handle = FileServices::InvalidHandle;
     // On Windows too the whole path is looked for, past MAX_PATH, since its
     // folder is within the limit.
-    EXPECT_EQ(failure->first, 2);
+    EXPECT_EQ(FileServices::OpenReadWrite(longPath, handle), 2);
+    EXPECT_EQ(handle, FileServices::InvalidHandle);
     EXPECT_FALSE(FileExists(longPath));
     EXPECT_FALSE(CopyFileWithDate(longPath, dir.Text() + "copy"));
 }

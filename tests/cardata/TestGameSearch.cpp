@@ -18,6 +18,16 @@ void Touch(const fs::path& file) { WriteBytes(file, {}); }
 
 std::string Text(const fs::path& path) { return path.string(); }
 
+// The search under drive roots alone, within the given bounds.
+GameSearchResult FindGamesUnder(const std::vector<std::string>& driveRoots, int depth,
+                                std::chrono::milliseconds time, std::size_t folders = GameSearchFolders)
+{
+    GameSearchBudget budget(folders, time);
+    GameSearchPlaces places;
+    places.driveRoots = driveRoots;
+    return FindGamesIn(places, depth, budget);
+}
+
 TEST(GameSearch, FindsTheFoldersHoldingPorscheExeUnderEachProgramFilesFolder)
 {
     TempFolder c, d;

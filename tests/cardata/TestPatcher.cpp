@@ -341,7 +341,7 @@ TEST(Patcher, ACarShorterThanItsNameFieldGetsNoBackupAndNoChange)
 // A file-size limit needs setrlimit and a child process.
 // The update run in a child whose files may not grow past limit bytes (the
 // limit and its signal stay in the child): the child's exit status is 0, or
-// the low byte of the I/O error it stopped with, or 1 for anything else.
+// 223 where it stopped with the file-too-large error, or 1 for anything else.
 int PatchUnderSizeLimit(const CarGame& game, PatchMode mode, rlim_t limit)
 {
     pid_t child = fork();
@@ -355,7 +355,7 @@ int PatchUnderSizeLimit(const CarGame& game, PatchMode mode, rlim_t limit)
         try {
             PatchCarFile(game.Game(), game.car, mode);
         } catch (const EInOutError& e) {
-            code = e.ErrorCode() & 0xFF;
+            code = e.what() == IoErrorText(223) ? 223 : 1;
         } catch (...) {
             code = 1;
         }

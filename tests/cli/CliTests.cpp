@@ -97,6 +97,8 @@ TEST(DemoGameFolder, OnlyANewEmptyOrDemoFolderIsWritten)
          [](const fs::path& at) {
              ASSERT_EQ(std::system(("'" + std::string(MAKE_DEMO_GAME) + "' '" + at.string() + "'").c_str()), 0);
              WriteBytes(at / "GAMEDATA/Simulation/AICarData/carrera.OLD", CarBytes("Carrera"));
+             // What a run killed on the demo left.
+             WriteBytes(at / "GAMEDATA/Simulation/AICarData/.quendrix-41-7.tmp", CarBytes("Carrera"));
          },
          true},
         {"a demo game of an earlier make_demo_game, without marker",
@@ -134,6 +136,7 @@ TEST(DemoGameFolder, OnlyANewEmptyOrDemoFolderIsWritten)
             EXPECT_TRUE(fs::exists(game / ".quendrix-demo-game"));
             EXPECT_EQ(fs::file_size(game / "GAMEDATA/Simulation/AICarData/carrera.ais"), 300u);
             EXPECT_FALSE(fs::exists(game / "GAMEDATA/Simulation/AICarData/carrera.OLD"));
+            EXPECT_FALSE(fs::exists(game / "GAMEDATA/Simulation/AICarData/.quendrix-41-7.tmp"));
         } else {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err.rfind("make_demo_game: \"" + game.string() + "\" was left as it is: ", 0), 0u) << r.err;

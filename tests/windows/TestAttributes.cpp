@@ -22,9 +22,10 @@ TEST(Attributes, AReadOnlyCarIsBackedUpButNeverWritten)
     game.AddCar("car1.ais", Original);
     ASSERT_TRUE(SetAttributes(game.Car("car1.ais"), FILE_ATTRIBUTE_READONLY));
 
-    RecordFile file;
-    EXPECT_EQ(ErrorOf([&] { file.Open(CarFilePath(game.Game(), "car1.ais"), 30); }), "File access denied");
-    EXPECT_FALSE(file.IsOpen());
+    FileServices::Handle handle = FileServices::InvalidHandle;
+    EXPECT_EQ(IoErrorText(FileServices::OpenReadWrite(CarFilePath(game.Game(), "car1.ais"), handle)),
+              "File access denied");
+    EXPECT_EQ(handle, FileServices::InvalidHandle);
 
     RecordingList list;
     CarFileTable carFiles;
@@ -61,7 +62,7 @@ TEST(Attributes, AReadOnlyBackupIsNeitherReplacedNorErased)
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), Original);
     EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), Original);
     EXPECT_TRUE(Attributes(game.Car("car1.OLD")) & FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(ErrorOf([&] { RecordFile::Erase(BackupFilePath(game.Game(), "car1.ais")); }), "File access denied");
+    EXPECT_EQ(IoErrorText(FileServices::Erase(BackupFilePath(game.Game(), "car1.ais"))), "File access denied");
 }
 
 TEST(Attributes, HiddenAndSystemCarsAreListedUpdatedAndRestored)

@@ -163,8 +163,9 @@ TEST(WindowsPaths, AMissingFolderOnTheWayIsAnInvalidFilename)
         drive,
     };
     for (const std::string& g : games) {
-        RecordFile file;
-        EXPECT_EQ(ErrorOf([&] { file.Open(CarFilePath(g, "car1.ais"), 30); }), "Invalid filename") << g;
+        FileServices::Handle handle = FileServices::InvalidHandle;
+        EXPECT_EQ(IoErrorText(FileServices::OpenReadWrite(CarFilePath(g, "car1.ais"), handle)), "Invalid filename")
+            << g;
         EXPECT_EQ(ErrorOf([&] { PatchCarFile(g, "car1.ais", PatchMode::LowSpeed); }), "Invalid filename") << g;
         EXPECT_EQ(ErrorOf([&] { RestoreCarFile(g, "car1.ais"); }), "Invalid filename") << g;
         EXPECT_TRUE(Scanned(g + "Porsche.exe").empty()) << g;
@@ -174,8 +175,9 @@ TEST(WindowsPaths, AMissingFolderOnTheWayIsAnInvalidFilename)
         fs::path folder = game.CarFolder();
         while (folder.filename() != missing) folder = folder.parent_path();
         fs::remove_all(folder);
-        RecordFile file;
-        EXPECT_EQ(ErrorOf([&] { file.Open(CarFilePath(game.Game(), "car1.ais"), 30); }), "Invalid filename")
+        FileServices::Handle handle = FileServices::InvalidHandle;
+        EXPECT_EQ(IoErrorText(FileServices::OpenReadWrite(CarFilePath(game.Game(), "car1.ais"), handle)),
+                  "Invalid filename")
             << missing;
         EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); }), "Invalid filename") << missing;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// What the command line does differently on each system: its console, and the
-// few words of the help and of the game search that name the system's places.
-// ConsolePosix.cpp and ConsoleWin32.cpp give them.
+// The console of this system as the command line meets it: its output of
+// UTF-8, and the few words of the command line's help and of its game search
+// that name this system's places and shell. posix/Console.cpp and
+// win32/Console.cpp give them.
 
 #include <string>
 
