@@ -198,11 +198,10 @@ std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
 bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
 {
     if (!IsPlainCarName(carFile) || !folder_) return false;
-    std::unique_ptr<CarFolderSession> own;
-    const CarFolderSession* folder = &Held(own);
-    if (folder->Seen(BackupFileName(carFile)).empty()) return false;
+    const CarLook look = Look(carFile);
+    if (look.backup.name.empty() && look.otherBackup.empty()) return false;
     // A scan that ran to its end has a row for every car the game sees.
-    return failedCarFile_.empty() ? folder->Seen(carFile).empty() : RowOfCarFile(carFile) == -1;
+    return failedCarFile_.empty() ? look.placing == Placing::None : RowOfCarFile(carFile) == -1;
 }
 
 std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
