@@ -210,6 +210,38 @@ TEST(OnDisk, ACopyOfTheBatchThatCannotTakeItsNameFailsItsCarAlone)
     EXPECT_TRUE(game.NoTemporaryLeft());
 }
 
+// A lone car's copy that cannot take its name (its backup, or the car copied
+// back) fails its update or restore, and takes its temporary file with it.
+TEST(OnDisk, ALoneCopyThatCannotTakeItsNameLeavesNoTemporaryFile)
+{
+    Cars game(1);
+    {
+        Recording log;
+        log.fail = [](Step step, const std::string& name) {
+            return step == Step::MoveNew && name == "car1.OLD" ? 183 : 0;
+        };
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }),
+                  "No backup could be made (something appeared at car1.OLD), so the car was not changed");
+    }
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), CarBytes("Car 1", 300, 1));
+    EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
+    EXPECT_TRUE(game.NoTemporaryLeft());
+
+    PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed);
+    const Bytes patched = ReadBytes(game.Car("car1.ais"));
+    ASSERT_NE(patched, CarBytes("Car 1", 300, 1));
+    {
+        Recording log;
+        log.fail = [](Step step, const std::string& name) { return step == Step::MoveOver && name == "car1.ais" ? 1117 : 0; };
+        EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); }),
+                  "The car could not be restored (I/O error 1117: the device failed to read or write), so its backup "
+                  "was kept");
+    }
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), patched);
+    EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), CarBytes("Car 1", 300, 1));
+    EXPECT_TRUE(game.NoTemporaryLeft());
+}
+
 // A full disk (faked where the tests may not mount one), a failed sync, a
 // failed batch sync: the car is never changed and no temporary file is left.
 TEST(OnDisk, ABackupThatCannotReachTheDiskStopsTheUpdate)
