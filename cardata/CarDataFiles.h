@@ -106,6 +106,7 @@ public:
     // that holds the folder only for its changes (the window's).
     struct Peek {};
     CarFolderSession(Peek, const std::string& gameFolder);
+    bool Peeked() const noexcept { return peeked_; }
     ~CarFolderSession();
     CarFolderSession(const CarFolderSession&) = delete;
     CarFolderSession& operator=(const CarFolderSession&) = delete;

@@ -54,7 +54,6 @@ void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
     // A folder held before is let go: this session now holds it step by step
     // and looks at it in between without a hold.
     folder_.reset();
-    holds_ = false;
     gameFolder_ = gameFolder;
     folder_ = std::make_unique<CarFolderSession>(CarFolderSession::Peek{}, gameFolder);
     ScanStep(shown);
@@ -63,16 +62,14 @@ void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
 int CarSession::Hold(const std::string& gameFolder)
 {
     folder_.reset();
-    holds_ = false;
     folder_ = std::make_unique<CarFolderSession>(gameFolder);
-    holds_ = true;
     gameFolder_ = folder_->GameFolder();
     return folder_->FolderCode();
 }
 
 void CarSession::Scan(ShownRows* shown)
 {
-    if (!holds_) throw CarDataError("No car folder is held");
+    if (!Holds()) throw CarDataError("No car folder is held");
     ScanStep(shown);
 }
 
@@ -84,7 +81,7 @@ const CarFolderSession& CarSession::Looked() const
 
 CarFolderSession& CarSession::Held(std::unique_ptr<CarFolderSession>& own) const
 {
-    if (holds_) return *folder_;
+    if (Holds()) return *folder_;
     own = std::make_unique<CarFolderSession>(gameFolder_);
     return *own;
 }

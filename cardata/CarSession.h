@@ -114,8 +114,9 @@ private:
     // or one made in own for this step alone.
     CarFolderSession& Held(std::unique_ptr<CarFolderSession>& own) const;
     std::string gameFolder_;
+    // The run's hold, or its peek between the steps that hold for themselves.
     std::unique_ptr<CarFolderSession> folder_;
-    bool holds_ = false;
+    bool Holds() const noexcept { return folder_ && !folder_->Peeked(); }
     std::vector<std::string> rows_;
     std::string failedCarFile_;
 };

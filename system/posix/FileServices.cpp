@@ -836,22 +836,30 @@ bool FileExists(const std::string& path)
     return stat(resolved.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool FolderExists(const std::string& path)
+namespace {
+
+// A folder's path as it lies on disk, without the separators that close it.
+bool ResolvedFolder(const std::string& path, std::string& resolved)
 {
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return Resolve(folder, resolved) == 0;
+}
+
+}  // namespace
+
+bool FolderExists(const std::string& path)
+{
     std::string resolved;
-    if (Resolve(folder, resolved) != 0) return false;
+    if (!ResolvedFolder(path, resolved)) return false;
     struct stat st;
     return stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool DeniesWriting(const std::string& path)
 {
-    std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string resolved;
-    if (Resolve(folder, resolved) != 0) return false;
+    if (!ResolvedFolder(path, resolved)) return false;
     // The effective user's rights, as the opens and renames meet them;
     // EROFS is the medium's, which no other user would get past either.
     if (faccessat(AT_FDCWD, resolved.c_str(), W_OK, AT_EACCESS) == 0) return false;
@@ -860,10 +868,8 @@ bool DeniesWriting(const std::string& path)
 
 bool OnReadOnlyVolume(const std::string& path)
 {
-    std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     std::string resolved;
-    if (Resolve(folder, resolved) != 0) return false;
+    if (!ResolvedFolder(path, resolved)) return false;
     struct statvfs volume;
     return statvfs(resolved.c_str(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
 }
