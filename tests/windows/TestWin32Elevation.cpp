@@ -338,8 +338,13 @@ TEST_F(Win32Elevation, TheRealElevationStartsThisProgramWithTheGameAsItsOneArgum
     SetEnvironmentVariableW(L"QUENDRIX_ARGUMENTS_OUT", nullptr);
     Elevation::SetElevator(std::move(testElevator));
     ASSERT_EQ(result.outcome, Elevation::Outcome::Started) << result.failure;
-    for (int waited = 0; waited < 10000 && !testsupport::fs::exists(out); waited += 50) Sleep(50);
-    const Bytes written = testsupport::ReadBytes(out);
+    // The child moves its whole file into place, yet under Wine a read just
+    // after the move has come back empty: the read is tried again too.
+    Bytes written;
+    for (int waited = 0; waited < 10000; waited += 50) {
+        if (testsupport::fs::exists(out) && !(written = testsupport::ReadBytes(out)).empty()) break;
+        Sleep(50);
+    }
     EXPECT_EQ(std::string(written.begin(), written.end()), game + "\n");
 }
 
