@@ -353,6 +353,7 @@ std::string GeneralUsage()
     std::string text = "usage: ";
     for (const CommandRecord& record : CommandRecords()) text += Usage(record) + "\n       ";
     return text + "quendrix-cli COMMAND --help\n"
+                  "       quendrix-cli help [COMMAND]\n"
                   "       quendrix-cli --help\n"
                   "       quendrix-cli --version";
 }
