@@ -654,6 +654,10 @@ TEST(CliHelp, EachCommandHasItsHelpOnStandardOutput)
         EXPECT_EQ(r.err, "") << c.call[0];
         EXPECT_EQ(r.out.rfind(c.first, 0), 0u) << r.out;
     }
+    // The general help names every way of asking for help that the cases above use.
+    const std::string general = RunCommand({"--help"}).out;
+    for (const char* line : {"quendrix-cli COMMAND --help\n", "quendrix-cli help [COMMAND]\n", "quendrix-cli --help\n"})
+        EXPECT_NE(general.find("\n       " + std::string(line)), std::string::npos) << line << general;
     // The format of the result lines is told where they are printed.
     for (const char* command : {"list", "update", "restore"})
         EXPECT_NE(RunCommand({command, "--help"}).out.find("four fields separated by tabs"), std::string::npos) << command;
