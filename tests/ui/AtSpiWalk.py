@@ -202,25 +202,21 @@ def walk(session, quendrix, version):
     found = [(child.getRoleName(), child.name) for child in top if child is not None and child.name]
     check(found == expected, "the controls read in the order\n  %s\nnot\n  %s" % (found, expected))
     controls = {child.name: child for child in top if child is not None and child.name}
-
-    list_ = controls.get("Opponent cars")
-    if not list_:
-        give_up("no car list to walk")
+    unnamed = [name for _, name in expected if name not in controls]
+    if unnamed:
+        give_up("%d failure(s), and the walk cannot go on without the controls named %s" % (len(failures), unnamed))
+    list_ = controls["Opponent cars"]
     check({"focusable", "focused", "enabled", "showing"} <= states_of(list_),
           "the car list has the states %s" % sorted(states_of(list_)))
     for name in boxes:
-        box = controls.get(name)
-        if not box:
-            continue
+        box = controls[name]
         states = states_of(box)
         check({"focusable", "enabled", "showing"} <= states and "checked" not in states,
               "the box %r has the states %s" % (name, sorted(states)))
         check(actions_of(box) == {"Toggle": "", "SetFocus": ""},
               "the box %r has the actions %s" % (name, actions_of(box)))
     for name in buttons:
-        button = controls.get(name)
-        if not button:
-            continue
+        button = controls[name]
         states = states_of(button)
         check({"enabled", "showing"} <= states and "focusable" not in states,
               "the button %r has the states %s" % (name, sorted(states)))
@@ -243,18 +239,21 @@ def walk(session, quendrix, version):
     check(wait_for(lambda: table.isRowSelected(1), 5, pump), "the row's Toggle did not select it")
     controls[boxes[0]].queryAction().doAction(0)
     check(wait_for(lambda: "checked" in states_of(controls[boxes[0]]), 5, pump), "the low speed box was not ticked")
-    del events[:]
-    controls["UPDATE THIS CAR"].queryAction().doAction(0)
-    told = "carrera.ais: low speed driving"
-    check(wait_for(lambda: any(e[0] == "object:property-change:accessible-description" and e[2] == "Carrera 2.7 RS"
-                               for e in events), 5, pump),
-          "no description change of the updated row was told; events: %s" % events)
-    check(carrera.description == told, "after the update the row reads %r, not %r" % (carrera.description, told))
-    check(list_[0].description == cars[0][1], "another row's description changed: %r" % list_[0].description)
-    on_disk = open(os.path.join(game, "GAMEDATA", "Simulation", "AICarData", "carrera.OLD"), "rb").read()
-    check(len(on_disk) > 0, "the update kept no backup")
-    changed = [e for e in events if e[0] == "object:property-change:accessible-description"]
-    check(len(changed) == 1, "the update told %d description changes, not the one: %s" % (len(changed), changed))
+    backup = os.path.join(game, "GAMEDATA", "Simulation", "AICarData", "carrera.OLD")
+    for button, told in (("UPDATE THIS CAR", "carrera.ais: low speed driving"),
+                         ("RESTORE ORIG. SETTINGS", "carrera.ais: not changed")):
+        del events[:]
+        controls[button].queryAction().doAction(0)
+        check(wait_for(lambda: any(e[0] == "object:property-change:accessible-description" and
+                                   e[2] == "Carrera 2.7 RS" for e in events), 5, pump),
+              "no description change of the row was told after %s; events: %s" % (button, events))
+        pump(0.3)
+        changed = [e for e in events if e[0] == "object:property-change:accessible-description"]
+        check(len(changed) == 1, "%s told %d description changes, not the one: %s" % (button, len(changed), changed))
+        check(carrera.description == told, "after %s the row reads %r, not %r" % (button, carrera.description, told))
+        check(list_[0].description == cars[0][1], "another row's description changed: %r" % list_[0].description)
+        check(os.path.exists(backup) == (button == "UPDATE THIS CAR"),
+              "after %s the backup is %s" % (button, "there" if os.path.exists(backup) else "gone"))
 
     # The Down key on the list moves to the next car, and the focus event
     # names it.
@@ -268,6 +267,7 @@ def walk(session, quendrix, version):
 
     # Away to the first box and back: the list takes the focus, and the last
     # word is the row's.
+    del events[:]
     for key in ("Tab", "shift+Tab"):
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=session.env, check=True)
     check(wait_for(lambda: focused_last() == spoken, 5, pump),
