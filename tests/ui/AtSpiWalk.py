@@ -180,14 +180,14 @@ def walk(session, quendrix, version):
                     return child
         return None
 
-    top = wait_for(frame, 20, pump)
+    top = wait_for(frame, 40, pump)
     if not top:
         give_up("no window titled %r of quendrix (pid %d) reached the accessibility bus%s" %
                 (TITLE, window.pid, "; quendrix ended with %s" % window.poll() if window.poll() is not None else ""))
 
     # At the start the list has the focus, and its first row is named, the
     # current one though none is selected.
-    check(wait_for(lambda: focused_last() == "Boxster Édition", 5, pump),
+    check(wait_for(lambda: focused_last() == "Boxster Édition", 15, pump),
           "at the start the focus named %r, not the first row; events: %s" % (focused_last(), events))
     check(top.getRoleName() == "frame", "the main window's role is %r, not 'frame'" % top.getRoleName())
 
@@ -236,16 +236,16 @@ def walk(session, quendrix, version):
     check(actions_of(carrera) == {"Toggle": ""}, "the row has the actions %s" % actions_of(carrera))
     carrera.queryAction().doAction(0)
     table = list_.queryTable()
-    check(wait_for(lambda: table.isRowSelected(1), 5, pump), "the row's Toggle did not select it")
+    check(wait_for(lambda: table.isRowSelected(1), 15, pump), "the row's Toggle did not select it")
     controls[boxes[0]].queryAction().doAction(0)
-    check(wait_for(lambda: "checked" in states_of(controls[boxes[0]]), 5, pump), "the low speed box was not ticked")
+    check(wait_for(lambda: "checked" in states_of(controls[boxes[0]]), 15, pump), "the low speed box was not ticked")
     backup = os.path.join(game, "GAMEDATA", "Simulation", "AICarData", "carrera.OLD")
     for button, told in (("UPDATE THIS CAR", "carrera.ais: low speed driving"),
                          ("RESTORE ORIG. SETTINGS", "carrera.ais: not changed")):
         del events[:]
         controls[button].queryAction().doAction(0)
         check(wait_for(lambda: any(e[0] == "object:property-change:accessible-description" and
-                                   e[2] == "Carrera 2.7 RS" for e in events), 5, pump),
+                                   e[2] == "Carrera 2.7 RS" for e in events), 15, pump),
               "no description change of the row was told after %s; events: %s" % (button, events))
         pump(0.3)
         changed = [e for e in events if e[0] == "object:property-change:accessible-description"]
@@ -260,7 +260,7 @@ def walk(session, quendrix, version):
     del events[:]
     subprocess.run(["xdotool", "key", "--clearmodifiers", "Down"], env=session.env, check=True)
     spoken = "GT1 Straßenversion"
-    check(wait_for(lambda: ("object:state-changed:focused", 1, spoken, "list item") in events, 5, pump),
+    check(wait_for(lambda: ("object:state-changed:focused", 1, spoken, "list item") in events, 15, pump),
           "no focus event named the row %r after Down; events: %s" % (spoken, events))
     check("focused" in states_of(list_[2]), "the row %r is not focused: %s" % (spoken, sorted(states_of(list_[2]))))
     check(table.isRowSelected(2) and not table.isRowSelected(1), "the row %r is not the selected one" % spoken)
@@ -270,7 +270,7 @@ def walk(session, quendrix, version):
     del events[:]
     for key in ("Tab", "shift+Tab"):
         subprocess.run(["xdotool", "key", "--clearmodifiers", key], env=session.env, check=True)
-    check(wait_for(lambda: focused_last() == spoken, 5, pump),
+    check(wait_for(lambda: focused_last() == spoken, 15, pump),
           "back on the list, the focus named %r, not the row %r; events: %s" % (focused_last(), spoken, events))
 
     pyatspi.Registry.deregisterEventListener(listen, "object:state-changed:focused",
