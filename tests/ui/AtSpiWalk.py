@@ -198,9 +198,10 @@ def walk(session, quendrix, version):
                 [("push button", name) for name in buttons] +
                 [("label", "Quendrix"),
                  ("label", "Quendrix %s - opponent car tuning for NFS: Porsche Unleashed" % version)])
-    # The background picture comes last and is not read: it has no name.
-    found = [(child.getRoleName(), child.name) for child in top if child is not None and child.name]
-    check(found == expected, "the controls read in the order\n  %s\nnot\n  %s" % (found, expected))
+    # The background picture comes last, nameless.
+    found = [(child.getRoleName(), child.name) for child in top if child is not None]
+    check(found == expected + [("filler", "")],
+          "the controls read in the order\n  %s\nnot\n  %s" % (found, expected + [("filler", "")]))
     controls = {child.name: child for child in top if child is not None and child.name}
     unnamed = [name for _, name in expected if name not in controls]
     if unnamed:
