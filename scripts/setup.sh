@@ -44,8 +44,9 @@ quendrix_package_tools=(
 )
 
 # The tests' own tools: ext4 for the power cut test, strace to hold a run at
-# a system call.
-quendrix_test_tools=(e2fsprogs strace)
+# a system call, and for the window's walk by a screen reader an X server,
+# a session bus, the accessibility bus, pyatspi and a key presser.
+quendrix_test_tools=(e2fsprogs strace xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool)
 
 # Whether every package named is installed.
 quendrix_installed() {
