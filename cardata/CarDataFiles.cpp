@@ -342,13 +342,15 @@ std::string CarFolderSession::BackupThatIs(const fsv::FileIdentity& identity) co
         for (const fsv::Entry& entry : peeked_ ? peekedListing : listing_) {
             if (entry.kind == fsv::EntryKind::Folder || !IsBackupFileName(entry.name)) continue;
             fsv::FileIdentity backup;
-            if (fsv::IdentityOf(PathOf(entry.name), backup) == 0) backupIdentities_.push_back({backup, entry.name});
+            if (fsv::IdentityOf(PathOf(entry.name), backup) == 0)
+                backupIdentities_.emplace(backup.index, KnownBackup{backup.volume, entry.name});
         }
         backupsLooked_ = true;
     }
-    for (const KnownBackup& backup : backupIdentities_) {
+    const auto [first, last] = backupIdentities_.equal_range(identity.index);
+    for (auto it = first; it != last; ++it) {
         fsv::EntryKind kind;
-        if (backup.identity.SameFile(identity) && (peeked_ || Exact(backup.name, kind))) return backup.name;
+        if (it->second.volume == identity.volume && (peeked_ || Exact(it->second.name, kind))) return it->second.name;
     }
     return {};
 }

@@ -214,10 +214,11 @@ private:
     std::size_t backupCount_ = 0;
     std::unordered_set<std::uint64_t> backupSerials_;
     struct KnownBackup {
-        FileServices::FileIdentity identity;
+        std::uint64_t volume;
         std::string name;
     };
-    mutable std::vector<KnownBackup> backupIdentities_;
+    // By the file's index, so that each car is compared at the cost of one.
+    mutable std::unordered_multimap<std::uint64_t, KnownBackup> backupIdentities_;
     mutable bool backupsLooked_ = false;
 };
 

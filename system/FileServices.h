@@ -184,7 +184,6 @@ struct FileIdentity {
     std::uint64_t volume = 0;
     std::uint64_t index = 0;
     std::uint32_t names = 0;
-    bool SameFile(const FileIdentity& other) const noexcept { return volume == other.volume && index == other.index; }
 };
 // The identity of the file a path leads to, a link followed; on Windows
 // told by the opened file, since Wine shows a Unix link as the file it leads
