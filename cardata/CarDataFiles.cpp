@@ -326,7 +326,33 @@ void CarFolderSession::Index()
             slots_[static_cast<std::size_t>(last)].next = slot;
         }
         if (IsCarFileName(entry.name)) cars_.push_back(entry);
+        if (entry.kind != fsv::EntryKind::Folder && IsBackupFileName(entry.name)) {
+            ++backupCount_;
+            if (entry.serial != 0) backupSerials_.insert(entry.serial);
+        }
     }
+}
+
+std::string CarFolderSession::BackupThatIs(const fsv::FileIdentity& identity) const
+{
+    if (!backupsLooked_ || peeked_) {
+        backupIdentities_.clear();
+        std::vector<fsv::Entry> peekedListing;
+        if (peeked_ && fsv::ListFolder(folder_, peekedListing) != 0) return {};
+        for (const fsv::Entry& entry : peeked_ ? peekedListing : listing_) {
+            if (entry.kind == fsv::EntryKind::Folder || !IsBackupFileName(entry.name)) continue;
+            fsv::FileIdentity backup;
+            if (fsv::IdentityOf(PathOf(entry.name), backup) == 0)
+                backupIdentities_.emplace(backup.index, KnownBackup{backup.volume, entry.name});
+        }
+        backupsLooked_ = true;
+    }
+    const auto [first, last] = backupIdentities_.equal_range(identity.index);
+    for (auto it = first; it != last; ++it) {
+        fsv::EntryKind kind;
+        if (it->second.volume == identity.volume && (peeked_ || Exact(it->second.name, kind))) return it->second.name;
+    }
+    return {};
 }
 
 CarFolderSession::~CarFolderSession() { fsv::UnlockFolder(lock_); }
@@ -373,6 +399,8 @@ CarFolderSession::Named CarFolderSession::LookUp(const std::string& name) const
     if (chosen < 0) return named;
     named.found = NameOf(chosen);
     named.kind = slots_[static_cast<std::size_t>(chosen)].kind;
+    const auto index = static_cast<std::size_t>(chosen);
+    if (index < listing_.size()) named.serial = listing_[index].serial;
     return named;
 }
 

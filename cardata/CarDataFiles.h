@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "FileServices.h"
@@ -147,12 +148,25 @@ public:
         FileServices::EntryKind kind = FileServices::EntryKind::Unknown;
         // The other entries equal to found but for letter case, in listing order.
         std::vector<std::string> twins;
+        // found's number on the volume as the listing gave it; 0 where it gave none.
+        std::uint64_t serial = 0;
     };
     Named LookUp(const std::string& name) const;
     // The kind of the entry of exactly that name; false when there is none.
     bool Exact(const std::string& name, FileServices::EntryKind& kind) const;
     // Find of LookUp.
     std::string Find(const std::string& name) const { return LookUp(name).found; }
+
+    // What tells whether a file is one of the folder's backups (IsBackupFileName,
+    // no folder) under another name. Backups only: what this run makes is
+    // a file new to the folder, which no other name leads to.
+    // False when the listing holds no backup at all; true for a peek.
+    bool MayHoldBackups() const noexcept { return peeked_ || backupCount_ > 0; }
+    // True when a backup of the listing has that serial (Named::serial, not 0).
+    bool IsBackupSerial(std::uint64_t serial) const { return backupSerials_.count(serial) > 0; }
+    // The backup still standing that is the file of identity; empty for none.
+    // The backups are looked at once (a peek: at every ask).
+    std::string BackupThatIs(const FileServices::FileIdentity& identity) const;
 
     // Keeps the listing true to what this run did.
     void Added(const std::string& name, FileServices::EntryKind kind);
@@ -197,6 +211,15 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::string> added_;
     std::unordered_map<std::string, std::int32_t> firstByFolded_;
+    std::size_t backupCount_ = 0;
+    std::unordered_set<std::uint64_t> backupSerials_;
+    struct KnownBackup {
+        std::uint64_t volume;
+        std::string name;
+    };
+    // By the file's index, so that each car is compared at the cost of one.
+    mutable std::unordered_multimap<std::uint64_t, KnownBackup> backupIdentities_;
+    mutable bool backupsLooked_ = false;
 };
 
 // True for a name that CreateTemporary gives, in this run or any other.

@@ -64,6 +64,24 @@ std::vector<std::string> OthersThan(const Named& named, const std::string& name)
     return others;
 }
 
+// The backup that the car's file is, where it is one. Only a link or a file
+// of more than one name can be: a car that the listing tells is a regular
+// file whose number no backup of the folder shares is none, without a look
+// at it; where the listing tells no number (Windows), the file's own look
+// tells its names, and a system whose listing hides links (Wine) compares
+// every car with the folder's backups.
+std::string BackupTheCarIs(const CarFolderSession& side, const CarLook& look, std::uint64_t serial)
+{
+    if (look.entry.empty() || !side.MayHoldBackups()) return {};
+    const bool plain = look.entryKind == Kind::Regular;
+    if (plain && serial != 0 && !side.IsBackupSerial(serial)) return {};
+    FileServices::FileIdentity car;
+    // A file that cannot be looked at here fails the step that opens it.
+    if (FileServices::IdentityOf(side.PathOf(look.entry), car) != 0) return {};
+    if (plain && car.names <= 1) return {};
+    return side.BackupThatIs(car);
+}
+
 // The look at a car's names in the index of each folder of the pair, once
 // each; the backup found is judged by what stands there on the car's side.
 CarLook Look(const CarFolderSession& folder, const std::string& carFileName, const CarSide* forced, bool judge)
@@ -115,6 +133,15 @@ CarLook Look(const CarFolderSession& folder, const std::string& carFileName, con
     }
     look.backup.perUser = look.backup.kind != BackupLook::Kind::None && perUser;
     look.backup.otherSide = !look.otherBackup.empty();
+    if (judge) {
+        const CarFolderSession& side = SideFolder(folder, look.side);
+        look.leadsTo = BackupTheCarIs(side, look, car.serial);
+        if (!look.leadsTo.empty()) {
+            const std::string owner = CarFileNameOfBackup(look.leadsTo);
+            const std::string spelled = side.Find(owner);
+            look.leadsToBackupOf = spelled.empty() ? owner : spelled;
+        }
+    }
     return look;
 }
 
@@ -168,9 +195,24 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
            (!look.otherBackup.empty() && look.otherBackupKind != Kind::Folder);
 }
 
+std::string LeadsToBackupWords(const CarLook& look)
+{
+    if (look.leadsTo.empty()) return {};
+    const bool own = SameIgnoringCase(look.leadsTo, look.backupName);
+    return "leads to " + look.leadsTo + (own ? ", its own backup" : ", the backup of " + look.leadsToBackupOf);
+}
+
+std::string IsBackupText(const std::string& backup) { return "is a backup (" + backup + ")"; }
+
+CarIsBackupError::CarIsBackupError(const CarLook& look)
+    : CarDataError(look.car + " " + LeadsToBackupWords(look) + "; nothing was changed"), backup_(look.leadsTo)
+{
+}
+
 void CheckBackup(const CarFolderSession& folder, const CarLook& look)
 {
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
+    if (!look.leadsTo.empty()) throw CarIsBackupError(look);
     if (!look.twinCar.empty())
         throw CarDataError("Its backup file name " + look.backupName + " is also that of the car " + look.twinCar +
                            " but for letter case; rename one of the two cars first");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileServices.h"
+#include "IoError.h"
 #include "VirtualStore.h"
 
 class CarFolderSession;
@@ -76,7 +77,30 @@ struct CarLook {
     // where there is none or no other side.
     std::string otherBackup;
     FileServices::EntryKind otherBackupKind = FileServices::EntryKind::Unknown;
+    // The backup on the car's side that the car's file is, through a link or
+    // as another name of one file: its own or another car's; empty where the
+    // car is no backup. No step writes or erases a backup through such a car.
+    std::string leadsTo;
+    // The car whose backup leadsTo is, as its side spells it.
+    std::string leadsToBackupOf;
 };
+
+// The refusal of a step on a car whose file is a backup (CarLook::leadsTo):
+// nothing was changed.
+class CarIsBackupError : public CarDataError {
+public:
+    explicit CarIsBackupError(const CarLook& look);
+    // The backup the car leads to.
+    const std::string& Backup() const noexcept { return backup_; }
+
+private:
+    std::string backup_;
+};
+// What a car whose file is a backup is, in words: "leads to b.OLD, the
+// backup of b.ais", "leads to car.OLD, its own backup"; empty for no backup.
+std::string LeadsToBackupWords(const CarLook& look);
+// The same for a line of a command's output: "is a backup (b.OLD)".
+std::string IsBackupText(const std::string& backup);
 
 // The look at a car on its side.
 CarLook LookAtCar(const CarFolderSession& folder, const std::string& carFileName);
@@ -92,5 +116,6 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName);
 
 // The checks that come before a car is changed or restored: the car folder
 // exists, no other car shares the backup name, and what stands at the
-// backup name, if anything, can be a backup. Each failure throws.
+// backup name, if anything, can be a backup, and the car's file is no backup
+// (CarIsBackupError). Each failure throws.
 void CheckBackup(const CarFolderSession& folder, const CarLook& look);

@@ -214,6 +214,12 @@ CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileNa
 
 CarState CarStateOf(const CarFolderSession& folder, const CarLook& look)
 {
+    if (!look.leadsTo.empty()) {
+        // Read as a car, the backup would pass for one: unchanged, or original.
+        CarState state = Unreadable(CarState::Kind::IsBackup, LeadsToBackupWords(look));
+        state.leadsTo = look.leadsTo;
+        return state;
+    }
     const CarSide carSide = look.placing == Placing::PerUser ? CarSide::PerUser : CarSide::Real;
     const CarSide backupSide = look.backup.perUser ? CarSide::PerUser : CarSide::Real;
     CarState state = StateWithBackup(SideFolder(folder, carSide).PathOf(look.car), look.backup,
@@ -237,13 +243,14 @@ struct StateVocabulary {
     const char* joiner;            // between two modes
     const char* otherAlone;        // other changes and no mode
     const char* otherAfterModes;
+    bool isBackupShort;  // a car that is a backup: IsBackupText, else the reason's words
 };
 
 const StateVocabulary ShortText{"original", "unchanged", "backup unreadable", "car unreadable",
-                                &CarMode::name, "+", "other", "+other"};
+                                &CarMode::name, "+", "other", "+other", true};
 const StateVocabulary Words{"not changed", "not changed since its backup", "backup cannot be read",
                             "car file cannot be read", &CarMode::words, " + ", "changed by something else",
-                            " + other changes"};
+                            " + other changes", false};
 
 std::string StateBody(const CarState& state, const StateVocabulary& v)
 {
@@ -253,6 +260,8 @@ std::string StateBody(const CarState& state, const StateVocabulary& v)
     case CarState::Kind::BackupUnreadable: return std::string(v.backupUnreadable) + " (" + state.reason + ")";
     case CarState::Kind::CarUnreadable: return std::string(v.carUnreadable) + " (" + state.reason + ")";
     case CarState::Kind::NoBackupThere: return state.reason;
+    case CarState::Kind::IsBackup:
+        return v.isBackupShort ? IsBackupText(state.leadsTo) : state.reason;
     case CarState::Kind::Changed: break;
     }
     std::string text;

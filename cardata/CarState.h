@@ -18,6 +18,7 @@ struct CarState {
         BackupUnreadable,  // reason tells why
         CarUnreadable,     // reason tells why
         NoBackupThere,     // what stands at the backup name is none: reason says what is wrong
+        IsBackup,          // the car's file is a backup (CarLook::leadsTo): reason says which
     };
     Kind kind = Kind::Original;
     // The modes whose bytes stand in the car, in the order low, medium, sabotage.
@@ -25,6 +26,8 @@ struct CarState {
     // Bytes that no standing mode explains differ from the backup.
     bool other = false;
     std::string reason;
+    // IsBackup: the backup the car's file is.
+    std::string leadsTo;
     // Where the car and its backup lie that were read: a per-user copy is
     // told in the texts below.
     Placing car = Placing::Real;

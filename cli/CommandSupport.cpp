@@ -22,6 +22,8 @@ std::string FieldText(const std::string& text) { return PrintableText(text); }
 std::string BackupColumn(const CarLook& car)
 {
     const BackupLook& look = car.backup;
+    // Never "yes" for a car whose backup is its own file.
+    if (!car.leadsTo.empty()) return IsBackupText(car.leadsTo);
     const std::string note = PerUserNote(car.placing, PlacingOf(look), look.otherSide);
     if (look.kind == BackupLook::Kind::None) return "no" + note;
     if (look.kind == BackupLook::Kind::Backup) return "yes" + note;

@@ -10,7 +10,7 @@ void StatusCommand(const Call& call, GameRun& run, std::ostream& out, std::ostre
             << PrintableText(run.session.Rows()[static_cast<std::size_t>(car.row - 1)]) << '\t'
             << PrintableText(CarStateText(state)) << '\n';
         if (state.kind == CarState::Kind::BackupUnreadable || state.kind == CarState::Kind::CarUnreadable ||
-            state.kind == CarState::Kind::NoBackupThere) {
+            state.kind == CarState::Kind::NoBackupThere || state.kind == CarState::Kind::IsBackup) {
             ReportFailure(err, car.file, CarStateWords(state));
             run.failed = true;
         }

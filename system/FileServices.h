@@ -152,6 +152,10 @@ bool OnReadOnlyVolume(const std::string& folder);
 struct Entry {
     std::string name;
     EntryKind kind = EntryKind::Unknown;
+    // The file's number on its volume as the listing tells it, the same for
+    // every name of one file (the inode on POSIX); 0 where the listing does
+    // not tell it (Windows).
+    std::uint64_t serial = 0;
 };
 
 // The folder as it lies on disk, whatever the letter case of the path's names,
@@ -172,6 +176,19 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
 int FindEntry(const std::string& path, std::string& name, EntryKind& kind);
 // The length of the entry of exactly that name, a link not followed.
 int SizeOf(const std::string& path, std::uint64_t& size);
+
+// Which file a name leads to: its volume and its number there (device and
+// inode on POSIX, volume serial and file index on Windows), whatever name or
+// link reaches it, and how many names (hard links) it has.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    std::uint32_t names = 0;
+};
+// The identity of the file a path leads to, a link followed; on Windows
+// told by the opened file, since Wine shows a Unix link as the file it leads
+// to. IoCode::FileNotFound for no file (a link that leads nowhere too).
+int IdentityOf(const std::string& path, FileIdentity& identity);
 
 // How many names (hard links) the file of exactly that entry has.
 int NameCount(const std::string& path, std::uint32_t& names);

@@ -652,7 +652,7 @@ int ListFolder(const std::string& folder, std::vector<Entry>& entries)
         case DT_UNKNOWN: kind = EntryKind::Unknown; break;
         default: kind = EntryKind::Other; break;
         }
-        entries.push_back({entry->d_name, kind});
+        entries.push_back({entry->d_name, kind, static_cast<std::uint64_t>(entry->d_ino)});
     }
     closedir(dir);
     // In ListedBefore's order, with each name folded once rather than in
@@ -707,6 +707,16 @@ int SizeOf(const std::string& path, std::uint64_t& size)
     struct stat st;
     if (LstatAt(path, st) != 0) return LastError();
     size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+int IdentityOf(const std::string& path, FileIdentity& identity)
+{
+    struct stat st;
+    if (StatAt(path, st) != 0) return errno == ELOOP ? IoCode::FileNotFound : LastError();
+    identity.volume = static_cast<std::uint64_t>(st.st_dev);
+    identity.index = static_cast<std::uint64_t>(st.st_ino);
+    identity.names = static_cast<std::uint32_t>(st.st_nlink);
     return 0;
 }
 

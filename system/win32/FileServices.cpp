@@ -443,6 +443,22 @@ int SizeOf(const std::string& path, std::uint64_t& size)
     return 0;
 }
 
+int IdentityOf(const std::string& path, FileIdentity& identity)
+{
+    Handle handle;
+    if (int code = OpenWith(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, handle))
+        return code;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(ToWin(handle), &information);
+    const int code = known ? 0 : LastError();
+    CloseHandle(ToWin(handle));
+    if (!known) return code;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.names = information.nNumberOfLinks;
+    return 0;
+}
+
 int NameCount(const std::string& path, std::uint32_t& names)
 {
     Handle handle;

@@ -15,6 +15,7 @@
 #include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
+#include "CarState.h"
 #include "TestSupport.h"
 
 namespace {
@@ -240,6 +241,45 @@ TEST(OnDisk, ALoneCopyThatCannotTakeItsNameLeavesNoTemporaryFile)
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), patched);
     EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), CarBytes("Car 1", 300, 1));
     EXPECT_TRUE(game.NoTemporaryLeft());
+}
+
+// The temporary names this run takes next, already taken: a folder planted
+// before the run and a file planted after its listing (as the leftover of a
+// killed run goes). The run passes over both and leaves them as they are.
+TEST(OnDisk, TemporaryNamesAlreadyTakenArePassedOver)
+{
+    Cars game(1);
+    // The name the run took last tells the ones it takes next.
+    std::string last;
+    {
+        Recording log;
+        PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed);
+        RestoreCarFile(game.Game(), "car1.ais");
+        for (const Recording::Call& call : log.calls)
+            if (call.step == Step::Opened && IsTemporary(call.path)) last = call.path;
+    }
+    ASSERT_FALSE(last.empty());
+    const std::size_t dash = last.rfind('-');
+    const std::string head = last.substr(0, dash + 1);
+    const unsigned long counter = std::stoul(last.substr(dash + 1));
+    const auto taken = [&](unsigned long n) { return game.Car(head + std::to_string(counter + n) + ".tmp"); };
+    fs::create_directories(taken(1) / "inside");
+    WriteBytes(game.Car(".quendrix-99999-1.tmp"), Bytes(10, 'k'));  // a killed run's
+    const Bytes planted(40, 'p');
+    {
+        Recording log;
+        log.fail = [&](Step step, const std::string& name) {
+            if (step == Step::Erase && name == ".quendrix-99999-1.tmp") WriteBytes(taken(2), planted);
+            return 0;
+        };
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }), "");
+    }
+    EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), CarBytes("Car 1", 300, 1));
+    EXPECT_TRUE(fs::is_directory(taken(1) / "inside"));
+    EXPECT_EQ(ReadBytes(taken(2)), planted);
+    EXPECT_EQ(Entries(game.CarFolder()),
+              (std::set<std::string>{"car1.ais", "car1.OLD", taken(1).filename().string(),
+                                     taken(2).filename().string()}));
 }
 
 // A full disk (faked where the tests may not mount one), a failed sync, a
@@ -485,6 +525,71 @@ TEST(Private, ARestoreReachesEveryNameOfTheCar)
         RestoreCarFile(game.Game(), "s.ais");
         EXPECT_EQ(ReadBytes(target), CarBytes("Short", 30));
         EXPECT_TRUE(fs::is_symlink(game.Car("s.ais")));
+    }
+}
+
+// A car whose file is a backup, its own or another car's, through a link or
+// as a second name of one file: update and restore, alone and in a batch,
+// refuse it by name and change nothing, the other cars of the batch are done,
+// and its look and state never tell of a backup it has.
+TEST(Private, ACarThatIsABackupIsNeverWrittenOrRestoredThrough)
+{
+    struct Case {
+        const char* label;
+        bool hard;        // a second name, else a link
+        const char* car;  // the car that is a backup
+        const char* backup;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"link to its own backup", false, "car1.ais", "car1.OLD", "leads to car1.OLD, its own backup"},
+        {"second name of its own backup", true, "car1.ais", "car1.OLD", "leads to car1.OLD, its own backup"},
+        {"link to another car's backup", false, "a.ais", "car1.OLD", "leads to car1.OLD, the backup of car1.ais"},
+        {"second name of another car's backup", true, "a.ais", "car1.OLD",
+         "leads to car1.OLD, the backup of car1.ais"},
+    };
+    const Bytes original = CarBytes("Car 1", 300, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string says = std::string(c.car) + " " + c.words + "; nothing was changed";
+        Cars game(2);
+        // car1 was updated: its backup holds the only copy of its original.
+        PatchCarFile(game.Game(), "car1.ais", PatchMode::MediumSpeed);
+        const Bytes patched = ReadBytes(game.Car("car1.ais"));
+        if (std::string(c.car) == "car1.ais") fs::remove(game.Car("car1.ais"));
+        if (c.hard) fs::create_hard_link(game.Car(c.backup), game.Car(c.car));
+        else fs::create_symlink(c.backup, game.Car(c.car));
+        const std::set<std::string> names = Entries(game.CarFolder());
+
+        EXPECT_THROW(PatchCarFile(game.Game(), c.car, PatchMode::LowSpeed), CarIsBackupError);
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), c.car, PatchMode::LowSpeed); }), says);
+        EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), c.car); }), says);
+        {
+            CarFolderSession folder(game.Game());
+            const std::vector<std::string> batch{"car2.ais", c.car};
+            std::vector<CarLook> looks;
+            EXPECT_EQ(PatchCarFiles(folder, batch, PatchMode::LowSpeed, &looks),
+                      (std::vector<std::string>{"", says}));
+            EXPECT_EQ(looks[1].leadsTo, c.backup);
+            EXPECT_TRUE(looks[0].leadsTo.empty());
+            EXPECT_EQ(RestoreCarFiles(folder, batch, &looks), (std::vector<std::string>{"", says}));
+            EXPECT_EQ(looks[1].leadsTo, c.backup);
+            const CarState state = CarStateOf(folder, c.car);
+            EXPECT_EQ(state.kind, CarState::Kind::IsBackup);
+            EXPECT_EQ(CarStateText(state), std::string("is a backup (") + c.backup + ")");
+        }
+        EXPECT_EQ(CarTipText(game.Game(), c.car), std::string(c.car) + ": " + c.words);
+        EXPECT_EQ(ReadBytes(game.Car(c.backup)), original);
+        std::error_code gone;
+        EXPECT_EQ(c.hard, fs::hard_link_count(game.Car(c.backup), gone) == 2u);
+        EXPECT_EQ(c.hard, !fs::is_symlink(game.Car(c.car)));
+        EXPECT_EQ(Entries(game.CarFolder()), names);
+        // The backup's own car is still restored through its own name.
+        if (std::string(c.car) != "car1.ais") {
+            EXPECT_EQ(ReadBytes(game.Car("car1.ais")), patched);
+            RestoreCarFile(game.Game(), "car1.ais");
+            EXPECT_EQ(ReadBytes(game.Car("car1.ais")), original);
+        }
     }
 }
 

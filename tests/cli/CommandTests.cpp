@@ -744,6 +744,80 @@ TEST(CliSafety, ACarThatIsALinkIsRestoredWhereItLeads)
     EXPECT_FALSE(fs::exists(game.Car("linked.OLD")));
 }
 
+// A car whose file is a backup: list and status never call it a car with a
+// backup, update and restore (by name or --all) refuse it by name and change
+// nothing, and the other cars are done; the backup's own car is restored
+// through its own name.
+TEST(CliSafety, ACarThatIsABackupIsRefusedByEveryCommand)
+{
+    struct Case {
+        const char* label;
+        bool hard;
+        const char* car;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"link to its own backup", false, "car1.ais", "leads to car1.OLD, its own backup"},
+        {"second name of its own backup", true, "car1.ais", "leads to car1.OLD, its own backup"},
+        {"link to another car's backup", false, "a.ais", "leads to car1.OLD, the backup of car1.ais"},
+        {"second name of another car's backup", true, "a.ais", "leads to car1.OLD, the backup of car1.ais"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OneCar game;
+        const Bytes second = CarBytes("Car two", 300, 4);
+        game.AddCar("car2.ais", second);
+        ASSERT_EQ(RunCommand({"update", game.Folder(), "--mode", "medium", "car1.ais"}).status, 0);
+        const bool own = std::string(c.car) == "car1.ais";
+        if (own) fs::remove(game.Car("car1.ais"));
+        if (c.hard) fs::create_hard_link(game.Car("car1.OLD"), game.Car(c.car));
+        else fs::create_symlink("car1.OLD", game.Car(c.car));
+        const std::set<std::string> names = game.Names();
+        const std::string refused = "quendrix-cli: " + std::string(c.car) + ": " + c.car + " " + c.words +
+                                    "; nothing was changed.\n";
+
+        Result list = RunCommand({"list", game.Folder()});
+        EXPECT_EQ(list.status, 0) << list.err;
+        const std::string line = "\t" + std::string(c.car) + "\tCar one\tis a backup (car1.OLD)\n";
+        EXPECT_NE(list.out.find(line), std::string::npos) << list.out;
+        Result status = RunCommand({"status", game.Folder(), c.car});
+        EXPECT_EQ(status.status, 1);
+        EXPECT_NE(status.out.find(line), std::string::npos) << status.out;
+        EXPECT_EQ(status.err, "quendrix-cli: " + std::string(c.car) + ": " + c.words + ".\n");
+        for (const std::vector<std::string>& call :
+             {std::vector<std::string>{"update", game.Folder(), "--mode", "low", c.car},
+              std::vector<std::string>{"restore", game.Folder(), c.car}}) {
+            Result r = RunCommand(call);
+            EXPECT_EQ(r.status, 1) << call[0];
+            EXPECT_EQ(r.err, refused) << call[0];
+            EXPECT_EQ(r.out, "") << call[0];
+        }
+        EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), game.original);
+        EXPECT_EQ(game.Names(), names);
+
+        Result all = RunCommand({"update", game.Folder(), "--mode", "low", "--all"});
+        EXPECT_EQ(all.status, 1);
+        EXPECT_EQ(all.err, refused);
+        EXPECT_EQ(ReadBytes(game.Car("car2.ais")), clirun::Patched(second, "low"));
+        EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), game.original);
+        Result restoreAll = RunCommand({"restore", game.Folder(), "--all"});
+        EXPECT_EQ(ReadBytes(game.Car("car2.ais")), second);
+        EXPECT_FALSE(fs::exists(game.Car("car2.OLD")));
+        if (own) {
+            // The car that is its backup is the one the restore is asked for.
+            EXPECT_EQ(restoreAll.status, 1);
+            EXPECT_EQ(restoreAll.err, refused);
+            EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), game.original);
+            EXPECT_EQ(c.hard, !fs::is_symlink(game.Car("car1.ais")));
+        } else {
+            // car1 comes back through its own backup's name; a.ais was never asked for.
+            EXPECT_EQ(restoreAll.status, 0) << restoreAll.err;
+            EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+            EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
+        }
+    }
+}
+
 // Pipes and devices where car files or backups are expected: refused at
 // once, never read from, nothing hangs or runs on.
 TEST(CliSafety, PipesAndDevicesAreRefusedAtOnce)
@@ -1005,6 +1079,11 @@ TEST(CommandHelpText, NamesEveryWordTheCarLinesHold)
     states[4].kind = CarState::Kind::Changed;
     states[4].other = true;
     for (CarState& state : states) state.reason = reason;
+    CarState isBackup;
+    isBackup.kind = CarState::Kind::IsBackup;
+    isBackup.leadsTo = "NAME";
+    states.push_back(isBackup);
+    EXPECT_NE(list.find("\"" + IsBackupText("NAME") + "\""), std::string::npos);
     for (const CarMode& mode : CarModes) {
         CarState changed;
         changed.kind = CarState::Kind::Changed;

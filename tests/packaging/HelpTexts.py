@@ -101,7 +101,7 @@ if "`ROW FILE NAME BACKUP`" not in readme:
 backup_help = re.search(r"^  BACKUP (.*?)\n(?=\S)", commands["list"], re.S | re.M).group(1)
 backup_values = {flat(v) for v in re.findall(r'"([^"]+)"', backup_help) if not v.startswith(" (")}
 backup_entry = re.search(r"^\t_BACKUP_\n(.*?)(?=\n\n)", section(manual, "OUTPUT"), re.S | re.M)
-manual_values = {flat(plain(v)) for v in re.findall(r"\*(?:[^*]|\*_TEXT_\*)+?\*(?=[\s,.;]|$)",
+manual_values = {flat(plain(v)) for v in re.findall(r"\*(?:[^*]|\*_[A-Z]+_\*)+?\*(?=[\s,.;]|$)",
                                                       backup_entry.group(1) if backup_entry else "")}
 manual_values.discard("status")
 same("the values of BACKUP", "list --help", backup_values, "the manual", manual_values)

@@ -139,6 +139,42 @@ for run in "status GAME" "update GAME --mode low turbo.ais" "restore GAME turbo.
   cmp -s "$cars/turbo.ais" "$base/patched" || fail "$run: the car was changed"
 done
 
+# A car whose file is a backup, made on the Unix side: a link to its own
+# backup or another car's, or a second name (hard link) of one, which Wine
+# shows as a plain file. Every command says what the Linux build says, no
+# backup is written or erased through the car, and the backup's own car is
+# restored through its own name.
+for how in own-link own-hard other-link other-hard; do
+  fresh
+  case $how in own-*) car=turbo.ais ;; *) car=leads.ais ;; esac
+  for side in win linux; do
+    cars=$(cars_of "$base/$side")
+    cp "$cars/turbo.ais" "$cars/turbo.OLD"
+    printf 'patched' | dd of="$cars/turbo.ais" bs=1 seek=40 conv=notrunc status=none
+    [ "$car" = turbo.ais ] && rm "$cars/turbo.ais"
+    case $how in
+      *-link) ln -s turbo.OLD "$cars/$car" ;;
+      *-hard) ln "$cars/turbo.OLD" "$cars/$car" ;;
+    esac
+  done
+  owned
+  same 0 list GAME
+  grep -q "	$car	911 Turbo 3.3	is a backup (turbo.OLD)\$" "$base/w.out" || fail "$how: list: $(cat "$base/w.out")"
+  same 1 status GAME "$car"
+  same 1 update GAME --mode low "$car"
+  grep -q "$car: $car leads to turbo.OLD, " "$base/w.err" || fail "$how: update: $(cat "$base/w.err")"
+  same 1 restore GAME "$car"
+  same 1 update GAME --mode medium --all
+  cars=$(cars_of "$base/win")
+  cmp -s "$cars/turbo.OLD" "$(cars_of "$base/demo")/turbo.ais" || fail "$how: the backup was written or erased"
+  case $how in *-link) [ -L "$cars/$car" ] || fail "$how: the link is gone" ;; esac
+  case $how in
+    own-*) same 1 restore GAME --all ;;
+    *) same 0 restore GAME --all
+       cmp -s "$cars/turbo.ais" "$(cars_of "$base/demo")/turbo.ais" || fail "$how: turbo.ais was not restored" ;;
+  esac
+done
+
 # A Unix link at the name of a temporary file left by a run that died, leading
 # outside the car folder: the leftover's removal never deletes its target.
 fresh

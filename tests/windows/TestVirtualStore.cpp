@@ -171,6 +171,30 @@ TEST(VirtualStoreCommands, AGoneCarWhoseBackupIsOnlyACopyIsRestoredByName)
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"alpha.ais"}));
 }
 
+// A car gone from both sides with a backup on each: restore --all takes it
+// once, from the backup the game would read (the copy's), and the real
+// file's backup waits for the next restore, which takes it in turn.
+TEST(VirtualStoreCommands, ACarGoneFromBothSidesWithABackupOnEachIsRestoredOnceARun)
+{
+    const StoredGame game(ProgramFilesX86());
+    game.AddCar("alpha.ais", Alpha);
+    game.AddCar("eta.OLD", Zeta);
+    game.AddCopy("eta.OLD", Epsilon);
+    const Result first = RunCommand({"restore", game.Game(), "--all"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "");
+    EXPECT_EQ(first.out, "-\teta.ais\tEpsilon\tno (per-user copy; the real file has a backup too)\n");
+    EXPECT_EQ(ReadBytes(game.Copy("eta.ais")), Epsilon);
+    EXPECT_EQ(Entries(game.Copies()), (std::set<std::string>{"eta.ais"}));
+    EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"alpha.ais", "eta.OLD"}));
+
+    const Result second = RunCommand({"restore", game.Game(), "--all"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(ReadBytes(game.Car("eta.ais")), Zeta);
+    EXPECT_EQ(ReadBytes(game.Copy("eta.ais")), Epsilon);
+    EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"alpha.ais", "eta.ais"}));
+}
+
 TEST(VirtualStoreCommands, TheCopiesAreFoundWhateverTheLetterCaseOfTheirPath)
 {
     const StoredGame game(ProgramFilesX86(), true);
