@@ -949,10 +949,6 @@ LRESULT TListBoxPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
     case WM_KEYDOWN:
     case WM_CHAR:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-    case WM_MOUSEMOVE:
     case LB_SETCURSEL:
     case LB_SETCARETINDEX: {
         const LRESULT result = Dispatch(message, wParam, lParam);

@@ -56,7 +56,9 @@ AccessibleAnswers* AccessibleAnswersOf(HWND window);
 LRESULT AccessibleObjectReply(HWND window, WPARAM wParam, LPARAM lParam);
 
 // Windows' list box names its current row in its focus and selection
-// events; Wine's names only the list, so there the list names the row itself.
+// events; Wine's names only the list, so there the list names the row itself
+// after the focus and the keys move it (not after the mouse: events sent in
+// the middle of Wine's mouse handling held the window's later clicks back).
 bool SystemListNamesItsRows();
 
 }  // namespace platform
