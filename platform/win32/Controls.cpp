@@ -175,6 +175,14 @@ LRESULT CALLBACK TControlPrivate::StandInProc(HWND window, UINT message, WPARAM 
         return HTTRANSPARENT;
     case WM_ERASEBKGND:
         return 1;
+    case WM_GETOBJECT:
+        if (const LRESULT reply = AccessibleObjectReply(window, wParam, lParam)) return reply;
+        break;
+    case BM_CLICK:
+        // A screen reader's (or the system's) click: the control's action,
+        // without the button's own press, which would take the focus.
+        control->Press();
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
@@ -183,8 +191,16 @@ LRESULT CALLBACK TControlPrivate::StandInProc(HWND window, UINT message, WPARAM 
         return 0;
     }
     default:
-        return CallWindowProcW(control->standInInherited_, window, message, wParam, lParam);
+        break;
     }
+    return CallWindowProcW(control->standInInherited_, window, message, wParam, lParam);
+}
+
+AccessibleAnswers* AccessibleAnswersOf(HWND window)
+{
+    TControlPrivate* control = TControlPrivate::FromHandle(window);
+    if (!control) control = TControlPrivate::FromStandIn(window);
+    return control ? control->Answers() : nullptr;
 }
 
 void TControlPrivate::SetAccessibleName(const std::wstring& name)
@@ -215,6 +231,8 @@ LRESULT TControlPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
         ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
     }
+    if (message == WM_GETOBJECT)
+        if (const LRESULT reply = AccessibleObjectReply(handle_, wParam, lParam)) return reply;
     return Inherited(message, wParam, lParam);
 }
 
@@ -380,9 +398,23 @@ void TFormPrivate::ApplyTabOrder()
         HWND first = chain.begin()->second;
         SetWindowLongPtrW(first, GWL_STYLE, GetWindowLongPtrW(first, GWL_STYLE) | WS_GROUP);
     }
+    // A screen reader walks the stand-ins in this order too: the buttons,
+    // then the texts, each from the top down.
+    std::vector<TControlPrivate*> standIns;
     for (TControlPrivate* control : controls_)
-        if (control->StandIn())
-            SetWindowPos(control->StandIn(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (control->StandIn()) standIns.push_back(control);
+    std::stable_sort(standIns.begin(), standIns.end(), [](const TControlPrivate* a, const TControlPrivate* b) {
+        if (a->Acts() != b->Acts()) return a->Acts();
+        if (a->Bounds().top != b->Bounds().top) return a->Bounds().top < b->Bounds().top;
+        return a->Bounds().left < b->Bounds().left;
+    });
+    for (TControlPrivate* control : standIns)
+        SetWindowPos(control->StandIn(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TFormPrivate::AfterAction()
+{
+    for (TControlPrivate* control : controls_) control->AfterAction();
 }
 
 void TFormPrivate::Close()
@@ -785,15 +817,91 @@ void TListBoxPrivate::RelayToTip(UINT message, WPARAM wParam, LPARAM lParam)
     SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
-const wchar_t* TListBoxPrivate::TipText()
+std::wstring TListBoxPrivate::RowTip(int row)
 {
     std::string text;
-    if (list_.OnRowTip && tipRow_ >= 0 && tipRow_ < Count()) {
-        const int row = tipRow_;
-        RunGuarded([&] { text = list_.OnRowTip(row); });
-    }
-    tipText_ = WideFileSystemText(text);
+    if (list_.OnRowTip && row >= 0 && row < Count()) RunGuarded([&] { text = list_.OnRowTip(row); });
+    return WideFileSystemText(text);
+}
+
+const wchar_t* TListBoxPrivate::TipText()
+{
+    tipText_ = RowTip(tipRow_);
     return tipText_.c_str();
+}
+
+std::wstring TListBoxPrivate::SpokenName() const
+{
+    // The system's list would look for a label before it; its own text is its name.
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(Handle())) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(Handle(), text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring TListBoxPrivate::RowDescription(int row)
+{
+    std::wstring text = RowTip(row);
+    told_[row] = text;
+    return text;
+}
+
+void TListBoxPrivate::AfterAction()
+{
+    const int rows = Count();
+    for (auto it = told_.begin(); it != told_.end();) {
+        if (it->first >= rows) {
+            it = told_.erase(it);
+            continue;
+        }
+        std::wstring now = RowTip(it->first);
+        if (now != it->second) {
+            it->second = std::move(now);
+            NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, Handle(), OBJID_CLIENT, it->first + 1);
+        }
+        ++it;
+    }
+}
+
+long TListBoxPrivate::RowState(int row) const
+{
+    long state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (row == ItemIndex()) state |= STATE_SYSTEM_SELECTED;
+    if (row == FocusedRow()) state |= STATE_SYSTEM_FOCUSED;
+    RECT client, bounds = RowBounds(row), common;
+    GetClientRect(Handle(), &client);
+    if (!IntersectRect(&common, &client, &bounds)) state |= STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN;
+    return state;
+}
+
+RECT TListBoxPrivate::RowBounds(int row) const
+{
+    RECT bounds{};
+    SendMessageW(Handle(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+    return bounds;
+}
+
+int TListBoxPrivate::FocusedRow() const
+{
+    if (GetFocus() != Handle()) return -1;
+    const LRESULT caret = SendMessageW(Handle(), LB_GETCARETINDEX, 0, 0);
+    return caret == LB_ERR || caret < 0 || caret >= Count() ? -1 : static_cast<int>(caret);
+}
+
+void TListBoxPrivate::SelectRow(int row, long flags)
+{
+    if (flags & SELFLAG_TAKEFOCUS) ::SetFocus(Handle());
+    if (flags & (SELFLAG_TAKESELECTION | SELFLAG_ADDSELECTION)) SetItemIndex(row);
+}
+
+void TListBoxPrivate::NameCurrentRow()
+{
+    const int focus = FocusedRow();
+    const int selection = ItemIndex();
+    if (focus != namedFocus_ && focus >= 0) NotifyWinEvent(EVENT_OBJECT_FOCUS, Handle(), OBJID_CLIENT, focus + 1);
+    if (selection != namedSelection_ && selection >= 0)
+        NotifyWinEvent(EVENT_OBJECT_SELECTION, Handle(), OBJID_CLIENT, selection + 1);
+    namedFocus_ = focus;
+    namedSelection_ = selection;
 }
 
 void TListBoxPrivate::SetColor(TColor color)
@@ -841,6 +949,26 @@ int TListBoxPrivate::ItemHeight() const
 }
 
 LRESULT TListBoxPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const bool systemNames = SystemListNamesItsRows();
+    if (systemNames) return Dispatch(message, wParam, lParam);
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case LB_SETCURSEL:
+    case LB_SETCARETINDEX: {
+        const LRESULT result = Dispatch(message, wParam, lParam);
+        NameCurrentRow();
+        return result;
+    }
+    default:
+        return Dispatch(message, wParam, lParam);
+    }
+}
+
+LRESULT TListBoxPrivate::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_MOUSEMOVE:
@@ -999,6 +1127,19 @@ bool TCheckBoxPrivate::Checked() const
 void TCheckBoxPrivate::SetChecked(bool checked)
 {
     SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+std::wstring TCheckBoxPrivate::SpokenName() const
+{
+    std::wstring caption = FittedText();
+    const std::size_t first = caption.find_first_not_of(L' ');
+    if (first == std::wstring::npos) return {};
+    return caption.substr(first, caption.find_last_not_of(L' ') - first + 1);
+}
+
+long TCheckBoxPrivate::State(long system) const
+{
+    return Checked() ? system | STATE_SYSTEM_CHECKED : system & ~STATE_SYSTEM_CHECKED;
 }
 
 HBRUSH TCheckBoxPrivate::Background(HDC dc)

@@ -66,7 +66,22 @@ void TSpeedButtonPrivate::MouseUp(int x, int y)
     pressed_ = false;
     down_ = false;
     Invalidate();
-    if (Inside(x, y) && button_.OnClick) RunGuarded([this] { button_.OnClick(&button_); });
+    if (Inside(x, y)) Press();
+}
+
+void TSpeedButtonPrivate::Press()
+{
+    HWND form = Owner() ? HandleOf(*Owner()) : nullptr;
+    if (button_.OnClick) RunGuarded([this] { button_.OnClick(&button_); });
+    // The click may have closed the form, and this button with it.
+    if (TFormPrivate* owner = TFormPrivate::FromHandle(form)) owner->AfterAction();
+}
+
+void TSpeedButtonPrivate::DoDefaultAction()
+{
+    // Posted, so that the screen reader's call returns before any box the
+    // click shows.
+    PostMessageW(StandIn(), BM_CLICK, 0, 0);
 }
 
 void TSpeedButtonPrivate::Paint(HDC dc)

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Controls.h"
 #include "SpeedButton.h"
 #include "Win32.h"
+#include "Win32Accessible.h"
 #include "Win32Dpi.h"
 
 namespace platform {
@@ -49,6 +51,17 @@ public:
     // The drawn control a stand-in window is for, or none.
     static TControlPrivate* FromStandIn(HWND window);
     void SetAccessibleName(const std::wstring& name);
+    // What a screen reader is told of the control's window or stand-in
+    // beyond the system's own answers; none for a control without.
+    virtual AccessibleAnswers* Answers() { return nullptr; }
+    // A drawn control that acts (a button) comes before those that only
+    // show (labels) where a screen reader walks the stand-ins.
+    virtual bool Acts() const { return false; }
+    // The control's action, as a click on it runs it.
+    virtual void Press() {}
+    // After a control's action: what it may have changed is told to a
+    // screen reader.
+    virtual void AfterAction() {}
     TForm* Owner() const { return owner_; }
     // Drawing and mouse for the controls the form draws.
     virtual void Paint(HDC) {}
@@ -113,8 +126,11 @@ public:
     // Lays the controls out again at another DPI and takes the size for it;
     // the window's own place and size are the caller's to set.
     void SetDpi(int dpi);
-    // Puts the windowed controls into the tab order their TabOrder gives.
+    // Puts the windowed controls into the tab order their TabOrder gives,
+    // and the stand-ins after them as a screen reader walks them.
     void ApplyTabOrder();
+    // Each control's AfterAction.
+    void AfterAction();
     void Close();
     // Draws what the form shows in area (its client pixels) into dc at at:
     // the drawn controls over the button face.
@@ -183,7 +199,7 @@ private:
 
 // Drawn by us so that the text takes the font colour. The system's tool tip
 // shows a row's tip while the pointer rests on it.
-class TListBoxPrivate : public TControlPrivate {
+class TListBoxPrivate : public TControlPrivate, public AccessibleAnswers {
 public:
     TListBoxPrivate(TListBox& list, TForm* owner);
     ~TListBoxPrivate() override;
@@ -200,16 +216,38 @@ public:
     HWND TipHandle() const { return tip_; }
     // The row, counted from 0, at a point of the list's client area; -1
     // where there is none (below the last row, outside).
-    int RowAt(POINT at) const;
+    int RowAt(POINT at) const override;
 
     // The form hands on its WM_DRAWITEM and WM_CTLCOLORLISTBOX for the list.
     void DrawItem(const DRAWITEMSTRUCT& item);
     HBRUSH Background(HDC dc);
 
+    // Each row's description is its tip.
+    AccessibleAnswers* Answers() override { return this; }
+    long Role() const override { return ROLE_SYSTEM_LIST; }
+    std::wstring SpokenName() const override;
+    int Rows() const override { return Count(); }
+    std::wstring RowName(int row) const override { return Wide(Item(row)); }
+    std::wstring RowDescription(int row) override;
+    long RowState(int row) const override;
+    RECT RowBounds(int row) const override;
+    // The row with the dotted frame while the list has the focus.
+    int FocusedRow() const override;
+    int SelectedRow() const override { return ItemIndex(); }
+    void SelectRow(int row, long flags) override;
+    // The rows whose description a screen reader has read and that has
+    // changed since are said to have changed.
+    void AfterAction() override;
+
 protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // Where the system's list does not: the events that name the current
+    // and the selected row when they have moved.
+    void NameCurrentRow();
+    std::wstring RowTip(int row);
     // Made at the pointer's first move over the list; no tips where the
     // system has none to offer.
     void CreateTip();
@@ -224,9 +262,13 @@ private:
     HWND tip_ = nullptr;
     int tipRow_ = -1;
     std::wstring tipText_;
+    // The descriptions as a screen reader was last told them, by row.
+    std::map<int, std::wstring> told_;
+    int namedFocus_ = -1;
+    int namedSelection_ = -1;
 };
 
-class TCheckBoxPrivate : public TControlPrivate {
+class TCheckBoxPrivate : public TControlPrivate, public AccessibleAnswers {
 public:
     TCheckBoxPrivate(TCheckBox& box, TForm* owner);
     ~TCheckBoxPrivate() override;
@@ -239,6 +281,12 @@ public:
     // The form hands on its WM_CTLCOLORSTATIC for the box.
     HBRUSH Background(HDC dc);
 
+    // Named by the caption without the spaces that set it off.
+    AccessibleAnswers* Answers() override { return this; }
+    long Role() const override { return ROLE_SYSTEM_CHECKBUTTON; }
+    std::wstring SpokenName() const override;
+    long State(long system) const override;
+
 protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::wstring FittedText() const override;
@@ -249,7 +297,7 @@ private:
 };
 
 // Drawn by the form.
-class TSpeedButtonPrivate : public TControlPrivate {
+class TSpeedButtonPrivate : public TControlPrivate, public AccessibleAnswers {
 public:
     TSpeedButtonPrivate(TSpeedButton& button, TForm* owner);
 
@@ -262,6 +310,16 @@ public:
     void MouseDown(int x, int y) override;
     void MouseMove(int x, int y) override;
     void MouseUp(int x, int y) override;
+    void Press() override;
+    bool Acts() const override { return true; }
+
+    // A screen reader's "Press" runs the click, as the mouse's does; the
+    // button takes no focus, from the keys nor from a screen reader.
+    AccessibleAnswers* Answers() override { return this; }
+    long Role() const override { return ROLE_SYSTEM_PUSHBUTTON; }
+    long State(long system) const override { return system & ~STATE_SYSTEM_FOCUSABLE; }
+    const wchar_t* DefaultAction() const override { return L"Press"; }
+    void DoDefaultAction() override;
 
 protected:
     std::wstring FittedText() const override { return caption_; }
