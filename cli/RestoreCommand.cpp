@@ -12,7 +12,7 @@ void NameMissingBackups(const GameRun& run, const std::vector<Chosen>& cars, std
     for (std::size_t i = 0; i < cars.size(); ++i) {
         if (cars[i].row == 0 || failures[i] != IoErrorText(IoCode::FileNotFound)) continue;
         if (run.session.BackupState(cars[i].file).kind != BackupLook::Kind::None) continue;
-        failures[i] = "No backup to restore: " + BackupFileName(cars[i].file) + " does not exist";
+        failures[i] = "No backup to restore: " + PrintableText(BackupFileName(cars[i].file)) + " does not exist";
     }
 }
 
@@ -26,6 +26,15 @@ void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostr
     std::vector<std::string> failures = run.session.Restore(FilesOf(cars), &looks);
     NameMissingBackups(run, cars, failures);
     ReportDone(cars, failures, looks, run, out, err);
+    // A backup made of a car that carried a mode's bytes brought those back.
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        if (!failures[i].empty()) continue;
+        const CarState state = run.session.StateOf(cars[i].file);
+        if (state.kind == CarState::Kind::ModesWithoutBackup)
+            ReportFailure(err, cars[i].file,
+                          "Restored, but its backup held the bytes of " + CarModesText(state) +
+                              " already, so the car still carries them");
+    }
     // A car the scan stopped at, restored whole, stopped nothing after all.
     const std::string& stopped = run.session.FailedCarFile();
     for (std::size_t i = 0; i < cars.size(); ++i)
