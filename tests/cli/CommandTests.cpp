@@ -21,6 +21,7 @@
 #include "CarModes.h"
 #include "CarSession.h"
 #include "CommandRun.h"
+#include "CommandSupport.h"
 #include "VirtualStore.h"
 #include "IoError.h"
 #include "CarState.h"
@@ -1055,6 +1056,16 @@ TEST(CliNames, HostileNamesReachStandardErrorPrintableOneFailureALine)
             EXPECT_EQ(Lines(runs[i].err), failures[i]) << runs[i].err;
         }
     }
+}
+
+// The line of a failure is printable whatever its car and text hold, also
+// where a text names a file without the rule.
+TEST(CliNames, AFailureIsOnePrintableLine)
+{
+    std::ostringstream err;
+    ReportFailure(err, "a\nb\x1b[1m.ais", "X.OLD\r\nis \xff gone");
+    EXPECT_EQ(err.str(), "quendrix-cli: a\xEF\xBF\xBD" "b\xEF\xBF\xBD[1m.ais: X.OLD\xEF\xBF\xBD\xEF\xBF\xBDis "
+                         "\xEF\xBF\xBD gone.\n");
 }
 
 // A car that already carries a mode's bytes without a backup: its update

@@ -208,6 +208,14 @@ TEST_F(EveryCarTest, ABoxSaysWhereTheListStoppedAndHowManyCarsItLeftOut)
     for (const auto& [file, bytes] : cars) EXPECT_EQ(testsupport::ReadBytes(game.Car(file)), bytes) << file;
 }
 
+// Whatever a failure's text holds, each line of a box is printable.
+TEST_F(EveryCarTest, EveryBoxShowsItsLinesPrintable)
+{
+    Start();
+    platform::ShowErrorBox("a\x1b]0;x\x07" "b\nc\xff\xc2\x9b" "d");
+    EXPECT_EQ(errors.Texts(), (std::vector<QString>{QString::fromUtf8("a\uFFFD]0;x\uFFFDb\nc\uFFFD\uFFFDd.")}));
+}
+
 TEST_F(EveryCarTest, TheSystemsBoxAsksOverTheWindowWithYesAsItsDefault)
 {
     Start();
