@@ -103,14 +103,14 @@ int RowOf(const CarSession& session, const std::string& typed, std::string& why)
             if (row >= 1 && row <= session.CarCount) return row;
         }
         why = stopped.empty() ? "No row of that number in the list"
-                              : "No row of that number in the list, which stopped at " + FieldText(stopped);
+                              : "No row of that number in the list, which stopped at " + stopped;
         return 0;
     }
     const int found = session.RowOfCarFile(car);
     if (found >= 0) return found + 1;
     if (found == -2) why = "Several cars have that file name but for letter case; choose one by its row number";
     else if (stopped == car) why = "Not in the list, which stopped at this car";
-    else if (!stopped.empty()) why = "Not in the list, which stopped at " + FieldText(stopped);
+    else if (!stopped.empty()) why = "Not in the list, which stopped at " + stopped;
     else {
         why = "No car of that file name in the list";
         const std::vector<std::string> nearest = NearestCarFiles(session, car);

@@ -12,7 +12,7 @@ void NameMissingBackups(const GameRun& run, const std::vector<Chosen>& cars, std
     for (std::size_t i = 0; i < cars.size(); ++i) {
         if (cars[i].row == 0 || failures[i] != IoErrorText(IoCode::FileNotFound)) continue;
         if (run.session.BackupState(cars[i].file).kind != BackupLook::Kind::None) continue;
-        failures[i] = "No backup to restore: " + PrintableText(BackupFileName(cars[i].file)) + " does not exist";
+        failures[i] = "No backup to restore: " + BackupFileName(cars[i].file) + " does not exist";
     }
 }
 
