@@ -349,7 +349,8 @@ TEST(CliProcess, AFolderThisUserMayNotWriteIsListedAndNamedWithWhatToDo)
     fs::permissions(game.Car("car1.ais"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const Result r = RunCli({"list", typed}, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quendrix-cli: car1.ais: File access denied.\n");
+    EXPECT_EQ(r.err, "quendrix-cli: car1.ais: File access denied; the list stopped at this car: 2 cars were not "
+                     "listed, this one and the 1 after it.\n");
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), before.at("car1.ais"));
 }
 
