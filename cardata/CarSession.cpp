@@ -205,6 +205,11 @@ BackupLook CarSession::BackupState(const std::string& carFile) const { return Lo
 
 CarState CarSession::StateOf(const std::string& carFile) const { return CarStateOf(Looked(), carFile); }
 
+std::vector<PatchMode> CarSession::ModesInBackup(const std::string& carFile) const
+{
+    return ::ModesInBackup(Looked(), Look(carFile));
+}
+
 std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
 {
     return ShownNameUtf8(ReadNameField(Looked(), carFile));

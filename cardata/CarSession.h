@@ -94,6 +94,8 @@ public:
     BackupLook BackupState(const std::string& carFile) const;
     // How the car file differs from its backup.
     CarState StateOf(const std::string& carFile) const;
+    // The modes whose bytes stand in the backup a restore would bring back.
+    std::vector<PatchMode> ModesInBackup(const std::string& carFile) const;
     // The car's name as a list shows it, read from its file now; throws EInOutError.
     std::string ShownNameOfCarFile(const std::string& carFile) const;
     // A plain car name of the car folder that no row stands for while its

@@ -219,6 +219,22 @@ CarState StateWithBackup(const std::string& carPath, const BackupLook& look, con
 
 }  // namespace
 
+std::vector<PatchMode> ModesInBackup(const CarFolderSession& folder, const CarLook& look)
+{
+    std::string path;
+    if (look.backup.kind == BackupLook::Kind::Backup) {
+        path = SideFolder(folder, look.backup.perUser ? CarSide::PerUser : CarSide::Real).PathOf(look.backup.name);
+    } else if (!look.otherBackup.empty()) {
+        const CarSide other = look.side == CarSide::PerUser ? CarSide::Real : CarSide::PerUser;
+        path = SideFolder(folder, other).PathOf(look.otherBackup);
+    } else {
+        return {};
+    }
+    OpenPair files;
+    if (fsv::OpenRead(path, files.car) != 0) return {};
+    return StateWithoutBackup(files.car).modes;
+}
+
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
 {
     return CarStateOf(CarFolderSession(CarFolderSession::Peek{}, gameFolder), carFileName);

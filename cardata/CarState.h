@@ -54,6 +54,10 @@ CarState CarStateOf(const std::string& gameFolder, const std::string& carFileNam
 std::string CarStateText(const CarState& state);
 // The modes of a state in the short text's words: "low+medium".
 std::string CarModesText(const CarState& state);
+// The modes whose bytes stand in the backup a restore of the car would
+// bring back (its own, or else the other file's); none where it has none or
+// it cannot be read.
+std::vector<PatchMode> ModesInBackup(const CarFolderSession& folder, const CarLook& look);
 // The same in words for the window: "not changed", "low speed driving", ...
 std::string CarStateWords(const CarState& state);
 // The car list's tip for a car: "carrera.ais: low speed driving".

@@ -117,8 +117,8 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
               "1\talpha.ais\tAlpha\toriginal\n"
               "2\tbeta.ais\tBeta copy\toriginal (per-user copy)\n"
               "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
-              "4\tgamma.ais\tGamma\toriginal (a per-user copy of a backup is there too)\n"
-              "5\tzeta.ais\tZeta\toriginal (per-user copy; the real file has a backup too)\n");
+              "4\tgamma.ais\tGamma\tlow without backup (a per-user copy of a backup is there too)\n"
+              "5\tzeta.ais\tZeta\tsabotage without backup (per-user copy; the real file has a backup too)\n");
 
     // The copy is changed, its backup beside it; the real car stays.
     const Result update = RunCommand({"update", game.Game(), "--mode", "sabotage", "BETA.AIS"});
@@ -133,6 +133,8 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
     // backup, where the copy in front of it, which has no backup, stays.
     const Result restore = RunCommand({"restore", game.Game(), "--all"});
     EXPECT_EQ(restore.status, 0) << restore.err;
+    // Every backup restored held its car's original.
+    EXPECT_EQ(restore.err, "");
     EXPECT_EQ(restore.out,
               "2\tbeta.ais\tBeta copy\tno (per-user copy)\n"
               "4\tgamma.ais\tGamma\tno (per-user copy)\n"
@@ -155,7 +157,7 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
               "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
               "4\tepsilon.ais\tEpsilon\toriginal (per-user copy)\n"
               "5\tgamma.ais\tGamma\toriginal (per-user copy)\n"
-              "6\tzeta.ais\tZeta\toriginal (per-user copy)\n");
+              "6\tzeta.ais\tZeta\tsabotage without backup (per-user copy)\n");
 }
 
 TEST(VirtualStoreCommands, AGoneCarWhoseBackupIsOnlyACopyIsRestoredByName)
