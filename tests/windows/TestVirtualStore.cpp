@@ -298,8 +298,11 @@ TEST(VirtualStoreWindow, TheRowTipsAndTheButtonsWorkOnTheFilesTheGameReads)
     EXPECT_EQ(session.Rows()[1], "Beta copy");
     EXPECT_EQ(session.TipOfRow(0), "alpha.ais: not changed");
     EXPECT_EQ(session.TipOfRow(1), "beta.ais: not changed (per-user copy)");
-    EXPECT_EQ(session.TipOfRow(3), "gamma.ais: not changed (a per-user copy of a backup is there too)");
-    EXPECT_EQ(session.TipOfRow(4), "zeta.ais: not changed (per-user copy; the real file has a backup too)");
+    // Each carries a mode's bytes without a backup of its own.
+    EXPECT_EQ(session.TipOfRow(3),
+              "gamma.ais: low speed driving, with no backup of its original (a per-user copy of a backup is there too)");
+    EXPECT_EQ(session.TipOfRow(4), "zeta.ais: engine sabotage, with no backup of its original (per-user copy; the "
+                                   "real file has a backup too)");
 
     session.Update(1, PatchMode::MediumSpeed);
     EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "medium"));
