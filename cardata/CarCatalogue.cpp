@@ -23,11 +23,11 @@ void CarFileTable::Store(int slot, const std::string& name)
 }
 
 void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
-                  int& carCount, std::string* failedCarFile)
+                  int& carCount, std::string* failedCarFile, int* notReached)
 {
     carCount = 0;
     const CarFolderSession folder(GameFolder(dialogFileName));
-    ScanCarFiles(folder, list, carFiles, carCount, failedCarFile);
+    ScanCarFiles(folder, list, carFiles, carCount, failedCarFile, notReached);
 }
 
 namespace {
@@ -105,18 +105,21 @@ std::string ReadNameField(const CarFolderSession& folder, const std::string& car
 }
 
 void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
-                  std::string* failedCarFile)
+                  std::string* failedCarFile, int* notReached)
 {
     using Kind = FileServices::EntryKind;
     carCount = 0;
     FolderBars bars;
     // No entry, or no car folder at all, is an empty catalogue and no error.
-    for (const FileServices::Entry& entry : folder.SeenCars()) {
+    const std::vector<FileServices::Entry>& seen = folder.SeenCars();
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const FileServices::Entry& entry = seen[i];
         try {
             if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
             list.Append(ReadNameField(folder, entry.name, entry.kind, bars));
         } catch (...) {
             if (failedCarFile) *failedCarFile = entry.name;
+            if (notReached) *notReached = static_cast<int>(seen.size() - i - 1);
             throw;
         }
         ++carCount;

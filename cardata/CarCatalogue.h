@@ -33,10 +33,11 @@ private:
 // each one's display name to list and stores its file name in carFiles,
 // carCount counting them. An I/O error ends the scan at the failing car; the
 // rows and slots before it stay; failedCarFile, where given, then receives the
-// name of the car file it stopped at.
+// name of the car file it stopped at, and notReached how many car entries the
+// folder lists after it.
 // The car folder is held for the scan alone.
 void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
-                  int& carCount, std::string* failedCarFile = nullptr);
+                  int& carCount, std::string* failedCarFile = nullptr, int* notReached = nullptr);
 // The same in a car folder that the caller holds, its per-user copies
 // standing in for the real cars (SeenCars). Anything that is not a
 // regular file (a folder, a pipe, a device) ends the scan at once with "File
@@ -45,7 +46,7 @@ void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable
 // goes on.
 class CarFolderSession;
 void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
-                  std::string* failedCarFile = nullptr);
+                  std::string* failedCarFile = nullptr, int* notReached = nullptr);
 
 // The whole name field of a car file of a held car folder, read as the scan
 // reads it (opened for reading and writing, as the game's tools did, or for

@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "PrintableText.h"
+
 namespace fsv = FileServices;
 
 namespace {
@@ -219,7 +221,7 @@ namespace {
 
 CarDataError CopiesUnread(const std::string& copies, int code)
 {
-    return CarDataError("The per-user copies of the car files in " + copies + " could not be read (" +
+    return CarDataError("The per-user copies of the car files in " + PrintableText(copies) + " could not be read (" +
                         IoErrorText(code) + ")");
 }
 

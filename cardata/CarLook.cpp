@@ -1,6 +1,7 @@
 #include "CarLook.h"
 
 #include "CarDataFiles.h"
+#include "PrintableText.h"
 
 namespace {
 
@@ -199,13 +200,15 @@ std::string LeadsToBackupWords(const CarLook& look)
 {
     if (look.leadsTo.empty()) return {};
     const bool own = SameIgnoringCase(look.leadsTo, look.backupName);
-    return "leads to " + look.leadsTo + (own ? ", its own backup" : ", the backup of " + look.leadsToBackupOf);
+    return "leads to " + PrintableText(look.leadsTo) +
+           (own ? ", its own backup" : ", the backup of " + PrintableText(look.leadsToBackupOf));
 }
 
 std::string IsBackupText(const std::string& backup) { return "is a backup (" + backup + ")"; }
 
 CarIsBackupError::CarIsBackupError(const CarLook& look)
-    : CarDataError(look.car + " " + LeadsToBackupWords(look) + "; nothing was changed"), backup_(look.leadsTo)
+    : CarDataError(PrintableText(look.car) + " " + LeadsToBackupWords(look) + "; nothing was changed"),
+      backup_(look.leadsTo)
 {
 }
 
@@ -213,10 +216,11 @@ void CheckBackup(const CarFolderSession& folder, const CarLook& look)
 {
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
     if (!look.leadsTo.empty()) throw CarIsBackupError(look);
+    // The names as every line and box shows them: one failure, one line.
     if (!look.twinCar.empty())
-        throw CarDataError("Its backup file name " + look.backupName + " is also that of the car " + look.twinCar +
-                           " but for letter case; rename one of the two cars first");
-    const std::string& backup = look.backup.name;
+        throw CarDataError("Its backup file name " + PrintableText(look.backupName) + " is also that of the car " +
+                           PrintableText(look.twinCar) + " but for letter case; rename one of the two cars first");
+    const std::string backup = PrintableText(look.backup.name);
     const std::string kept = " " + backup + " was left as it is and nothing was changed";
     switch (look.backup.kind) {
     case BackupLook::Kind::None:
@@ -229,7 +233,7 @@ void CheckBackup(const CarFolderSession& folder, const CarLook& look)
         throw CarDataError(backup + " is shorter than a car file's " + std::to_string(NameFieldLength) +
                            "-byte name, so not a backup of the car;" + kept);
     case BackupLook::Kind::Twins:
-        throw CarDataError(backup + " and " + look.backup.other +
+        throw CarDataError(backup + " and " + PrintableText(look.backup.other) +
                            " could both be the car's backup but for letter case; both were left as they are "
                            "and nothing was changed");
     case BackupLook::Kind::Unreadable: throw EInOutError(look.backup.code);

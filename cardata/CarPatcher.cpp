@@ -3,6 +3,7 @@
 #include "CarDataFiles.h"
 #include "CarLook.h"
 #include "CarModes.h"
+#include "PrintableText.h"
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ namespace {
 std::string NoBackupMade(const CarLook& look, const CopyOutcome& outcome)
 {
     if (outcome.stage == CopyOutcome::Stage::PlaceDestination && outcome.code == IoCode::AlreadyExists)
-        return "No backup could be made (something appeared at " + look.backupName +
+        return "No backup could be made (something appeared at " + PrintableText(look.backupName) +
                "), so the car was not changed";
     return "No backup could be made (" + IoErrorText(outcome.code) + "), so the car was not changed";
 }

@@ -1,7 +1,6 @@
 #include "CarSession.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <new>
 #include <unordered_set>
 
@@ -92,13 +91,12 @@ void CarSession::ScanStep(ShownRows* shown)
     CarFiles = CarFileTable();
     CarCount = 0;
     failedCarFile_.clear();
+    scanFailure_.clear();
+    notReached_ = 0;
     SessionRows rows(rows_, shown);
-    try {
-        std::unique_ptr<CarFolderSession> own;
-        ScanCarFiles(Held(own), rows, CarFiles, CarCount, &failedCarFile_);
-    } catch (...) {
-        // Whichever step failed, only the cars with both their row and their
-        // slot stay, so a row never stands for another car's file.
+    // Whichever step failed, only the cars with both their row and their
+    // slot stay, so a row never stands for another car's file.
+    const auto keepWhole = [this] {
         const int kept = std::min({static_cast<int>(rows_.size()), CarCount, CarFiles.Slots()});
         rows_.resize(static_cast<std::size_t>(kept));
         if (CarFiles.Slots() > kept) {
@@ -107,8 +105,28 @@ void CarSession::ScanStep(ShownRows* shown)
             CarFiles = std::move(table);
         }
         CarCount = kept;
+    };
+    try {
+        std::unique_ptr<CarFolderSession> own;
+        ScanCarFiles(Held(own), rows, CarFiles, CarCount, &failedCarFile_, &notReached_);
+    } catch (const std::exception& error) {
+        scanFailure_ = FailureText(error);
+        keepWhole();
+        throw;
+    } catch (...) {
+        scanFailure_ = "An unexpected error occurred";
+        keepWhole();
         throw;
     }
+}
+
+std::string CarSession::ScanStopText() const
+{
+    if (failedCarFile_.empty()) return {};
+    const std::string& why = scanFailure_;
+    if (notReached_ == 0) return why + "; the list stopped at this car, the last one: it was not listed";
+    return why + "; the list stopped at this car: " + std::to_string(notReached_ + 1) +
+           " cars were not listed, this one and the " + std::to_string(notReached_) + " after it";
 }
 
 const std::string& CarSession::CarFileOfRow(int row) const
@@ -187,6 +205,11 @@ BackupLook CarSession::BackupState(const std::string& carFile) const { return Lo
 
 CarState CarSession::StateOf(const std::string& carFile) const { return CarStateOf(Looked(), carFile); }
 
+std::vector<PatchMode> CarSession::ModesInBackup(const std::string& carFile) const
+{
+    return ::ModesInBackup(Looked(), Look(carFile));
+}
+
 std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
 {
     return ShownNameUtf8(ReadNameField(Looked(), carFile));
@@ -238,57 +261,6 @@ std::string CarSession::TipOfRow(int row) const
 std::string ShownNameUtf8(const std::string& displayName)
 {
     return Windows1252ToUtf8(ShownName(displayName));
-}
-
-namespace {
-
-// The length of the UTF-8 character at text[i], 0 where none starts there;
-// overlong forms, surrogates and code points past U+10FFFF are none.
-std::size_t Utf8Length(const std::string& text, std::size_t i, std::uint32_t& code)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    std::uint32_t least = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F, least = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F, least = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07, least = 0x10000;
-    else return 0;
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
-}  // namespace
-
-std::string PrintableText(const std::string& text)
-{
-    static const char Replacement[] = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        std::uint32_t code = 0;
-        const std::size_t length = Utf8Length(text, i, code);
-        if (length == 0) {
-            out += Replacement;
-            ++i;
-        } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
-            out += Replacement;
-            i += length;
-        } else {
-            out.append(text, i, length);
-            i += length;
-        }
-    }
-    return out;
 }
 
 std::string CarFolderText()

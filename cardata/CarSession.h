@@ -12,6 +12,7 @@
 #include "CarPatcher.h"
 #include "CarState.h"
 #include "LetterCase.h"
+#include "PrintableText.h"
 #include "ShownRows.h"
 
 class CarFolderSession;
@@ -48,6 +49,13 @@ public:
     const std::vector<std::string>& Rows() const noexcept { return rows_; }
     // The car file the scan stopped at; empty when it ran to its end.
     const std::string& FailedCarFile() const noexcept { return failedCarFile_; }
+    // How many car entries the folder lists after the one the scan stopped at.
+    int NotReached() const noexcept { return notReached_; }
+    // Why the scan stopped and what it left out, to follow the name of the
+    // car it stopped at ("Read beyond end of file; the list stopped at this
+    // car: 3 cars were not listed, this one and the 2 after it"); empty when
+    // it ran to its end.
+    std::string ScanStopText() const;
 
     // The car file of a row counted from 0; a row of no car (-1 for none
     // selected) throws CarDataError(NoCarSelected), so nothing is touched.
@@ -86,6 +94,8 @@ public:
     BackupLook BackupState(const std::string& carFile) const;
     // How the car file differs from its backup.
     CarState StateOf(const std::string& carFile) const;
+    // The modes whose bytes stand in the backup a restore would bring back.
+    std::vector<PatchMode> ModesInBackup(const std::string& carFile) const;
     // The car's name as a list shows it, read from its file now; throws EInOutError.
     std::string ShownNameOfCarFile(const std::string& carFile) const;
     // A plain car name of the car folder that no row stands for while its
@@ -119,15 +129,12 @@ private:
     bool Holds() const noexcept { return folder_ && !folder_->Peeked(); }
     std::vector<std::string> rows_;
     std::string failedCarFile_;
+    std::string scanFailure_;
+    int notReached_ = 0;
 };
 
 // A display name as a list shows it: up to its first zero byte, in UTF-8.
 std::string ShownNameUtf8(const std::string& displayName);
-
-// A text fit for one line of output: its UTF-8 characters as they are, but
-// every control character (C0, DEL, C1) and every byte that is no part of a
-// UTF-8 character shown as U+FFFD.
-std::string PrintableText(const std::string& text);
 
 // The car folder below a game folder, as a user reads it: with this system's
 // separators, without leading or trailing ones ("GAMEDATA/Simulation/AICarData").

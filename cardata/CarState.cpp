@@ -138,15 +138,32 @@ constexpr std::uint64_t MostCompared = std::uint64_t(1) << 30;
 
 namespace {
 
+// A car without a backup: original, unless the bytes of modes stand in it.
+// Only the part the modes write is read.
+CarState StateWithoutBackup(fsv::Handle car)
+{
+    Bytes head(HeadLength());
+    std::size_t got = 0;
+    if (int code = fsv::Read(car, head.data(), head.size(), got))
+        return Unreadable(CarState::Kind::CarUnreadable, IoErrorText(code));
+    head.resize(got);
+    CarState state;
+    const unsigned set = StandingModes(head);
+    for (std::size_t m = 0; m < ModeCount; ++m)
+        if (In(set, m)) state.modes.push_back(CarModes[m].mode);
+    if (!state.modes.empty()) state.kind = CarState::Kind::ModesWithoutBackup;
+    return state;
+}
+
 // backupPath is empty where the car is known to have no backup.
 CarState StateOfFiles(const std::string& carPath, const std::string& backupPath)
 {
     using Kind = CarState::Kind;
     OpenPair files;
     if (int code = fsv::OpenRead(carPath, files.car)) return Unreadable(Kind::CarUnreadable, IoErrorText(code));
-    if (backupPath.empty()) return {};
+    if (backupPath.empty()) return StateWithoutBackup(files.car);
     if (int code = fsv::OpenRead(backupPath, files.backup)) {
-        if (code == IoCode::FileNotFound) return {};
+        if (code == IoCode::FileNotFound) return StateWithoutBackup(files.car);
         return Unreadable(Kind::BackupUnreadable, IoErrorText(code));
     }
 
@@ -196,11 +213,27 @@ CarState StateWithBackup(const std::string& carPath, const BackupLook& look, con
     default: break;
     }
     CarState state = StateOfFiles(carPath, {});
-    if (state.kind != CarState::Kind::Original) return state;
+    if (state.kind == CarState::Kind::CarUnreadable) return state;
     return Unreadable(CarState::Kind::NoBackupThere, BackupLookWords(look));
 }
 
 }  // namespace
+
+std::vector<PatchMode> ModesInBackup(const CarFolderSession& folder, const CarLook& look)
+{
+    std::string path;
+    if (look.backup.kind == BackupLook::Kind::Backup) {
+        path = SideFolder(folder, look.backup.perUser ? CarSide::PerUser : CarSide::Real).PathOf(look.backup.name);
+    } else if (!look.otherBackup.empty()) {
+        const CarSide other = look.side == CarSide::PerUser ? CarSide::Real : CarSide::PerUser;
+        path = SideFolder(folder, other).PathOf(look.otherBackup);
+    } else {
+        return {};
+    }
+    OpenPair files;
+    if (fsv::OpenRead(path, files.car) != 0) return {};
+    return StateWithoutBackup(files.car).modes;
+}
 
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
 {
@@ -243,14 +276,25 @@ struct StateVocabulary {
     const char* joiner;            // between two modes
     const char* otherAlone;        // other changes and no mode
     const char* otherAfterModes;
+    const char* withoutBackup;     // after the modes of a car that has no backup
     bool isBackupShort;  // a car that is a backup: IsBackupText, else the reason's words
 };
 
 const StateVocabulary ShortText{"original", "unchanged", "backup unreadable", "car unreadable",
-                                &CarMode::name, "+", "other", "+other", true};
+                                &CarMode::name, "+", "other", "+other", " without backup", true};
 const StateVocabulary Words{"not changed", "not changed since its backup", "backup cannot be read",
                             "car file cannot be read", &CarMode::words, " + ", "changed by something else",
-                            " + other changes", false};
+                            " + other changes", ", with no backup of its original", false};
+
+std::string Modes(const CarState& state, const StateVocabulary& v)
+{
+    std::string text;
+    for (PatchMode mode : state.modes) {
+        if (!text.empty()) text += v.joiner;
+        text += CarModeOf(mode)->*v.mode;
+    }
+    return text;
+}
 
 std::string StateBody(const CarState& state, const StateVocabulary& v)
 {
@@ -262,13 +306,10 @@ std::string StateBody(const CarState& state, const StateVocabulary& v)
     case CarState::Kind::NoBackupThere: return state.reason;
     case CarState::Kind::IsBackup:
         return v.isBackupShort ? IsBackupText(state.leadsTo) : state.reason;
+    case CarState::Kind::ModesWithoutBackup: return Modes(state, v) + v.withoutBackup;
     case CarState::Kind::Changed: break;
     }
-    std::string text;
-    for (PatchMode mode : state.modes) {
-        if (!text.empty()) text += v.joiner;
-        text += CarModeOf(mode)->*v.mode;
-    }
+    std::string text = Modes(state, v);
     if (state.other) text += text.empty() ? v.otherAlone : v.otherAfterModes;
     return text;
 }
@@ -282,6 +323,8 @@ std::string Told(const CarState& state, const StateVocabulary& v)
 }  // namespace
 
 std::string CarStateText(const CarState& state) { return Told(state, ShortText); }
+
+std::string CarModesText(const CarState& state) { return Modes(state, ShortText); }
 
 std::string CarStateWords(const CarState& state) { return Told(state, Words); }
 

@@ -12,7 +12,11 @@
 
 struct CarState {
     enum class Kind {
-        Original,          // no backup: never changed since its last restore
+        Original,          // no backup, and no mode's bytes stand in the car
+        // No backup, yet the bytes of modes stand in the car: changed by an
+        // earlier tool or run that kept no backup, so that the backup its
+        // next update makes holds them too.
+        ModesWithoutBackup,
         Unchanged,         // the backup equals the car file
         Changed,           // modes and other changes below
         BackupUnreadable,  // reason tells why
@@ -48,8 +52,15 @@ CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileNa
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName);
 
 // Short text for a line of a command's output: "original", "unchanged",
-// "low", "low+medium+other", "backup unreadable (File access denied)".
+// "low", "low+medium+other", "low without backup", "backup unreadable (File
+// access denied)".
 std::string CarStateText(const CarState& state);
+// The modes of a state in the short text's words: "low+medium".
+std::string CarModesText(const CarState& state);
+// The modes whose bytes stand in the backup a restore of the car would
+// bring back (its own, or else the other file's); none where it has none or
+// it cannot be read.
+std::vector<PatchMode> ModesInBackup(const CarFolderSession& folder, const CarLook& look);
 // The same in words for the window: "not changed", "low speed driving", ...
 std::string CarStateWords(const CarState& state);
 // The car list's tip for a car: "carrera.ais: low speed driving".

@@ -259,7 +259,7 @@ const std::vector<CommandRecord>& CommandRecords()
         {Command::Status, "status", Operands::GameAndCars, false,
          "--all is not for status, which shows every car when no CAR is named", StatusCommand, nullptr,
          {Lines("Tells for each car how its car file differs from its backup:\n"
-                "  original     it has no backup: not changed since its last restore\n"
+                "  original     it has no backup, and no mode's bytes stand in it\n"
                 "  unchanged    it has a backup, equal to the car file\n"),
           {Piece::StateModes},
           Lines("  other        bytes that no mode explains differ from the backup\n"
@@ -378,9 +378,15 @@ std::string ModeOptions()
 std::string StateModes()
 {
     const std::vector<std::string> names = ModeNames();
+    std::vector<std::string> without;
+    for (const std::string& name : names) without.push_back(name + " without backup");
     return "  " + Joined(names, ", ") + "\n"
                   "               the bytes of that mode stand in the car file; several\n"
-                  "               are joined with +, as in " + names[0] + "+" + names[1] + "\n";
+                  "               are joined with +, as in " + names[0] + "+" + names[1] + "\n"
+                  "  " + Joined(without, ", ") + "\n"
+                  "               the same, in a car without a backup (changed by a tool\n"
+                  "               that kept none): its next update keeps those bytes as\n"
+                  "               its backup, so no restore brings the original back\n";
 }
 
 std::string PieceText(const HelpPiece& piece)

@@ -168,9 +168,11 @@ bool Contains(const std::vector<Chosen>& cars, const Chosen& car)
 
 }  // namespace
 
+std::string FailureLine(const std::string& message) { return ShownErrorText(PrintableText(message)); }
+
 void ReportFailure(std::ostream& err, const std::string& car, const std::string& message)
 {
-    err << "quendrix-cli: " << (car.empty() ? "" : car + ": ") << ShownErrorText(message) << '\n';
+    err << "quendrix-cli: " << (car.empty() ? "" : PrintableText(car) + ": ") << FailureLine(message) << '\n';
 }
 
 int OpenGame(const Call& call, GameRun& run, std::ostream& err)
@@ -181,14 +183,14 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
     std::string game;
     // A GAME that names nothing is a typing error, never the current folder.
     if (const int code = ResolveGame(call.game, game); code != 0) {
-        err << "quendrix-cli: \"" << call.game << "\" " << UnresolvedGameText(code) << '\n';
+        err << "quendrix-cli: \"" << PrintableText(call.game) << "\" " << UnresolvedGameText(code) << '\n';
         return ExitWrongCall;
     }
     int folderCode = 0;
     try {
         folderCode = run.session.Hold(GameFolderOfPath(game));
     } catch (const std::exception& error) {
-        err << "quendrix-cli: \"" << call.game << "\": " << ShownErrorText(error.what()) << '\n';
+        err << "quendrix-cli: \"" << PrintableText(call.game) << "\": " << FailureLine(error.what()) << '\n';
         return ExitCarFailed;
     }
     if (const std::string above = GameFolderAbove(game); folderCode != 0 && !above.empty()) {
@@ -196,12 +198,13 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
         try {
             if (run.session.Hold(above) == 0) folderCode = 0;
         } catch (const std::exception& error) {
-            err << "quendrix-cli: \"" << PrintableText(above) << "\": " << ShownErrorText(error.what()) << '\n';
+            err << "quendrix-cli: \"" << PrintableText(above) << "\": " << FailureLine(error.what()) << '\n';
             return ExitCarFailed;
         }
     }
     if (folderCode != 0) {
-        err << "quendrix-cli: \"" << call.game << "\" is no game folder: it has no " << CarFolderText() << " folder\n";
+        err << "quendrix-cli: \"" << PrintableText(call.game) << "\" is no game folder: it has no " << CarFolderText()
+            << " folder\n";
         return ExitWrongCall;
     }
     try {
@@ -219,7 +222,7 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
 void ReportScanStop(GameRun& run, std::ostream& err)
 {
     if (run.scanStop.empty()) return;
-    ReportFailure(err, run.session.FailedCarFile(), run.scanStop);
+    ReportFailure(err, run.session.FailedCarFile(), run.session.ScanStopText());
     run.failed = true;
     if (run.refused.empty() && IsRefusedChange(run.scanStop)) run.refused = run.scanStop;
     run.scanStop.clear();
@@ -302,7 +305,7 @@ int Finish(const GameRun& run, std::ostream& out, std::ostream& err)
         const std::string advice = Elevation::AdviceFor(run.refused, CarFolder(game),
                                                         PrintableText(ShownCarFolder(game)),
                                                         Elevation::Reader::CommandLine);
-        if (!advice.empty()) err << "quendrix-cli: " << advice << '\n';
+        if (!advice.empty()) err << "quendrix-cli: " << PrintableText(advice) << '\n';
     }
     out.flush();
     if (!out) {

@@ -38,6 +38,10 @@ struct Chosen {
 // only those with a backup, and the cars in no row with theirs).
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err);
 
+// A failure's text as standard error shows it: printable (PrintableText),
+// whatever names it holds, so one failure is one line, with its full stop.
+std::string FailureLine(const std::string& message);
+// "quendrix-cli: CAR: TEXT", the car's name printable too.
 void ReportFailure(std::ostream& err, const std::string& car, const std::string& message);
 // The list's line of a row, or of a car in no row (restored from its backup);
 // its backup column from look where given, as the car's steps left it, else

@@ -1,3 +1,4 @@
+#include "CarSession.h"
 #include "Commands.h"
 #include "Console.h"
 #include "GameSearch.h"
@@ -5,7 +6,7 @@
 int GamesCommand(const Call&, std::ostream& out, std::ostream& err)
 {
     const GameSearchResult result = FindGames();
-    for (const std::string& game : result.games) out << game << '\n';
+    for (const std::string& game : result.games) out << PrintableText(game) << '\n';
     out.flush();
     if (result.budgetSpent)
         err << "quendrix-cli: the search stopped after looking at " << result.foldersLooked

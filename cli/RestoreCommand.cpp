@@ -22,10 +22,19 @@ void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostr
 {
     // All cars at once, so that they reach the disk with one sync before any backup goes.
     const std::vector<Chosen> cars = ChosenCars(call, run, err);
+    // A backup made of a car that carried a mode's bytes brings those back:
+    // told, as the car is then not the original.
+    std::vector<CarState> kept(cars.size());
+    for (std::size_t i = 0; i < cars.size(); ++i) kept[i].modes = run.session.ModesInBackup(cars[i].file);
     std::vector<CarLook> looks;
     std::vector<std::string> failures = run.session.Restore(FilesOf(cars), &looks);
     NameMissingBackups(run, cars, failures);
     ReportDone(cars, failures, looks, run, out, err);
+    for (std::size_t i = 0; i < cars.size(); ++i)
+        if (failures[i].empty() && !kept[i].modes.empty())
+            ReportFailure(err, cars[i].file,
+                          "Restored, but its backup held the bytes of " + CarModesText(kept[i]) +
+                              " already, so the car still carries them");
     // A car the scan stopped at, restored whole, stopped nothing after all.
     const std::string& stopped = run.session.FailedCarFile();
     for (std::size_t i = 0; i < cars.size(); ++i)

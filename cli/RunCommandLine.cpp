@@ -20,7 +20,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
             return out ? ExitDone : ExitCarFailed;
         }
         if (!call.wrong.empty()) {
-            err << "quendrix-cli: " << call.wrong << '\n' << UsageLine(call.command) << '\n';
+            err << "quendrix-cli: " << PrintableText(call.wrong) << '\n' << UsageLine(call.command) << '\n';
             return ExitWrongCall;
         }
         const CommandRecord* record = RecordOf(call.command);
@@ -33,7 +33,7 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return Finish(run, out, err);
     } catch (const std::exception& error) {
         // Out of memory and the like: still one readable line, never a crash.
-        err << "quendrix-cli: " << ShownErrorText(error.what()) << '\n';
+        err << "quendrix-cli: " << FailureLine(error.what()) << '\n';
         return ExitCarFailed;
     }
 }

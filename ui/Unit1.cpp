@@ -82,12 +82,12 @@ void OfferAdministrator(TForm1* form, const std::string& failure)
 {
     const std::string game = form->Session.GameFolder();
     if (!Elevation::OffersFor(failure, CarFolder(game))) {
-        const std::string advice =
-            Elevation::AdviceFor(failure, CarFolder(game), ShownCarFolder(game), Elevation::Reader::Window);
+        const std::string advice = Elevation::AdviceFor(failure, CarFolder(game), PrintableText(ShownCarFolder(game)),
+                                                        Elevation::Reader::Window);
         if (!advice.empty()) platform::ShowErrorBox(advice);
         return;
     }
-    if (!platform::AskQuestion(Elevation::Question(ShownCarFolder(game)))) return;
+    if (!platform::AskQuestion(Elevation::Question(PrintableText(ShownCarFolder(game))))) return;
     const Elevation::Result started = Elevation::StartAgainAsAdministrator(game);
     if (started.outcome == Elevation::Outcome::Started) form->Close();
     if (started.outcome == Elevation::Outcome::Failed) platform::ShowErrorBox(started.failure);
@@ -119,24 +119,40 @@ std::string CarsCounted(std::size_t count, const std::string& before)
                           : "the " + std::to_string(count) + " " + before + "cars";
 }
 
-// One error box for every car of a batch that failed, each with its text;
-// then, for a car that the folder's rights refused, the offer above. Nothing
-// when every car was done.
-void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const std::vector<std::string>& failures,
-                       const char* undone)
+// One line of a box: a car and its failure.
+std::string CarLine(const std::string& car, const std::string& failure)
 {
+    return "\n" + PrintableText(car) + ": " + ShownErrorText(PrintableText(failure));
+}
+
+// One error box for every car of a batch that failed, each with its text,
+// and, where the list stopped short of some cars (stoppedAt, for a batch of
+// the listed cars), the car it stopped at and how many it left out; then,
+// for a car that the folder's rights refused, the offer above. Nothing when
+// every car was done, nor for a batch that did not run (its failure shown).
+void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const std::vector<std::string>& failures,
+                       const char* undone, const char* done, const std::string& stoppedAt = {})
+{
+    if (failures.size() != cars.size()) return;
     std::string text;
     std::string denied;
     std::size_t failed = 0;
     for (std::size_t i = 0; i < cars.size() && i < failures.size(); ++i) {
         if (failures[i].empty()) continue;
         ++failed;
-        text += "\n" + PrintableText(cars[i]) + ": " + ShownErrorText(failures[i]);
+        text += CarLine(cars[i], failures[i]);
         if (denied.empty() && IsRefusedChange(failures[i])) denied = failures[i];
     }
-    if (failed == 0) return;
-    platform::ShowErrorBox(std::to_string(failed) + " of " + std::to_string(cars.size()) +
-                           (cars.size() == 1 ? " car " : " cars ") + undone + ":" + text);
+    const std::string stop = stoppedAt.empty() ? "" : CarLine(stoppedAt, form->Session.ScanStopText());
+    if (failed == 0 && stop.empty()) return;
+    std::string head = std::to_string(failed) + " of " + std::to_string(cars.size()) +
+                       (cars.size() == 1 ? " car " : " cars ") + undone + ":";
+    if (failed == 0) {
+        head = CarsCounted(cars.size(), "") + " of the list " + (cars.size() == 1 ? "was" : "were") +
+               " " + done + ", but not every car:";
+        head[0] = static_cast<char>(head[0] - 'a' + 'A');
+    }
+    platform::ShowErrorBox(head + text + stop);
     if (!denied.empty()) OfferAdministrator(form, denied);
 }
 
@@ -169,7 +185,8 @@ void UpdateEveryCar(TForm1* form, PatchMode mode)
         return;
     std::vector<std::string> failures;
     OfferingAdministrator(form, [&] { failures = form->Session.Update(cars, mode); });
-    ShowBatchFailures(form, cars, failures, "could not be changed");
+    // The list's cars are every car only where the scan ran to its end.
+    ShowBatchFailures(form, cars, failures, "could not be changed", "changed", form->Session.FailedCarFile());
 }
 
 void RestoreEveryCar(TForm1* form)
@@ -180,7 +197,7 @@ void RestoreEveryCar(TForm1* form)
     if (!platform::AskQuestion("No car is selected. Restore " + CarsCounted(cars.size(), "changed ") + "?")) return;
     std::vector<std::string> failures;
     OfferingAdministrator(form, [&] { failures = form->Session.Restore(cars); });
-    ShowBatchFailures(form, cars, failures, "could not be restored");
+    ShowBatchFailures(form, cars, failures, "could not be restored", "restored");
 }
 
 }  // namespace
@@ -190,7 +207,7 @@ void RestoreEveryCar(TForm1* form)
 TForm1::TForm1()
 {
     // The error box words the car data's messages with their full stop.
-    platform::SetMessageRule(ShownErrorText);
+    platform::SetMessageRule([](const std::string& message) { return ShownErrorText(PrintableLines(message)); });
     SetClientSize(502, 307);
 
     Image1 = new platform::TImage(this);
@@ -242,7 +259,7 @@ void TForm1::FormCreate(platform::TObject*)
     if (StartGame) {
         std::string game;
         if (const int code = ResolveGame(*StartGame, game); code != 0) {
-            platform::ShowErrorBox("\"" + *StartGame + "\" " + UnresolvedGameText(code));
+            platform::ShowErrorBox("\"" + PrintableText(*StartGame) + "\" " + UnresolvedGameText(code));
             return;
         }
         // As the dialog would have answered, so that every later step finds

@@ -107,6 +107,47 @@ TEST(CarState, ARestoreMakesTheCarOriginalAndTheNextUpdateCountsAlone)
     EXPECT_EQ(CarStateText(CarStateOf(game.Game(), "carrera.ais")), "medium");
 }
 
+// A car that carries a mode's bytes while it has no backup (patched by a tool
+// that kept none, or its backup deleted) is told apart from an original
+// one: its next update would keep those bytes as its backup.
+TEST(CarState, ACarWithAModesBytesAndNoBackupIsNotOriginal)
+{
+    const Case cases[] = {
+        {"low", 300, {Low}, {}, "low without backup"},
+        {"sabotage then medium", 300, {Sabotage, Medium}, {}, "medium+sabotage without backup"},
+        {"30 bytes grown by medium", 30, {Medium}, {}, "medium without backup"},
+        {"low but for one position", 300, {Low}, [](const fs::path& c) { SetByte(c, 282, 0); }, "original"},
+        {"medium on a car too short for its last byte", 300, {Medium},
+         [](const fs::path& c) {
+             Bytes b = ReadBytes(c);
+             b.resize(45);
+             WriteBytes(c, b);
+         },
+         "original"},
+        {"no mode", 300, {PatchMode::None}, {}, "original"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolderFixture game;
+        game.AddCar("carrera.ais", CarBytes("Carrera", c.size));
+        for (PatchMode mode : c.updates) PatchCarFile(game.Game(), "carrera.ais", mode);
+        ASSERT_TRUE(fs::remove(game.Car("carrera.OLD")));
+        if (c.afterwards) c.afterwards(game.Car("carrera.ais"));
+        const std::size_t open = OpenDescriptors();
+        EXPECT_EQ(CarStateText(CarStateOf(game.Game(), "carrera.ais")), c.state);
+        EXPECT_EQ(OpenDescriptors(), open) << "a file was left open";
+    }
+    // The tip says it in words; what stands at the backup name instead of a
+    // backup is told before it.
+    GameFolderFixture game;
+    game.AddCar("carrera.ais", CarBytes("Carrera"));
+    PatchCarFile(game.Game(), "carrera.ais", Low);
+    fs::remove(game.Car("carrera.OLD"));
+    EXPECT_EQ(CarTipText(game.Game(), "carrera.ais"), "carrera.ais: low speed driving, with no backup of its original");
+    fs::create_directories(game.Car("carrera.OLD"));
+    EXPECT_EQ(CarStateText(CarStateOf(game.Game(), "carrera.ais")), "backup is not a plain file");
+}
+
 // The state is that of the car file against a plain file at the backup's
 // name; what the update and the restore would refuse as a backup is told as
 // what it is, with and without the run's listing.

@@ -301,6 +301,38 @@ TEST(Patcher, CarsThatDifferInLetterCaseAloneAreRefused)
     EXPECT_EQ(ReadBytes(game.Car("a.OLD")), Plain(500));
 }
 
+// A refusal that names files names them printable (U+FFFD for a control
+// character or a stray byte), so that it is one line in a box as on a terminal.
+TEST(Patcher, ARefusalNamesItsFilesPrintable)
+{
+    const std::string raw = "x\x1b[2J\ny\xff", shown = "x\xEF\xBF\xBD[2J\xEF\xBF\xBDy\xEF\xBF\xBD";
+    {
+        CarGame game;
+        game.AddCar(raw + ".ais", Plain());
+        game.AddCar("X" + raw.substr(1) + ".AIS", Plain(320));
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), raw + ".ais", PatchMode::LowSpeed); }),
+                  "Its backup file name " + shown + ".OLD is also that of the car X" + shown.substr(1) +
+                      ".AIS but for letter case; rename one of the two cars first");
+    }
+    {
+        CarGame game;
+        game.AddCar(raw + ".ais", Plain());
+        fs::create_directories(game.Car(raw + ".OLD"));
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), raw + ".ais", PatchMode::LowSpeed); }),
+                  shown + ".OLD is a folder, not a backup of the car; " + shown +
+                      ".OLD was left as it is and nothing was changed");
+    }
+    {
+        CarGame game;
+        game.AddCar(raw + ".ais", Plain());
+        game.AddCar(raw + ".OLD", Plain());
+        game.AddCar(raw + ".old", Plain(320));
+        EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), raw + ".ais"); }),
+                  shown + ".OLD and " + shown + ".old could both be the car's backup but for letter case; both were "
+                          "left as they are and nothing was changed");
+    }
+}
+
 TEST(Patcher, ACarFileThatIsTheProblemKeepsItsText)
 {
     {

@@ -153,9 +153,10 @@ TEST(PerUserCopies, TheCarsAndStatesAreThoseOfTheFilesTheGameReads)
         {"B.AIS", "original (per-user copy)"},
         {"b.ais", "original (per-user copy)"},
         {"c.ais", "original (per-user copy)"},
-        // Neither has a backup of its own: the other file's is told.
-        {"d.ais", "original (a per-user copy of a backup is there too)"},
-        {"e.ais", "original (per-user copy; the real file has a backup too)"},
+        // Neither has a backup of its own: the other file's is told, and the
+        // modes whose bytes each carries without one.
+        {"d.ais", "low without backup (a per-user copy of a backup is there too)"},
+        {"e.ais", "sabotage without backup (per-user copy; the real file has a backup too)"},
         {"g.ais", "car unreadable (File not found) (per-user copy of the backup)"},
     };
     for (const auto& c : cases) EXPECT_EQ(CarStateText(CarStateOf(folder, c.car)), c.state) << c.car;
@@ -230,8 +231,10 @@ TEST(PerUserCopies, ARestoreLeavesTheGameReadingTheOriginalAndLosesNone)
         EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "d.ais", "e.ais"}));
 
         const CarFolderSession after(game.Game(), game.CopiesText());
-        for (const char* car : {"B.AIS", "d.ais", "e.ais", "g.ais"})
+        for (const char* car : {"B.AIS", "d.ais", "g.ais"})
             EXPECT_EQ(CarStateText(CarStateOf(after, car)), "original (per-user copy)") << car;
+        // The copy that carried a mode without a backup still does.
+        EXPECT_EQ(CarStateText(CarStateOf(after, "e.ais")), "sabotage without backup (per-user copy)");
     }
 }
 
@@ -471,7 +474,7 @@ TEST(PerUserCopies, BehindARealFolderThisUserMayNotChangeTheCopiesAreListedAndCh
                       "a.ais Alpha: original\n"
                       "B.AIS Bee copy: original (per-user copy)\n"
                       "c.ais Cee: original (per-user copy)\n"
-                      "d.ais Dee: original (a per-user copy of a backup is there too)\n"
+                      "d.ais Dee: low without backup (a per-user copy of a backup is there too)\n"
                       "a.ais: No backup could be made (File access denied), so the car was not changed\n"
                       "this user may not change the car folder \"F\": run it as a user who may, or give this user "
                       "the right to write the folder\n"

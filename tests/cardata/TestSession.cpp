@@ -99,6 +99,55 @@ TEST(CarSession, AShortCarEndsTheScanThereAndIsNamed)
     EXPECT_EQ(session.FailedCarFile(), "b.ais");
 }
 
+// What a scan that stops leaves out is counted in the folder's car entries
+// after the stop: other files do not count, a folder named like a car does.
+TEST(CarSession, AScanThatStopsCountsTheCarsItLeftOut)
+{
+    struct Case {
+        const char* what;
+        std::string stop;  // the car of 20 bytes
+        std::vector<std::string> folders;  // named like cars
+        int notReached;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"the seventh of 25", "h07.ais", {}, 18,
+         "Read beyond end of file; the list stopped at this car: 19 cars were not listed, this one and the 18 after "
+         "it"},
+        {"the seventh, a folder named like a car after it", "h07.ais", {"h30.ais"}, 19,
+         "Read beyond end of file; the list stopped at this car: 20 cars were not listed, this one and the 19 after "
+         "it"},
+        {"the next to last", "h24.ais", {}, 1,
+         "Read beyond end of file; the list stopped at this car: 2 cars were not listed, this one and the 1 after it"},
+        {"the last", "h25.ais", {}, 0, "Read beyond end of file; the list stopped at this car, the last one: it was "
+                                       "not listed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolderFixture game;
+        for (int car = 1; car <= 25; ++car) {
+            const std::string file = std::string(car < 10 ? "h0" : "h") + std::to_string(car) + ".ais";
+            game.AddCar(file, CarBytes(file, file == c.stop ? 20 : 300));
+            // Backups and other files are no cars.
+            game.AddCar(file.substr(0, 4) + "OLD", CarBytes(file));
+        }
+        game.AddCar("readme.txt", CarBytes("Not a car"));
+        for (const std::string& folder : c.folders) fs::create_directories(game.Car(folder));
+        CarSession session;
+        EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game()); }), "Read beyond end of file");
+        EXPECT_EQ(session.FailedCarFile(), c.stop);
+        EXPECT_EQ(session.NotReached(), c.notReached);
+        EXPECT_EQ(session.CarCount + 1 + session.NotReached(), 25 + static_cast<int>(c.folders.size()));
+        EXPECT_EQ(session.ScanStopText(), c.text);
+        // A scan that runs to its end leaves nothing out.
+        fs::remove(game.Car(c.stop));
+        for (const std::string& folder : c.folders) fs::remove(game.Car(folder));
+        session.Scan(game.Game());
+        EXPECT_EQ(session.NotReached(), 0);
+        EXPECT_EQ(session.ScanStopText(), "");
+    }
+}
+
 TEST(CarSession, ARowOfNoCarTouchesNoFileAndSaysSo)
 {
     GameFolderFixture game;

@@ -351,8 +351,52 @@ TEST(CliProcess, AFolderThisUserMayNotWriteIsListedAndNamedWithWhatToDo)
     fs::permissions(game.Car("car1.ais"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const Result r = RunCli({"list", typed}, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quendrix-cli: car1.ais: File access denied.\n");
+    EXPECT_EQ(r.err, "quendrix-cli: car1.ais: File access denied; the list stopped at this car: 2 cars were not "
+                     "listed, this one and the 1 after it.\n");
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), before.at("car1.ais"));
+}
+
+// A car this user may not read (mode 000; the program as nobody where the
+// tests run as root, whom no mode keeps out) ends the list there: update
+// --all does the cars before it, names the car it stopped at and counts the
+// cars after it that it did not reach, which stay as they were.
+TEST(CliProcess, ACarThatCannotBeReadEndsTheBatchAndTheCarsLeftOutAreCounted)
+{
+    GameFolderFixture game;
+    std::map<std::string, Bytes> cars;
+    for (int car = 1; car <= 25; ++car) {
+        const std::string file = std::string(car < 10 ? "h0" : "h") + std::to_string(car) + ".ais";
+        cars[file] = CarBytes("Car " + std::to_string(car), 300, static_cast<unsigned char>(car));
+        game.AddCar(file, cars[file]);
+    }
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(game.root.Path().c_str(), NobodyId, NogroupId), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(game.root.Path())) {
+            ASSERT_EQ(lchown(entry.path().c_str(), NobodyId, NogroupId), 0);
+        }
+    }
+    ASSERT_EQ(chmod(game.Car("h07.ais").c_str(), 0), 0);
+    Options options;
+    options.asNobody = true;
+
+    const Result r = RunCli({"update", game.Game(), "--mode", "low", "--all"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quendrix-cli: h07.ais: File access denied; the list stopped at this car: 19 cars were not "
+                     "listed, this one and the 18 after it.\n");
+    std::string done;
+    for (int row = 1; row <= 6; ++row)
+        done += std::to_string(row) + "\th0" + std::to_string(row) + ".ais\tCar " + std::to_string(row) + "\tyes\n";
+    EXPECT_EQ(r.out, done);
+    for (const auto& [file, bytes] : cars) {
+        SCOPED_TRACE(file);
+        const bool before = file < "h07.ais";
+        EXPECT_EQ(fs::exists(game.Car(file.substr(0, 4) + "OLD")), before);
+        if (file != "h07.ais") {
+            EXPECT_EQ(ReadBytes(game.Car(file)) == bytes, !before);
+        }
+    }
+    ASSERT_EQ(chmod(game.Car("h07.ais").c_str(), 0644), 0);
+    EXPECT_EQ(ReadBytes(game.Car("h07.ais")), cars["h07.ais"]);
 }
 
 // A game on a file system mounted read-only, which keeps out every user, root

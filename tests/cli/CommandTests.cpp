@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "CarModes.h"
 #include "CarSession.h"
 #include "CommandRun.h"
+#include "CommandSupport.h"
 #include "VirtualStore.h"
 #include "IoError.h"
 #include "CarState.h"
@@ -475,15 +477,15 @@ TEST(CliScan, AnUnreadableCarEndsTheListAndOnlyTheCarsBeforeItCanBeChanged)
     };
     const Case cases[] = {
         {"20 bytes", [](const GameFolderFixture& g) { g.AddCar("beta.ais", CarBytes("Beta", 20)); },
-         "Read beyond end of file."},
+         "Read beyond end of file"},
         {"read-only",
          [](const GameFolderFixture& g) {
              g.AddCar("beta.ais", CarBytes("Beta"));
              MakeReadOnly(g.Car("beta.ais"));
          },
-         "File access denied."},
+         "File access denied"},
         {"folder", [](const GameFolderFixture& g) { fs::create_directories(g.Car("beta.ais")); },
-         "File access denied."},
+         "File access denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -493,7 +495,10 @@ TEST(CliScan, AnUnreadableCarEndsTheListAndOnlyTheCarsBeforeItCanBeChanged)
         c.make(game);
         game.AddCar("gamma.ais", gamma);
         const std::string folder = game.root.Path().string();
-        const std::string scanError = std::string("quendrix-cli: beta.ais: ") + c.text + "\n";
+        // The car it stopped at, and what it left out.
+        const std::string scanError = std::string("quendrix-cli: beta.ais: ") + c.text +
+                                      "; the list stopped at this car: 2 cars were not listed, this one and the 1 "
+                                      "after it.\n";
 
         Result list = RunCommand({"list", folder});
         EXPECT_EQ(list.status, 1);
@@ -828,7 +833,8 @@ TEST(CliSafety, PipesAndDevicesAreRefusedAtOnce)
         Result list = RunCommand({"list", game.Folder()});
         EXPECT_EQ(list.status, 1);
         EXPECT_EQ(list.out, Row(1, "car1.ais", "Car one", false));
-        EXPECT_EQ(list.err, "quendrix-cli: x.ais: File access denied.\n");
+        EXPECT_EQ(list.err, "quendrix-cli: x.ais: File access denied; the list stopped at this car, the last one: it "
+                            "was not listed.\n");
     }
     {
         OneCar game;
@@ -846,7 +852,8 @@ TEST(CliSafety, PipesAndDevicesAreRefusedAtOnce)
         GTEST_SKIP() << "no device can be made here: " << std::strerror(errno);
     Result update = RunCommand({"update", game.Folder(), "--mode", "low", "1"});
     EXPECT_EQ(update.status, 1);
-    EXPECT_EQ(update.err, "quendrix-cli: a.ais: File access denied.\nquendrix-cli: 1: No row of that number in the "
+    EXPECT_EQ(update.err, "quendrix-cli: a.ais: File access denied; the list stopped at this car: 2 cars were not "
+                          "listed, this one and the 1 after it.\nquendrix-cli: 1: No row of that number in the "
                           "list, which stopped at a.ais; there are no cars in it.\n");
     EXPECT_EQ(game.Names(), (std::set<std::string>{"a.ais", "car1.ais"}));
 }
@@ -918,12 +925,14 @@ TEST(CliRestore, ACarCutShortComesBackFromItsBackupAndTheCarsAfterItToo)
 
     Result status = RunCommand({"status", game.Folder()});
     EXPECT_EQ(status.status, 1);
-    EXPECT_EQ(status.err, "quendrix-cli: car1.ais: Read beyond end of file.\n");
+    const std::string stopped = "quendrix-cli: car1.ais: Read beyond end of file; the list stopped at this car: 3 "
+                                "cars were not listed, this one and the 2 after it.\n";
+    EXPECT_EQ(status.err, stopped);
 
     Result named = RunCommand({"restore", game.Folder(), "three.ais"});
     EXPECT_EQ(named.status, 1) << "the car the scan stopped at is still cut short";
     EXPECT_EQ(named.out, "-\tthree.ais\tCar three\tno\n");
-    EXPECT_EQ(named.err, "quendrix-cli: car1.ais: Read beyond end of file.\n");
+    EXPECT_EQ(named.err, stopped);
     EXPECT_EQ(ReadBytes(game.Car("three.ais")), CarBytes("Car three", 300, 3));
 
     Result all = RunCommand({"restore", game.Folder(), "--all"});
@@ -942,7 +951,8 @@ TEST(CliRestore, ACarCutShortComesBackFromItsBackupAndTheCarsAfterItToo)
     WriteBytes(game.Car("two.ais"), Bytes(10, 'x'));
     Result none = RunCommand({"restore", game.Folder(), "--all"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "quendrix-cli: two.ais: Read beyond end of file.\n");
+    EXPECT_EQ(none.err, "quendrix-cli: two.ais: Read beyond end of file; the list stopped at this car, the last one: "
+                        "it was not listed.\n");
 }
 
 TEST(GamesCall, TakesNoArgumentsAndHasItsHelp)
@@ -1120,3 +1130,162 @@ TEST(CommandHelpText, SlashQuestionMarkIsAHelpOnlyWhereTheSystemHasIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a text is fit for a terminal, told apart from the program's own
+// rule: UTF-8 throughout, and no control character but the line ends (and
+// the tabs between fields, where fields is set).
+::testing::AssertionResult Printable(const std::string& text, bool fields = false)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0; };
+        const unsigned char lead = byte(i);
+        if (lead == '\n' || (fields && lead == '\t')) {
+            ++i;
+            continue;
+        }
+        if (lead < 0x20 || lead == 0x7F) return ::testing::AssertionFailure() << "control byte at " << i;
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0) return ::testing::AssertionFailure() << "no UTF-8 at " << i;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80) return ::testing::AssertionFailure() << "no UTF-8 at " << i;
+        if (lead == 0xC2 && byte(i + 1) < 0xA0) return ::testing::AssertionFailure() << "C1 control at " << i;
+        i += length;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// Names hold whatever bytes a file name may. Every one that reaches standard
+// error, read from the car folder or typed, is printable (U+FFFD for a control
+// character or a stray byte), so nothing drives the terminal and one failure
+// is one line.
+TEST(CliNames, HostileNamesReachStandardErrorPrintableOneFailureALine)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    struct Name {
+        const char* what;
+        std::string raw;
+        std::string shown;
+    };
+    const Name names[] = {
+        {"escape sequences", "\x1b[2J\x1b]0;owned\x07", r + "[2J" + r + "]0;owned" + r},
+        {"a newline", "two\nlines", "two" + r + "lines"},
+        {"invalid UTF-8", "caf\xe9\xff", "caf" + r + r},
+        {"a C1 control", "csi\xc2\x9b" "31m", "csi" + r + "31m"},
+        {"DEL and a tab", "del\x7f\ttab", "del" + r + r + "tab"},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.what);
+        const std::string car = "z" + n.raw + ".ais", shown = "z" + n.shown;
+        std::vector<Result> runs;
+        {
+            // The car the list stopped at.
+            GameFolderFixture game;
+            game.AddCar("a.ais", CarBytes("First"));
+            game.AddCar(car, CarBytes("Short", 20));
+            Result r1 = RunCommand({"list", game.Game()});
+            EXPECT_EQ(r1.status, 1);
+            EXPECT_EQ(r1.err, "quendrix-cli: " + shown + ".ais: Read beyond end of file; the list stopped at this car, "
+                              "the last one: it was not listed.\n");
+            Result r2 = RunCommand({"update", game.Game(), "--mode", "low", "q" + n.raw});
+            EXPECT_EQ(r2.err, "quendrix-cli: " + shown + ".ais: Read beyond end of file; the list stopped at this car, "
+                              "the last one: it was not listed.\n"
+                              "quendrix-cli: q" + n.shown + ": Not in the list, which stopped at " + shown + ".ais.\n");
+            runs.push_back(r1);
+            runs.push_back(r2);
+        }
+        {
+            // A typed GAME that is none, and one whose folder has no cars.
+            GameFolderFixture game;
+            Result r1 = RunCommand({"list", game.Game() + "/" + n.raw});
+            EXPECT_EQ(r1.status, 2);
+            EXPECT_NE(r1.err.find(game.Game() + "/" + n.shown + "\""), std::string::npos) << r1.err;
+            fs::create_directories(game.root.Path() / n.raw);
+            Result r2 = RunCommand({"list", game.Game() + "/" + n.raw});
+            EXPECT_EQ(r2.err, "quendrix-cli: \"" + game.Game() + "/" + n.shown +
+                                  "\" is no game folder: it has no GAMEDATA/Simulation/AICarData folder\n");
+            runs.push_back(r1);
+            runs.push_back(r2);
+        }
+        {
+            // Twins by letter case, and a restore without a backup.
+            GameFolderFixture game;
+            game.AddCar(car, CarBytes("Lower"));
+            game.AddCar("Z" + n.raw + ".AIS", CarBytes("Upper"));
+            game.AddCar("y" + n.raw + ".ais", CarBytes("Other"));
+            Result r1 = RunCommand({"update", game.Game(), "--mode", "low", car});
+            EXPECT_EQ(r1.status, 1);
+            EXPECT_EQ(r1.err, "quendrix-cli: " + shown + ".ais: Its backup file name " + shown +
+                                  ".OLD is also that of the car Z" + n.shown +
+                                  ".AIS but for letter case; rename one of the two cars first.\n");
+            Result r2 = RunCommand({"restore", game.Game(), "y" + n.raw + ".ais", "x" + n.raw});
+            EXPECT_EQ(r2.status, 1);
+            EXPECT_EQ(r2.err, "quendrix-cli: x" + n.shown + ": No car of that file name in the list; nearest: y" +
+                                  n.shown + ".ais, Z" + n.shown + ".AIS, z" + n.shown + ".ais.\n"
+                                  "quendrix-cli: y" + n.shown + ".ais: No backup to restore: y" + n.shown +
+                                  ".OLD does not exist.\n");
+            EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{car, "Z" + n.raw + ".AIS", "y" + n.raw + ".ais"}));
+            runs.push_back(r1);
+            runs.push_back(r2);
+        }
+        const std::size_t failures[] = {1, 2, 1, 1, 1, 2};
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE("run " + std::to_string(i));
+            EXPECT_TRUE(Printable(runs[i].err)) << runs[i].err;
+            EXPECT_TRUE(Printable(runs[i].out, true)) << runs[i].out;
+            EXPECT_EQ(Lines(runs[i].err), failures[i]) << runs[i].err;
+        }
+    }
+}
+
+// The line of a failure is printable whatever its car and text hold, also
+// where a text names a file without the rule.
+TEST(CliNames, AFailureIsOnePrintableLine)
+{
+    std::ostringstream err;
+    ReportFailure(err, "a\nb\x1b[1m.ais", "X.OLD\r\nis \xff gone");
+    EXPECT_EQ(err.str(), "quendrix-cli: a\xEF\xBF\xBD" "b\xEF\xBF\xBD[1m.ais: X.OLD\xEF\xBF\xBD\xEF\xBF\xBDis "
+                         "\xEF\xBF\xBD gone.\n");
+}
+
+// A car that already carries a mode's bytes without a backup: its update
+// keeps those bytes as its backup, and its restore brings them back; both are
+// said on standard error, the exit status as for any car done, and status
+// tells the car from an original one.
+TEST(CliRestore, ACarWithAModesBytesAndNoBackupIsToldOfAtItsUpdateAndItsRestore)
+{
+    OneCar game;
+    const Bytes two = Patched(CarBytes("Car two", 300, 2), "low");
+    game.AddCar("car2.ais", two);
+
+    Result status = RunCommand({"status", game.Folder()});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(status.out, "1\tcar1.ais\tCar one\toriginal\n2\tcar2.ais\tCar two\tlow without backup\n");
+    EXPECT_EQ(status.err, "");
+
+    Result update = RunCommand({"update", game.Folder(), "--mode", "sabotage", "--all"});
+    EXPECT_EQ(update.status, 0);
+    EXPECT_EQ(update.out, "1\tcar1.ais\tCar one\tyes\n2\tcar2.ais\tCar two\tyes\n");
+    EXPECT_EQ(update.err, "quendrix-cli: car2.ais: It carried the bytes of low already and had no backup, so its new "
+                          "backup holds them too: a restore brings back low, not the original.\n");
+    EXPECT_EQ(ReadBytes(game.Car("car2.OLD")), two);
+    // Told once: the car has its backup now.
+    Result again = RunCommand({"update", game.Folder(), "--mode", "medium", "car2"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "");
+
+    Result restore = RunCommand({"restore", game.Folder(), "--all"});
+    EXPECT_EQ(restore.status, 0);
+    EXPECT_EQ(restore.out, "1\tcar1.ais\tCar one\tno\n2\tcar2.ais\tCar two\tno\n");
+    EXPECT_EQ(restore.err, "quendrix-cli: car2.ais: Restored, but its backup held the bytes of low already, so the "
+                           "car still carries them.\n");
+    EXPECT_EQ(ReadBytes(game.Car("car1.ais")), game.original);
+    EXPECT_EQ(ReadBytes(game.Car("car2.ais")), two);
+    EXPECT_EQ(RunCommand({"status", game.Folder(), "car2"}).out, "2\tcar2.ais\tCar two\tlow without backup\n");
+}

@@ -183,7 +183,7 @@ check_manuals() {
   local stray
   stray=$(sed -n '/^ *original$/,/^ *Nothing is written/p; /^ *low$/,/^ *--all$/p; /^ *ROW$/,/^ *A control character/p' \
     "$work/quendrix-cli.txt" | grep -E '^ {11}[^ ]' |
-    grep -vxE ' {11}(original|unchanged|low, medium, sabotage|other|backup unreadable \(TEXT\), car unreadable \(TEXT\)|backup too short|backup is not a plain file|two backups differ in letter case only|is a backup \(NAME\)|low|medium|sabotage|ROW|FILE|NAME|BACKUP|Nothing is written.*)' || true)
+    grep -vxE ' {11}(original|unchanged|low, medium, sabotage|low without backup, medium without backup, sabotage without backup|other|backup unreadable \(TEXT\), car unreadable \(TEXT\)|backup too short|backup is not a plain file|two backups differ in letter case only|is a backup \(NAME\)|low|medium|sabotage|ROW|FILE|NAME|BACKUP|Nothing is written.*)' || true)
   [ -z "$stray" ] || fail "quendrix-cli(1): list lines that lost their indent: $stray"
   sed -n '/^ENVIRONMENT/,/^[A-Z]/p' "$work/quendrix-cli.txt" | grep -q '^ *WINEPREFIX$' ||
     fail "quendrix-cli(1) has no ENVIRONMENT section with WINEPREFIX"

@@ -172,6 +172,50 @@ TEST_F(EveryCarTest, AFailedCarStopsNoOtherAndOneBoxNamesEachFailure)
     EXPECT_FALSE(testsupport::fs::exists(game.Car("a1.OLD")));
 }
 
+// A list that stopped at a car that cannot be read holds only the cars before
+// it: the box after every car was changed names the car it stopped at, as
+// every line of a box names a car (printable), and counts the cars it left out.
+TEST_F(EveryCarTest, ABoxSaysWhereTheListStoppedAndHowManyCarsItLeftOut)
+{
+    const std::string stop = "d4\x1b[2J\n.ais";
+    game.AddCar(stop, CarBytes("Short", 20));
+    const Bytes e5 = CarBytes("Boxster", 300, 5);
+    game.AddCar("e5.ais", e5);
+    Start();
+    ASSERT_EQ(errors.Texts(), (std::vector<QString>{"Read beyond end of file."}));
+    errors.shown.clear();
+    const QString line = QString::fromUtf8("d4\uFFFD[2J\uFFFD.ais: Read beyond end of file; the list stopped at this "
+                                           "car: 2 cars were not listed, this one and the 1 after it.");
+    uitest::QuestionAnswer yes(true);
+
+    WidgetOf(*Form1->LowSpeed)->setChecked(true);
+    Press(Form1->Update);
+    EXPECT_EQ(errors.Texts(), (std::vector<QString>{"All 3 cars of the list were changed, but not every car:\n" + line}));
+    for (const auto& [file, bytes] : cars) EXPECT_TRUE(IsLowSpeedPatch(testsupport::ReadBytes(game.Car(file)), bytes));
+    EXPECT_EQ(testsupport::ReadBytes(game.Car("e5.ais")), e5);
+    EXPECT_FALSE(testsupport::fs::exists(game.Car("e5.OLD")));
+
+    // With a car that failed too.
+    errors.shown.clear();
+    testsupport::fs::remove(game.Car("a1.ais"));
+    Press(Form1->Update);
+    EXPECT_EQ(errors.Texts(), (std::vector<QString>{"1 of 3 cars could not be changed:\na1.ais: File not found.\n" + line}));
+
+    // A restore of every changed car reaches the changed cars the list left out too.
+    errors.shown.clear();
+    Press(Form1->Restore);
+    EXPECT_TRUE(errors.shown.empty());
+    for (const auto& [file, bytes] : cars) EXPECT_EQ(testsupport::ReadBytes(game.Car(file)), bytes) << file;
+}
+
+// Whatever a failure's text holds, each line of a box is printable.
+TEST_F(EveryCarTest, EveryBoxShowsItsLinesPrintable)
+{
+    Start();
+    platform::ShowErrorBox("a\x1b]0;x\x07" "b\nc\xff\xc2\x9b" "d");
+    EXPECT_EQ(errors.Texts(), (std::vector<QString>{QString::fromUtf8("a\uFFFD]0;x\uFFFDb\nc\uFFFD\uFFFDd.")}));
+}
+
 TEST_F(EveryCarTest, TheSystemsBoxAsksOverTheWindowWithYesAsItsDefault)
 {
     Start();

@@ -310,8 +310,12 @@ TEST_F(WindowTest, GivenGameThatNamesNothingSaysSoAndOpensAnEmptyWindow)
         std::string typed;
         QString text;
     };
+    // A typed name is one line of the box, whatever it holds.
+    const std::string hostile = (folder.Path() / "P\x1b[2J\norsche\xff" / "Porsche.exe").string();
+    const std::string shown = (folder.Path() / "P\xEF\xBF\xBD[2J\xEF\xBF\xBDorsche\xEF\xBF\xBD" / "Porsche.exe").string();
     for (const Case& c : {Case{missing, QString::fromStdString("\"" + missing + "\" does not exist.")},
-                          Case{tooLong, QString::fromStdString("\"" + tooLong + "\" is a path too long for this system.")}}) {
+                          Case{tooLong, QString::fromStdString("\"" + tooLong + "\" is a path too long for this system.")},
+                          Case{hostile, QString::fromStdString("\"" + shown + "\" does not exist.")}}) {
         SCOPED_TRACE(c.typed);
         errors.shown.clear();
         StartWith(c.typed);

@@ -195,7 +195,8 @@ for device in CON.ais NUL.ais aux.ais COM1.ais; do
   cp "$cars/spyder.ais" "$cars/$device"
   give "$cars/$device"
   cli list "$(winpath "$base/devices")"
-  [ $status -eq 1 ] && grep -qxF "quendrix-cli: $device: File access denied." "$base/err" ||
+  [ $status -eq 1 ] && [ "$(wc -l <"$base/err")" -eq 1 ] &&
+    grep -q "^quendrix-cli: $device: File access denied; the list stopped at this car[:,]" "$base/err" ||
     fail "$device: list: $status $(cat "$base/err")"
   if [ -n "$linux" ]; then
     mkfifo "$(cars_of "$base/linux/game")/$device"

@@ -104,7 +104,7 @@ for kind in fifo socket zero; do
   same 1 update GAME --mode low --all
   same 1 restore GAME odd.ais
   same 1 restore GAME --all
-  grep -q 'odd.ais: File access denied\.' "$base/w.err" || fail "$kind: $(cat "$base/w.err")"
+  grep -q 'odd.ais: File access denied[.;]' "$base/w.err" || fail "$kind: $(cat "$base/w.err")"
   # The other cars are as they were, and got no backup.
   demo_cars=$(cars_of "$base/demo")
   for car in "$demo_cars"/*; do

@@ -117,8 +117,8 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
               "1\talpha.ais\tAlpha\toriginal\n"
               "2\tbeta.ais\tBeta copy\toriginal (per-user copy)\n"
               "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
-              "4\tgamma.ais\tGamma\toriginal (a per-user copy of a backup is there too)\n"
-              "5\tzeta.ais\tZeta\toriginal (per-user copy; the real file has a backup too)\n");
+              "4\tgamma.ais\tGamma\tlow without backup (a per-user copy of a backup is there too)\n"
+              "5\tzeta.ais\tZeta\tsabotage without backup (per-user copy; the real file has a backup too)\n");
 
     // The copy is changed, its backup beside it; the real car stays.
     const Result update = RunCommand({"update", game.Game(), "--mode", "sabotage", "BETA.AIS"});
@@ -133,6 +133,8 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
     // backup, where the copy in front of it, which has no backup, stays.
     const Result restore = RunCommand({"restore", game.Game(), "--all"});
     EXPECT_EQ(restore.status, 0) << restore.err;
+    // Every backup restored held its car's original.
+    EXPECT_EQ(restore.err, "");
     EXPECT_EQ(restore.out,
               "2\tbeta.ais\tBeta copy\tno (per-user copy)\n"
               "4\tgamma.ais\tGamma\tno (per-user copy)\n"
@@ -155,7 +157,7 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
               "3\tdelta.ais\tDelta\toriginal (per-user copy)\n"
               "4\tepsilon.ais\tEpsilon\toriginal (per-user copy)\n"
               "5\tgamma.ais\tGamma\toriginal (per-user copy)\n"
-              "6\tzeta.ais\tZeta\toriginal (per-user copy)\n");
+              "6\tzeta.ais\tZeta\tsabotage without backup (per-user copy)\n");
 }
 
 TEST(VirtualStoreCommands, AGoneCarWhoseBackupIsOnlyACopyIsRestoredByName)
@@ -320,8 +322,11 @@ TEST(VirtualStoreWindow, TheRowTipsAndTheButtonsWorkOnTheFilesTheGameReads)
     EXPECT_EQ(session.Rows()[1], "Beta copy");
     EXPECT_EQ(session.TipOfRow(0), "alpha.ais: not changed");
     EXPECT_EQ(session.TipOfRow(1), "beta.ais: not changed (per-user copy)");
-    EXPECT_EQ(session.TipOfRow(3), "gamma.ais: not changed (a per-user copy of a backup is there too)");
-    EXPECT_EQ(session.TipOfRow(4), "zeta.ais: not changed (per-user copy; the real file has a backup too)");
+    // Each carries a mode's bytes without a backup of its own.
+    EXPECT_EQ(session.TipOfRow(3),
+              "gamma.ais: low speed driving, with no backup of its original (a per-user copy of a backup is there too)");
+    EXPECT_EQ(session.TipOfRow(4), "zeta.ais: engine sabotage, with no backup of its original (per-user copy; the "
+                                   "real file has a backup too)");
 
     session.Update(1, PatchMode::MediumSpeed);
     EXPECT_EQ(ReadBytes(game.Copy("beta.ais")), Patched(BetaCopy, "medium"));
