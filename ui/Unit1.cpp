@@ -243,10 +243,11 @@ TForm1::TForm1()
     // The games the search finds, one click away, as a prefix's folders are hidden.
     OpenDialog1->FindPlaces = [](const std::atomic<bool>& cancel) { return FindGames(&cancel).games; };
 
-    ApplyTabOrder();
     // As the eye reads the window: the list, the modes and the buttons from
-    // the top, then the labels.
+    // the top, then the labels. Set before the tab order, which places the
+    // Windows stand-ins by it.
     SetReadingOrder({List1, LowSpeed, MedSpeed, Sabotage, Update, Restore, ExitB, Label1, Label2});
+    ApplyTabOrder();
     OnCreate = [this](platform::TObject* sender) { FormCreate(sender); };
     // The first control in tab order has the focus once the window is active.
     List1->SetFocus();

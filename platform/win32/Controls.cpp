@@ -8,6 +8,7 @@
 #include <map>
 #include <new>
 
+#include "AccessibleName.h"
 #include "ErrorBox.h"
 #include "Win32Application.h"
 #include "Win32MouseTracker.h"
@@ -323,7 +324,7 @@ void TForm::SetClientSize(int width, int height)
 
 void TForm::ApplyTabOrder()
 {
-    d_->ApplyTabOrder();
+    d_->ApplyTabOrder(*this);
 }
 
 void TForm::Close()
@@ -381,7 +382,7 @@ void TFormPrivate::SetDpi(int dpi)
     for (TControlPrivate* control : controls_) control->ApplyDpi();
 }
 
-void TFormPrivate::ApplyTabOrder()
+void TFormPrivate::ApplyTabOrder(const TForm& form)
 {
     std::map<int, HWND> chain;
     for (TControlPrivate* control : controls_) {
@@ -398,23 +399,15 @@ void TFormPrivate::ApplyTabOrder()
         HWND first = chain.begin()->second;
         SetWindowLongPtrW(first, GWL_STYLE, GetWindowLongPtrW(first, GWL_STYLE) | WS_GROUP);
     }
-    // A screen reader walks the stand-ins in this order too: the buttons,
-    // then the texts, each from the top down.
+    // A screen reader walks the stand-ins in z-order too.
     std::vector<TControlPrivate*> standIns;
     for (TControlPrivate* control : controls_)
         if (control->StandIn()) standIns.push_back(control);
-    std::stable_sort(standIns.begin(), standIns.end(), [](const TControlPrivate* a, const TControlPrivate* b) {
-        if (a->Acts() != b->Acts()) return a->Acts();
-        if (a->Bounds().top != b->Bounds().top) return a->Bounds().top < b->Bounds().top;
-        return a->Bounds().left < b->Bounds().left;
+    std::stable_sort(standIns.begin(), standIns.end(), [&form](const TControlPrivate* a, const TControlPrivate* b) {
+        return form.ReadingRank(&a->Control()) < form.ReadingRank(&b->Control());
     });
     for (TControlPrivate* control : standIns)
         SetWindowPos(control->StandIn(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void TFormPrivate::AfterAction()
-{
-    for (TControlPrivate* control : controls_) control->AfterAction();
 }
 
 void TFormPrivate::Close()
@@ -718,10 +711,7 @@ void TListBox::SetItemIndex(int row)
 
 void TListBox::RowTipsChanged()
 {
-    // A screen reader reads the rows' descriptions again; the list's children
-    // are counted from 1.
-    const HWND list = PartOf(*this).Handle();
-    for (int row = 0; row < Count(); ++row) NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, list, OBJID_CLIENT, row + 1);
+    PartOf(*this).TellChangedDescriptions();
 }
 
 TListBoxPrivate::TListBoxPrivate(TListBox& list, TForm* owner) : TControlPrivate(list, owner), list_(list)
@@ -845,7 +835,7 @@ std::wstring TListBoxPrivate::RowDescription(int row)
     return text;
 }
 
-void TListBoxPrivate::AfterAction()
+void TListBoxPrivate::TellChangedDescriptions()
 {
     const int rows = Count();
     for (auto it = told_.begin(); it != told_.end();) {
@@ -1131,10 +1121,7 @@ void TCheckBoxPrivate::SetChecked(bool checked)
 
 std::wstring TCheckBoxPrivate::SpokenName() const
 {
-    std::wstring caption = FittedText();
-    const std::size_t first = caption.find_first_not_of(L' ');
-    if (first == std::wstring::npos) return {};
-    return caption.substr(first, caption.find_last_not_of(L' ') - first + 1);
+    return Wide(platform::AccessibleNameOfCaption(Utf8(FittedText())));
 }
 
 long TCheckBoxPrivate::State(long system) const

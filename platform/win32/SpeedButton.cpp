@@ -71,10 +71,7 @@ void TSpeedButtonPrivate::MouseUp(int x, int y)
 
 void TSpeedButtonPrivate::Press()
 {
-    HWND form = Owner() ? HandleOf(*Owner()) : nullptr;
     if (button_.OnClick) RunGuarded([this] { button_.OnClick(&button_); });
-    // The click may have closed the form, and this button with it.
-    if (TFormPrivate* owner = TFormPrivate::FromHandle(form)) owner->AfterAction();
 }
 
 void TSpeedButtonPrivate::DoDefaultAction()

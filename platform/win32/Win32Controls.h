@@ -54,14 +54,8 @@ public:
     // What a screen reader is told of the control's window or stand-in
     // beyond the system's own answers; none for a control without.
     virtual AccessibleAnswers* Answers() { return nullptr; }
-    // A drawn control that acts (a button) comes before those that only
-    // show (labels) where a screen reader walks the stand-ins.
-    virtual bool Acts() const { return false; }
     // The control's action, as a click on it runs it.
     virtual void Press() {}
-    // After a control's action: what it may have changed is told to a
-    // screen reader.
-    virtual void AfterAction() {}
     TForm* Owner() const { return owner_; }
     // Drawing and mouse for the controls the form draws.
     virtual void Paint(HDC) {}
@@ -127,10 +121,8 @@ public:
     // the window's own place and size are the caller's to set.
     void SetDpi(int dpi);
     // Puts the windowed controls into the tab order their TabOrder gives,
-    // and the stand-ins after them as a screen reader walks them.
-    void ApplyTabOrder();
-    // Each control's AfterAction.
-    void AfterAction();
+    // and the stand-ins after them in the form's reading order.
+    void ApplyTabOrder(const TForm& form);
     void Close();
     // Draws what the form shows in area (its client pixels) into dc at at:
     // the drawn controls over the button face.
@@ -237,7 +229,7 @@ public:
     void SelectRow(int row, long flags) override;
     // The rows whose description a screen reader has read and that has
     // changed since are said to have changed.
-    void AfterAction() override;
+    void TellChangedDescriptions();
 
 protected:
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -311,7 +303,6 @@ public:
     void MouseMove(int x, int y) override;
     void MouseUp(int x, int y) override;
     void Press() override;
-    bool Acts() const override { return true; }
 
     // A screen reader's "Press" runs the click, as the mouse's does; the
     // button takes no focus, from the keys nor from a screen reader.
