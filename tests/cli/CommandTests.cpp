@@ -439,7 +439,8 @@ TEST(CliRestoreAll, NothingToRestoreIsToldOnStandardError)
         {"cars without backups", {{"a.ais", CarBytes("A")}, {"b.ais", CarBytes("B")}}, 0, NothingToRestore},
         {"no cars at all", {}, 0, NothingToRestore},
         {"a list that stops at its first car", {{"a.ais", CarBytes("A", 20)}}, 1,
-         "quendrix-cli: a.ais: Read beyond end of file.\n"},
+         "quendrix-cli: a.ais: Read beyond end of file; the list stopped at this car, the last one: it was not "
+         "listed.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
