@@ -111,9 +111,14 @@ void CarSession::ScanStep(ShownRows* shown)
     }
 }
 
+bool CarSession::GameOpen() const noexcept
+{
+    return folder_ && folder_->FolderCode() == 0;
+}
+
 const std::string& CarSession::CarFileOfRow(int row) const
 {
-    if (row < 0 || row >= CarCount) throw CarDataError(NoCarSelected);
+    if (row < 0 || row >= CarCount) throw CarDataError(GameOpen() ? NoCarSelected : NoGameOpen);
     return CarFiles[row + 1];
 }
 

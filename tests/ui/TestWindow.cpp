@@ -590,13 +590,23 @@ TEST_F(WindowTest, ButtonsWithoutASelectedCarAskForEveryCarAndNoTouchesNoFile)
     EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
 }
 
-TEST_F(WindowTest, ButtonsOnAnEmptyListSayWhyToo)
+TEST_F(WindowTest, ButtonsWithNoGameOpenSayHowToOpenOne)
 {
-    Start(std::nullopt);
-    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
-    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
-    EXPECT_EQ(errors.Texts(),
-              (std::vector<QString>{"Select a car in the list first.", "Select a car in the list first."}));
+    const QString noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe.";
+    GameFolderFixture game;
+    // The dialog cancelled, and a name typed in it that is no game: both silent.
+    for (const std::optional<QString>& answer :
+         {std::optional<QString>(), std::optional<QString>(QString::fromStdString(game.Game() + "/none/Porsche.exe"))}) {
+        SCOPED_TRACE(answer.value_or("cancelled").toStdString());
+        Start(answer);
+        EXPECT_TRUE(errors.shown.empty());
+        QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
+        EXPECT_EQ(errors.Texts(), (std::vector<QString>{noGame, noGame}));
+        errors.shown.clear();
+        delete Form1;
+        Form1 = nullptr;
+    }
 }
 
 TEST_F(WindowTest, FailedUpdateAndRestoreShowTheirTextAndTheWindowGoesOn)
