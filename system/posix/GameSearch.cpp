@@ -127,9 +127,10 @@ struct Prefix {
 };
 
 // A path as the player reads it: the home folder as "~".
-std::string Shown(const std::string& path, const std::string& home)
+std::string Shown(const std::string& path, std::string home)
 {
-    if (!home.empty() && home != "/" && path.compare(0, home.size(), home) == 0 &&
+    while (!home.empty() && home.back() == '/') home.pop_back();
+    if (!home.empty() && path.compare(0, home.size(), home) == 0 &&
         (path.size() == home.size() || path[home.size()] == '/'))
         return "~" + path.substr(home.size());
     return path;
