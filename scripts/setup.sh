@@ -33,8 +33,9 @@ quendrix_package_tools=(
 )
 
 # The tests' own tools: ext4 for the power cut test, strace to hold a run at
-# a system call.
-quendrix_test_tools=(e2fsprogs strace)
+# a system call, an X display with a window manager and its tools for the
+# window's run as a player meets it.
+quendrix_test_tools=(e2fsprogs strace xvfb openbox xdotool x11-utils)
 
 quendrix_install() {
   local missing=() pkg

@@ -26,6 +26,8 @@ struct TApplicationPrivate {
 namespace {
 
 TApplication* instance = nullptr;
+// The main window, for the boxes that belong to it.
+QPointer<QWidget> mainWindow;
 
 bool Set(const char* name)
 {
@@ -72,8 +74,10 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
         startMessages->push_back({type, QString::fromUtf8(context.category ? context.category : ""), text});
         return;
     }
+    // Not Qt's own last words, which would have the player reinstall it: the
+    // program's, which say what to do.
     for (const StartMessage& held : *startMessages) std::fprintf(stderr, "%s\n", qPrintable(held.text));
-    std::fprintf(stderr, "%s\n%s", qPrintable(text), startNoDisplay);
+    std::fputs(startNoDisplay, stderr);
     std::fflush(stderr);
     // Qt is half started: no exit handler may run over it.
     std::_Exit(1);
@@ -117,6 +121,11 @@ TApplication::~TApplication()
     instance = nullptr;
 }
 
+QWidget* MainWindow()
+{
+    return mainWindow.data();
+}
+
 TApplication* TApplication::Instance()
 {
     return instance;
@@ -139,6 +148,7 @@ void TApplication::Adopt(TForm* form)
 {
     if (d_->mainForm) return;
     d_->mainForm = &form->Private();
+    mainWindow = d_->mainForm.data();
     // The taskbar lists the main window under the application title; a title
     // of its own also puts it in WM_NAME, where older taskbars look.
     d_->mainForm->setWindowTitle(QString::fromStdString(title_));

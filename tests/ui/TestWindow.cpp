@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <cxxabi.h>
@@ -15,6 +16,7 @@
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
 #include "Placement.h"
+#include "QtApplication.h"
 #include "QtControls.h"
 #include "QtMouseTracker.h"
 #include "SpeedButton.h"
@@ -606,6 +608,25 @@ TEST_F(WindowTest, ButtonsWithNoGameOpenSayHowToOpenOne)
         errors.shown.clear();
         delete Form1;
         Form1 = nullptr;
+    }
+}
+
+TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleWithoutMinimiseOrMaximise)
+{
+    Start(std::nullopt);
+    for (const auto& box : {platform::CreateErrorBox("NFS:PU - Quendrix", "File not found."),
+                            platform::CreateQuestionBox("NFS:PU - Quendrix", "Restore?")}) {
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_EQ(box->parentWidget(), WidgetOf(*Form1));
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        const Qt::WindowFlags flags = box->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        box->show();
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        EXPECT_GT(box->width(), title.horizontalAdvance("NFS:PU - Quendrix") + 4 * title.height());
+        box->hide();
     }
 }
 
