@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -19,6 +23,7 @@
 #include "QtApplication.h"
 #include "QtControls.h"
 #include "QtMouseTracker.h"
+#include "QtOpenDialog.h"
 #include "SpeedButton.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
@@ -628,6 +633,59 @@ TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleWithoutMi
         EXPECT_GT(box->width(), title.horizontalAdvance("NFS:PU - Quendrix") + 4 * title.height());
         box->hide();
     }
+}
+
+// HOME set for one test, and put back after it.
+class HomeIn {
+public:
+    explicit HomeIn(const std::string& home)
+    {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("WINEPREFIX");
+    }
+    ~HomeIn() { setenv("HOME", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+TEST_F(WindowTest, TheDialogOffersEachGameFoundByItsNameAndItsLauncher)
+{
+    namespace fs = testsupport::fs;
+    testsupport::TempFolder home, disk;
+    const auto touch = [](const fs::path& file) { testsupport::WriteBytes(file, {}); };
+    touch(home.Path() / ".wine/drive_c/Program Files/EA GAMES/Porsche/Porsche.exe");
+    touch(home.Path() / "Games/Heroic/Prefixes/default/NFS/drive_c/GOG Games/Porsche/Porsche.exe");
+    const fs::path library = disk.Path() / "SteamLibrary";
+    touch(library / "steamapps/compatdata/1040/pfx/drive_c/Program Files/Porsche/Porsche.exe");
+    const std::string vdf = "\"libraryfolders\" { \"1\" { \"path\" \"" + library.string() + "\" } }";
+    testsupport::WriteBytes(home.Path() / ".local/share/Steam/steamapps/libraryfolders.vdf",
+                            testsupport::Bytes(vdf.begin(), vdf.end()));
+    const HomeIn in(home.Text());
+    Start(std::nullopt);
+
+    std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(*Form1->OpenDialog1);
+    EXPECT_EQ(dialog->windowTitle(), "Select the directory where NFS Porsche is located");
+    auto* list = dialog->findChild<QComboBox*>("foundPlaces");
+    ASSERT_NE(list, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (!list->isEnabled() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const std::vector<QString> expected{"Porsche (Wine prefix ~/.wine)", "Porsche (Heroic)",
+                                        "Porsche (Steam library " + QString::fromStdString(library.string()) + ")"};
+    ASSERT_EQ(list->count(), 3);
+    // Each entry as a screen reader names it: the launcher in the name.
+    QAccessibleInterface* listAccessible = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(listAccessible, nullptr);
+    EXPECT_EQ(listAccessible->text(QAccessible::Name), "Games found");
+    for (int i = 0; i < list->count(); ++i) {
+        EXPECT_EQ(list->itemText(i), expected[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(list->model()->index(i, 0).data(Qt::DisplayRole).toString(), expected[static_cast<std::size_t>(i)]);
+    }
+    // Every entry drawn as any place is: enabled, none greyed for a hidden folder.
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(list->model()->flags(list->model()->index(i, 0)) & Qt::ItemIsEnabled) << i;
 }
 
 TEST_F(WindowTest, FailedUpdateAndRestoreShowTheirTextAndTheWindowGoesOn)
