@@ -616,7 +616,7 @@ TEST_F(WindowTest, ButtonsWithNoGameOpenSayHowToOpenOne)
     }
 }
 
-TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleWithoutMinimiseOrMaximise)
+TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleAskingNoMinimiseOrMaximise)
 {
     Start(std::nullopt);
     for (const auto& box : {platform::CreateErrorBox("NFS:PU - Quendrix", "File not found."),
@@ -626,6 +626,8 @@ TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleWithoutMi
         EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
         const Qt::WindowFlags flags = box->windowFlags();
         EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        // Its frame's buttons spelt out, not the toolkit's every one.
+        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         box->show();
