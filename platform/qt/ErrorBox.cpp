@@ -14,17 +14,18 @@ namespace platform {
 
 namespace {
 
-// A box as a dialog of the main window, where there is one: over it, with
-// no minimise or maximise button, modal for the whole program, and wide
-// enough for a window manager to show its whole title.
+// A box as a dialog of the main window, where there is one (over it, and
+// for the window manager a dialog of that window, of a fixed size: no
+// maximise button), modal for the whole program, and wide enough for a
+// window manager to show its whole title.
 void Prepare(QMessageBox& box)
 {
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-    // Room beside the title for the icon and the close button of the frame.
-    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+    // Room for a frame's bolder face, and beside the title for its icon and
+    // buttons.
+    const int width = metrics.horizontalAdvance(box.windowTitle()) * 13 / 10 + 10 * metrics.height();
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());

@@ -626,13 +626,11 @@ TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleAskingNoM
         EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
         const Qt::WindowFlags flags = box->windowFlags();
         EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
-        // Its frame's buttons spelt out, not the toolkit's every one.
-        EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
         EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         box->show();
         const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
-        EXPECT_GT(box->width(), title.horizontalAdvance("NFS:PU - Quendrix") + 4 * title.height());
+        EXPECT_GE(box->width(), title.horizontalAdvance("NFS:PU - Quendrix") * 13 / 10 + 10 * title.height());
         box->hide();
     }
 }
