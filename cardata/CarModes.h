@@ -24,7 +24,8 @@ extern const CarMode CarModes[CarModeCount];
 
 // The entry of a mode; nullptr for None.
 const CarMode* CarModeOf(PatchMode mode);
-// The entry whose name is exactly name; nullptr for none.
+// The entry whose name is name, letter case aside ("LOW" is low, as a CAR's
+// letter case does not count either); nullptr for none.
 const CarMode* CarModeNamed(const std::string& name);
 // The caption without the spaces that pad it on the form.
 std::string TrimmedCaption(const CarMode& mode);

@@ -219,8 +219,8 @@ const char* const Failures =
 const char* const Selection =
     "CAR is a car file name, with or without its .ais (letter case does not\n"
     "count), or a row number of 'quendrix-cli list GAME'; a name that matches\n"
-    "no car is told with the nearest names. Each car is done once, in the\n"
-    "order named.\n"
+    "no car is told with the nearest names, a number that names no row with\n"
+    "the rows there are. Each car is done once, in the order named.\n"
     "A car file the list cannot read ends the list there, as in the window,\n"
     "so only the cars before it can be chosen.\n";
 
@@ -286,7 +286,9 @@ const std::vector<CommandRecord>& CommandRecords()
                 "shown, 2 for a wrong call, a GAME that does not exist or a GAME without\n"
                 "a car folder.\n")}},
         {Command::Update, "update", Operands::ChosenCars, true, nullptr, UpdateCommand, nullptr,
-         {Lines("Changes each car as \"UPDATE THIS CAR\" does in the window:\n"), {Piece::ModeOptions},
+         {Lines("Changes each car as \"UPDATE THIS CAR\" does in the window (the mode's\n"
+                "letter case does not count):\n"),
+          {Piece::ModeOptions},
           Lines("  --all            every car in the list\n\n"
                 "Before its first change, a car file is copied to its backup: the same\n"
                 "name with OLD in place of its last three characters. A file already\n"
@@ -302,9 +304,10 @@ const std::vector<CommandRecord>& CommandRecords()
                 "backup, as \"RESTORE ORIG. SETTINGS\" does in the window. The car file\n"
                 "then equals the backup in content, length and last-write time. A\n"
                 "backup that cannot be copied back in full is kept. With --all, every\n"
-                "car in the list that has a backup is restored; a car without one\n"
-                "named by itself fails, carrera.ais with \"No backup to restore:\n"
-                "carrera.OLD does not exist.\" (the window says \"File not found.\").\n"
+                "car in the list that has a backup is restored (where none has one,\n"
+                "standard error says so); a car without one named by itself fails,\n"
+                "carrera.ais with \"No backup to restore: carrera.OLD does not exist.\"\n"
+                "(the window says \"File not found.\").\n"
                 "A car whose file is gone comes back from its backup, named by its\n"
                 "file name or with --all; its line has \"-\" for ROW.\n\n"),
           {Piece::Selection}, Lines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
@@ -350,6 +353,7 @@ std::string GeneralUsage()
     std::string text = "usage: ";
     for (const CommandRecord& record : CommandRecords()) text += Usage(record) + "\n       ";
     return text + "quendrix-cli COMMAND --help\n"
+                  "       quendrix-cli help [COMMAND]\n"
                   "       quendrix-cli --help\n"
                   "       quendrix-cli --version";
 }

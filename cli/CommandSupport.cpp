@@ -88,6 +88,14 @@ std::vector<std::string> NearestCarFiles(const CarSession& session, const std::s
     return files;
 }
 
+// The rows a row number may name: "the list has rows 1 to 6".
+std::string RowsThere(int count)
+{
+    if (count == 0) return "there are no cars in it";
+    if (count == 1) return "the list has row 1 only";
+    return "the list has rows 1 to " + std::to_string(count);
+}
+
 // The row a CAR argument names, 0 when none does. A car file name never
 // consists of digits alone (it ends in .ais), so digits are a row number.
 // An exact name wins over one that differs in letter case only. Players name
@@ -102,8 +110,8 @@ int RowOf(const CarSession& session, const std::string& typed, std::string& why)
             int row = std::stoi(car);
             if (row >= 1 && row <= session.CarCount) return row;
         }
-        why = stopped.empty() ? "No row of that number in the list"
-                              : "No row of that number in the list, which stopped at " + stopped;
+        why = "No row of that number in the list" + (stopped.empty() ? "" : ", which stopped at " + stopped) + "; " +
+              RowsThere(session.CarCount);
         return 0;
     }
     const int found = session.RowOfCarFile(car);

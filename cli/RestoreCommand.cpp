@@ -31,4 +31,7 @@ void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostr
     for (std::size_t i = 0; i < cars.size(); ++i)
         if (failures[i].empty() && SameIgnoringCase(cars[i].file, stopped)) run.scanStop.clear();
     ReportScanStop(run, err);
+    // Nothing printed and nothing failed would leave the player guessing.
+    if (call.all && cars.empty() && !run.failed)
+        err << "quendrix-cli: no car has a backup: there is nothing to restore\n";
 }

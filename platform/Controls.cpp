@@ -7,6 +7,13 @@
 
 namespace platform {
 
+std::size_t TForm::ReadingRank(const TControlBase* control) const
+{
+    std::size_t rank = 0;
+    while (rank < readingOrder_.size() && readingOrder_[rank] != control) ++rank;
+    return rank;
+}
+
 void TForm::DoCreate()
 {
     if (OnCreate) RunGuarded([this] { OnCreate(this); });

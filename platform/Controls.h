@@ -5,8 +5,10 @@
 // its constructor (qt/Controls.cpp, win32/Controls.cpp); what only a toolkit
 // and its tests use of that part is in qt/QtControls.h or win32/Win32Controls.h.
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Colors.h"
@@ -73,6 +75,13 @@ public:
     void SetClientSize(int width, int height);
     // Puts the controls into the tab order their TabOrder gives.
     void ApplyTabOrder();
+    // The order a screen reader walks the controls in: these first, as
+    // listed, then the others in the order they were made (which is how they
+    // lie over one another, and stays so).
+    void SetReadingOrder(std::vector<const TControlBase*> controls) { readingOrder_ = std::move(controls); }
+    // A control's place in that order: its place in the list, or the list's
+    // length for a control not in it.
+    std::size_t ReadingRank(const TControlBase* control) const;
     void Close();
 
     TNotifyEvent OnCreate;
@@ -85,6 +94,7 @@ public:
     TFormPrivate& Private() const { return *d_; }
 
 private:
+    std::vector<const TControlBase*> readingOrder_;
     std::vector<std::unique_ptr<TObject>> owned_;
     std::unique_ptr<TFormPrivate> d_;
 };
@@ -122,6 +132,9 @@ public:
     // The text is in the file services' encoding, as file names are (UTF-8 on
     // Windows, the bytes of the name elsewhere).
     TRowTipEvent OnRowTip;
+    // A row's tip is also its description for a screen reader. After a change
+    // to what the tips tell, a screen reader that has read them is told.
+    void RowTipsChanged();
 
 private:
     TColor color_ = clWindow;

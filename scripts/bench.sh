@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 QUENDRIX_BUILD=${QUENDRIX_BENCH_BUILD:-$QUENDRIX_ROOT/build-bench}
-quendrix_install "${quendrix_packages[@]}" xvfb
+quendrix_install "${quendrix_packages[@]}" "${quendrix_bench_libraries[@]}" xvfb
 quendrix_configure -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_TESTS=OFF
 quendrix_build
 

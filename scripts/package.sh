@@ -30,7 +30,7 @@ mkdir -p "$debian/quendrix-${version%-*}"
 tar -C "$QUENDRIX_ROOT" --exclude='./build*' --exclude=./.git -cf - . |
   tar -C "$debian/quendrix-${version%-*}" -xf -
 echo "Building the Debian package with dpkg-buildpackage"
-(cd "$debian/quendrix-${version%-*}" && dpkg-buildpackage -us -uc -b -j"$(nproc)" >"$debian/build.log" 2>&1) ||
+(cd "$debian/quendrix-${version%-*}" && dpkg-buildpackage -us -uc -b -j"$quendrix_jobs" >"$debian/build.log" 2>&1) ||
   { tail -n 40 "$debian/build.log" >&2; echo "package.sh: dpkg-buildpackage failed; see $debian/build.log" >&2; exit 1; }
 mv "$debian"/*.deb "$out/"
 
@@ -47,7 +47,7 @@ for arch in ${QUENDRIX_PACKAGE_ARCHS:-x86_64 i686}; do
     -DJPEG_INCLUDE_DIR="$QUENDRIX_ROOT/build-libjpeg/$arch/include" \
     -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" \
     -DQUENDRIX_TESTS=OFF -DQUENDRIX_BENCH=OFF >/dev/null
-  cmake --build "$folder" --parallel "$(nproc)" >"$folder/build.log" 2>&1 ||
+  cmake --build "$folder" --parallel "$quendrix_jobs" >"$folder/build.log" 2>&1 ||
     { tail -n 40 "$folder/build.log" >&2; echo "package.sh: the $arch build failed" >&2; exit 1; }
   (cd "$folder" && cpack -G ZIP --config CPackConfig.cmake >/dev/null)
   mv "$folder"/packages/*.zip "$out/"

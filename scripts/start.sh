@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Quendrix, puts the demo game folder back as new and starts the
 # program there, so the open dialog shows the demo's Porsche.exe. Only what it
-# starts is built: the tests and benchmarks stay configured in build/ for
-# test.sh, which builds them.
+# starts is built and installed for: GoogleTest and Google Benchmark are
+# test.sh's, which builds the tests and benchmarks (they stay configured in
+# build/ once it has run).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 quendrix_install "${quendrix_packages[@]}"

@@ -4,13 +4,14 @@
 # and last the packages' reproducibility.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
-quendrix_install "${quendrix_packages[@]}" "${quendrix_package_tools[@]}" "${quendrix_test_tools[@]}"
-quendrix_configure
+quendrix_install "${quendrix_packages[@]}" "${quendrix_test_libraries[@]}" "${quendrix_bench_libraries[@]}" \
+  "${quendrix_package_tools[@]}" "${quendrix_test_tools[@]}"
+quendrix_configure -DQUENDRIX_TESTS=ON -DQUENDRIX_BENCH=ON
 quendrix_build
 cd "$QUENDRIX_BUILD"
 # The tests make their own temporary folders and run side by side; the few
 # that must run alone say so in their CMakeLists.txt (RUN_SERIAL).
-ctest --output-on-failure --timeout 600 --parallel "$(nproc)"
+ctest --output-on-failure --timeout 600 --parallel "$quendrix_jobs"
 # ctest lists package_deb_install as skipped: the real install of the package
 # changes the machine, so it runs only where QUENDRIX_INSTALL_DEB=1 asks for it.
 [ "${QUENDRIX_INSTALL_DEB:-}" = 1 ] || echo "The Debian package was checked unpacked, not installed for real${CI:+ (CI=true)}."

@@ -40,7 +40,7 @@ windows_build() {
     -DCMAKE_TOOLCHAIN_FILE="$QUENDRIX_ROOT/cmake/$toolchain" \
     -DJPEG_INCLUDE_DIR="$QUENDRIX_ROOT/build-libjpeg/$arch/include" \
     -DJPEG_LIBRARY="$QUENDRIX_ROOT/build-libjpeg/$arch/lib/libjpeg.a" -DQUENDRIX_WINDOW=ON "$@" >/dev/null
-  cmake --build "$QUENDRIX_ROOT/$folder" --parallel "$(nproc)"
+  cmake --build "$QUENDRIX_ROOT/$folder" --parallel "$quendrix_jobs"
 }
 
 windows_build build-win64 mingw-w64-x86_64.cmake x86_64 -DQUENDRIX_TESTS=ON -DQUENDRIX_BENCH=ON
@@ -151,4 +151,4 @@ cd "$QUENDRIX_ROOT/build-win64"
 # Wine 8's own exit now and then trips an assertion of the system's loader
 # ("Inconsistency detected by ld.so: dl-fini.c") after a test has passed:
 # a failed test runs once more, and fails for good only if it fails again.
-ctest --output-on-failure --timeout 300 --parallel "$(nproc)" --repeat until-pass:2 ${QUENDRIX_CTEST_ARGS:-}
+ctest --output-on-failure --timeout 300 --parallel "$quendrix_jobs" --repeat until-pass:2 ${QUENDRIX_CTEST_ARGS:-}

@@ -156,6 +156,19 @@ std::vector<platform::TOpenDialog::Place> FoundGames(const GameSearchResult& fou
     return games;
 }
 
+// Tells the car list, however a handler ends, that what its tips tell may
+// have changed.
+class TipsFollow {
+public:
+    explicit TipsFollow(THyperListBox* list) : list_(list) {}
+    ~TipsFollow() { list_->RowTipsChanged(); }
+    TipsFollow(const TipsFollow&) = delete;
+    TipsFollow& operator=(const TipsFollow&) = delete;
+
+private:
+    THyperListBox* const list_;
+};
+
 constexpr const char* NoModeForEveryCar = "No car is selected and no mode is ticked: tick a mode to change every car";
 constexpr const char* NoCarToRestore = "No car is selected and no car is changed: there is nothing to restore";
 
@@ -231,6 +244,9 @@ TForm1::TForm1()
     OpenDialog1->FindPlaces = [](const std::atomic<bool>& cancel) { return FoundGames(FindGames(&cancel)); };
 
     ApplyTabOrder();
+    // As the eye reads the window: the list, the modes and the buttons from
+    // the top, then the labels.
+    SetReadingOrder({List1, LowSpeed, MedSpeed, Sabotage, Update, Restore, ExitB, Label1, Label2});
     OnCreate = [this](platform::TObject* sender) { FormCreate(sender); };
     // The first control in tab order has the focus once the window is active.
     List1->SetFocus();
@@ -280,6 +296,7 @@ void TForm1::ExitBClick(platform::TObject*)
 
 void TForm1::UpdateClick(platform::TObject*)
 {
+    const TipsFollow follow(List1);
     const PatchMode mode = PatchModeFromTicks(LowSpeed->Checked(), MedSpeed->Checked(), Sabotage->Checked());
     if (List1->ItemIndex() < 0 && Session.CarCount > 0) {
         UpdateEveryCar(this, mode);
@@ -290,6 +307,7 @@ void TForm1::UpdateClick(platform::TObject*)
 
 void TForm1::RestoreClick(platform::TObject*)
 {
+    const TipsFollow follow(List1);
     if (List1->ItemIndex() < 0 && Session.CarCount > 0) {
         RestoreEveryCar(this);
         return;

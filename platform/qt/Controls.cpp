@@ -1,5 +1,7 @@
 #include "QtControls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QHelpEvent>
@@ -8,11 +10,14 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
+#include "AccessibleName.h"
 #include "ErrorBox.h"
 #include "QtMouseTracker.h"
 
@@ -179,7 +184,62 @@ TControlBase* ControlOfWidget(const QWidget* widget)
 
 // TForm
 
-TFormPrivate::TFormPrivate(TForm* form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form(form) {}
+namespace {
+
+// The form as a screen reader sees it: a frame named by its title, its
+// controls in the form's reading order.
+class FormAccessible : public QAccessibleWidget {
+public:
+    explicit FormAccessible(TFormPrivate* form) : QAccessibleWidget(form, QAccessible::Window), form_(form) {}
+
+    int childCount() const override { return static_cast<int>(Children().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QAccessibleInterface*> children = Children();
+        return index >= 0 && index < static_cast<int>(children.size()) ? children[index] : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<QAccessibleInterface*> children = Children();
+        const auto found = std::find(children.begin(), children.end(), child);
+        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+    }
+
+private:
+    std::vector<QAccessibleInterface*> Children() const
+    {
+        std::vector<QAccessibleInterface*> children;
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) children.push_back(QAccessibleWidget::child(i));
+        const TForm& form = *form_->form;
+        const auto rank = [&form](const QAccessibleInterface* face) {
+            return form.ReadingRank(ControlOfWidget(qobject_cast<const QWidget*>(face->object())));
+        };
+        std::stable_sort(children.begin(), children.end(),
+                         [&rank](const QAccessibleInterface* a, const QAccessibleInterface* b) {
+                             return rank(a) < rank(b);
+                         });
+        return children;
+    }
+
+    TFormPrivate* const form_;
+};
+
+QAccessibleInterface* FormAccessibleFactory(const QString& key, QObject* object)
+{
+    auto* form = qobject_cast<TFormPrivate*>(object);
+    if (!form || key != QLatin1String(form->metaObject()->className())) return nullptr;
+    return new FormAccessible(form);
+}
+
+}  // namespace
+
+TFormPrivate::TFormPrivate(TForm* form) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), form(form)
+{
+    static const bool installed = (QAccessible::installFactory(FormAccessibleFactory), true);
+    (void)installed;
+}
 
 TForm::TForm() : d_(std::make_unique<TFormPrivate>(this)) {}
 
@@ -288,6 +348,38 @@ void QtLabel::ShowFontColor(TColor color)
 
 // TListBox
 
+namespace {
+
+// A row that gives its tip as its description, read when a screen reader
+// asks; the last one given is kept, to tell the reader when it changes.
+class RowItem : public QListWidgetItem {
+public:
+    RowItem(const QString& text, QtListBox* list) : QListWidgetItem(text), list_(list) {}
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::AccessibleDescriptionRole) return QListWidgetItem::data(role);
+        told_ = list_->TipOfRow(list_->row(this));
+        return *told_;
+    }
+
+    // Reads the tip again; true when a reader was given another one.
+    bool TipChanged()
+    {
+        if (!told_) return false;
+        const QString now = list_->TipOfRow(list_->row(this));
+        if (now == *told_) return false;
+        told_ = now;
+        return true;
+    }
+
+private:
+    QtListBox* const list_;
+    mutable std::optional<QString> told_;
+};
+
+}  // namespace
+
 TListBox::TListBox(TForm* owner) : TControlBase(owner, std::make_unique<QtListBox>(this, ParentOf(owner))) {}
 
 QtListBox* WidgetOf(const TListBox& list)
@@ -321,7 +413,19 @@ void QtListBox::ShowFontColor(TColor color)
 
 void TListBox::AddItem(const std::string& text)
 {
-    WidgetOf(*this)->addItem(QString::fromStdString(text));
+    QtListBox* list = WidgetOf(*this);
+    list->addItem(new RowItem(QString::fromStdString(text), list));
+}
+
+void TListBox::RowTipsChanged()
+{
+    QtListBox* list = WidgetOf(*this);
+    for (int row = 0; row < list->count(); ++row) {
+        if (!static_cast<RowItem*>(list->item(row))->TipChanged()) continue;
+        QAccessibleEvent changed(list, QAccessible::DescriptionChanged);
+        changed.setChild(row);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 int TListBox::Count() const
@@ -356,13 +460,43 @@ bool QtListBox::viewportEvent(QEvent* event)
     if (event->type() != QEvent::ToolTip || !list_->OnRowTip) return QListWidget::viewportEvent(event);
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = indexAt(help->pos());
+    const QString tip = index.isValid() ? TipOfRow(index.row()) : QString();
+    if (tip.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+    return true;
+}
+
+void QtListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListWidget::selectionChanged(selected, deselected);
+    const QModelIndexList rows = selected.indexes();
+    if (!rows.isEmpty() && rows.first() != currentIndex())
+        selectionModel()->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+}
+
+void QtListBox::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    // The focus event that names the list itself comes after this handler:
+    // the row is named once that has gone out.
+    QTimer::singleShot(0, this, &QtListBox::TellCurrentRow);
+}
+
+void QtListBox::TellCurrentRow()
+{
+    if (!hasFocus() || !currentIndex().isValid()) return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(currentIndex().row());
+    QAccessible::updateAccessibility(&focus);
+}
+
+QString QtListBox::TipOfRow(int row) const
+{
+    if (!list_->OnRowTip || row < 0) return {};
     // What the handler throws goes to the error box; the row then has no tip.
     std::string tip;
-    if (index.isValid()) RunGuarded([&] { tip = list_->OnRowTip(index.row()); });
-    if (tip.empty()) QToolTip::hideText();
-    else QToolTip::showText(help->globalPos(), QFile::decodeName(QByteArray::fromStdString(tip)), viewport(),
-                            visualRect(index));
-    return true;
+    RunGuarded([&] { tip = list_->OnRowTip(row); });
+    return QFile::decodeName(QByteArray::fromStdString(tip));
 }
 
 // TCheckBox
@@ -385,7 +519,9 @@ QtCheckBox::QtCheckBox(TCheckBox* control, QWidget* parent)
 
 void TCheckBox::SetCaption(const std::string& caption)
 {
-    WidgetOf(*this)->setText(QString::fromStdString(caption));
+    QtCheckBox* box = WidgetOf(*this);
+    box->setText(QString::fromStdString(caption));
+    box->setAccessibleName(QString::fromStdString(AccessibleNameOfCaption(caption)));
 }
 
 void TCheckBox::SetColor(TColor color)

@@ -79,13 +79,23 @@ class QtListBox : public QListWidget, public TControlPrivate {
 public:
     QtListBox(TListBox* control, QWidget* parent);
     void ShowFontColor(TColor color) override;
+    // The row's tip as the list's handler gives it; empty without one.
+    QString TipOfRow(int row) const;
 
 protected:
     bool event(QEvent* event) override;
     // The tip of the row under the pointer.
     bool viewportEvent(QEvent* event) override;
+    // The current row follows the selection, however it was made, so that
+    // the keys move on from it and a screen reader hears of it.
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    // A screen reader hears of the current row whenever the list takes the
+    // focus, not only of the list.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void TellCurrentRow();
+
     TListBox* const list_;
 };
 

@@ -684,6 +684,14 @@ void TListBox::SetItemIndex(int row)
     PartOf(*this).SetItemIndex(row);
 }
 
+void TListBox::RowTipsChanged()
+{
+    // A screen reader reads the rows' descriptions again; the list's children
+    // are counted from 1.
+    const HWND list = PartOf(*this).Handle();
+    for (int row = 0; row < Count(); ++row) NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, list, OBJID_CLIENT, row + 1);
+}
+
 TListBoxPrivate::TListBoxPrivate(TListBox& list, TForm* owner) : TControlPrivate(list, owner), list_(list)
 {
     CreateWindowed(L"LISTBOX",

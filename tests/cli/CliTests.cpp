@@ -175,10 +175,12 @@ TEST(CliTogether, RunsOnOneCarAtOnceNeverWreckItsBackup)
             const Result a = one.Finish(), b = two.Finish();
             ASSERT_NE(a.status, -1) << "hung";
             ASSERT_NE(b.status, -1) << "hung";
-            // A restore that comes second may find the backup gone: that alone may fail.
+            // A restore that comes second may find the backup gone: that alone may fail,
+            // and restore --all then says that there is nothing to restore.
             for (const Result* r : {&a, &b})
                 EXPECT_TRUE(r->err.empty() ||
-                            r->err == "quendrix-cli: car1.ais: No backup to restore: car1.OLD does not exist.\n")
+                            r->err == "quendrix-cli: car1.ais: No backup to restore: car1.OLD does not exist.\n" ||
+                            r->err == "quendrix-cli: no car has a backup: there is nothing to restore\n")
                     << r->err;
             if (fs::exists(game.Car("car1.OLD"))) {
                 ASSERT_EQ(ReadBytes(game.Car("car1.OLD")), game.original);

@@ -31,6 +31,8 @@ namespace {
 
 using namespace clirun;
 
+const std::string NothingToRestore = "quendrix-cli: no car has a backup: there is nothing to restore\n";
+
 std::string Row(int row, const std::string& file, const std::string& name, const std::string& backup)
 {
     return std::to_string(row) + "\t" + file + "\t" + name + "\t" + backup + "\n";
@@ -179,6 +181,39 @@ TEST_F(Cli, UpdateByNameAndByNumberInEachMode)
     }
 }
 
+// The mode's word, as a CAR, in any letter case, in both spellings of the
+// option; a word that is no mode in any case is still refused.
+TEST_F(Cli, TheModeWordIsTakenInAnyLetterCase)
+{
+    struct Case {
+        std::vector<std::string> option;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {{"--mode", "LOW"}, "low"},
+        {{"--mode=Medium"}, "medium"},
+        {{"--mode", "sabotagE"}, "sabotage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option.back());
+        GameFolderFixture fresh;
+        fresh.AddCar("alpha.ais", alpha);
+        std::vector<std::string> call = {"update", fresh.Game()};
+        call.insert(call.end(), c.option.begin(), c.option.end());
+        call.push_back("1");
+        const Result r = RunCommand(call);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, true));
+        EXPECT_EQ(ReadBytes(fresh.Car("alpha.ais")), Patched(alpha, c.mode));
+        EXPECT_EQ(RunCommand({"status", fresh.Game()}).out, Row(1, "alpha.ais", alphaName, std::string(c.mode)));
+    }
+    const Result wrong = RunCommand({"update", Folder(), "--mode", "LOWER", "1"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err.rfind("quendrix-cli: unknown mode \"LOWER\" (low, medium or sabotage)\n", 0), 0u) << wrong.err;
+    EXPECT_EQ(Car("alpha.ais"), alpha);
+}
+
 TEST_F(Cli, UpdatesOfAllCarsAddUpAndRestoreAllBringsTheOriginalsBack)
 {
     const std::string all = Row(1, "alpha.ais", alphaName, true) + Row(2, "Beta.AIS", betaName, true) +
@@ -207,11 +242,11 @@ TEST_F(Cli, UpdatesOfAllCarsAddUpAndRestoreAllBringsTheOriginalsBack)
     EXPECT_EQ(Car("gamma.ais"), gamma);
     for (const char* backup : {"alpha.OLD", "Beta.OLD", "gamma.OLD"}) EXPECT_FALSE(Backup(backup)) << backup;
 
-    // No backup left: nothing to do, and that is no failure.
+    // No backup left: nothing to do, said so, and that is no failure.
     Result again = RunCommand({"restore", Folder(), "--all"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.err, NothingToRestore);
 }
 
 TEST_F(Cli, RestoreOfACarWithoutBackupFailsAndTheOthersAreRestored)
@@ -350,6 +385,73 @@ TEST_F(Cli, ACarWithoutPossibleBackupFailsAlonePrintedApartFromTheResults)
                                               "gamma.OLD"}));
 }
 
+// A number that names no row is told with the rows there are, by every
+// command that takes rows, in a list of many cars, of one and of none.
+TEST(CliRows, ANumberThatNamesNoRowIsToldWithTheRowsThereAre)
+{
+    struct Case {
+        int cars;
+        const char* typed;
+        std::string rows;
+    };
+    const Case cases[] = {
+        {3, "4", "the list has rows 1 to 3"},
+        {3, "0", "the list has rows 1 to 3"},
+        {3, "0000000000000000000001000", "the list has rows 1 to 3"},
+        {1, "2", "the list has row 1 only"},
+        {0, "1", "there are no cars in it"},
+    };
+    for (const Case& c : cases) {
+        GameFolderFixture game;
+        fs::create_directories(game.CarFolder());
+        for (int car = 1; car <= c.cars; ++car)
+            game.AddCar("car" + std::to_string(car) + ".ais", CarBytes("Car " + std::to_string(car)));
+        const std::vector<std::vector<std::string>> calls = {
+            {"status", game.Game(), c.typed},
+            {"update", game.Game(), "--mode", "low", c.typed},
+            {"restore", game.Game(), c.typed},
+        };
+        for (const std::vector<std::string>& call : calls) {
+            SCOPED_TRACE(call[0] + " " + c.typed + " of " + std::to_string(c.cars));
+            const Result r = RunCommand(call);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "quendrix-cli: " + std::string(c.typed) + ": No row of that number in the list; " + c.rows +
+                                 ".\n");
+        }
+        EXPECT_EQ(Entries(game.CarFolder()).size(), static_cast<std::size_t>(c.cars));
+    }
+}
+
+// restore --all where no car has a backup does nothing and says so, as no
+// failure; where the list stopped at a car, that stop is what it tells.
+TEST(CliRestoreAll, NothingToRestoreIsToldOnStandardError)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, Bytes>> cars;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"cars without backups", {{"a.ais", CarBytes("A")}, {"b.ais", CarBytes("B")}}, 0, NothingToRestore},
+        {"no cars at all", {}, 0, NothingToRestore},
+        {"a list that stops at its first car", {{"a.ais", CarBytes("A", 20)}}, 1,
+         "quendrix-cli: a.ais: Read beyond end of file.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolderFixture game;
+        fs::create_directories(game.CarFolder());
+        for (const auto& [file, bytes] : c.cars) game.AddCar(file, bytes);
+        const Result r = RunCommand({"restore", game.Game(), "--all"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(Entries(game.CarFolder()).size(), c.cars.size());
+    }
+}
+
 TEST_F(Cli, CarsThatNameNoRowFailAndTheOthersAreDone)
 {
     Result r = RunCommand({"update", Folder(), "--mode", "low", "nosuch.ais", "0", "1", "4"});
@@ -357,8 +459,8 @@ TEST_F(Cli, CarsThatNameNoRowFailAndTheOthersAreDone)
     EXPECT_EQ(r.out, Row(1, "alpha.ais", alphaName, true));
     EXPECT_EQ(r.err, "quendrix-cli: nosuch.ais: No car of that file name in the list; 'quendrix-cli list GAME' "
                      "shows them.\n"
-                     "quendrix-cli: 0: No row of that number in the list.\n"
-                     "quendrix-cli: 4: No row of that number in the list.\n");
+                     "quendrix-cli: 0: No row of that number in the list; the list has rows 1 to 3.\n"
+                     "quendrix-cli: 4: No row of that number in the list; the list has rows 1 to 3.\n");
     EXPECT_EQ(Car("alpha.ais"), Patched(alpha, "low"));
     EXPECT_EQ(Car("Beta.AIS"), beta);
 }
@@ -410,7 +512,8 @@ TEST(CliScan, AnUnreadableCarEndsTheListAndOnlyTheCarsBeforeItCanBeChanged)
         EXPECT_EQ(named.err, scanError + "quendrix-cli: gamma.ais: Not in the list, which stopped at beta.ais.\n");
         Result numbered = RunCommand({"update", folder, "--mode", "low", "2"});
         EXPECT_EQ(numbered.err,
-                  scanError + "quendrix-cli: 2: No row of that number in the list, which stopped at beta.ais.\n");
+                  scanError + "quendrix-cli: 2: No row of that number in the list, which stopped at beta.ais; the "
+                              "list has row 1 only.\n");
         EXPECT_EQ(ReadBytes(game.Car("gamma.ais")), gamma);
         EXPECT_FALSE(fs::exists(game.Car("beta.OLD")));
         EXPECT_FALSE(fs::exists(game.Car("gamma.OLD")));
@@ -551,6 +654,10 @@ TEST(CliHelp, EachCommandHasItsHelpOnStandardOutput)
         EXPECT_EQ(r.err, "") << c.call[0];
         EXPECT_EQ(r.out.rfind(c.first, 0), 0u) << r.out;
     }
+    // The general help names every way of asking for help that the cases above use.
+    const std::string general = RunCommand({"--help"}).out;
+    for (const char* line : {"quendrix-cli COMMAND --help\n", "quendrix-cli help [COMMAND]\n", "quendrix-cli --help\n"})
+        EXPECT_NE(general.find("\n       " + std::string(line)), std::string::npos) << line << general;
     // The format of the result lines is told where they are printed.
     for (const char* command : {"list", "update", "restore"})
         EXPECT_NE(RunCommand({command, "--help"}).out.find("four fields separated by tabs"), std::string::npos) << command;
@@ -666,7 +773,7 @@ TEST(CliSafety, PipesAndDevicesAreRefusedAtOnce)
     Result update = RunCommand({"update", game.Folder(), "--mode", "low", "1"});
     EXPECT_EQ(update.status, 1);
     EXPECT_EQ(update.err, "quendrix-cli: a.ais: File access denied.\nquendrix-cli: 1: No row of that number in the "
-                          "list, which stopped at a.ais.\n");
+                          "list, which stopped at a.ais; there are no cars in it.\n");
     EXPECT_EQ(game.Names(), (std::set<std::string>{"a.ais", "car1.ais"}));
 }
 
@@ -823,7 +930,7 @@ TEST(CommandOutput, OutputThatCannotBeWrittenIsToldAndFailsTheRun)
 TEST(CommandHelpText, TheModesAreTheWindowsCaptionsInAColumn)
 {
     const std::string help = RunCommand({"help", "update"}).out;
-    EXPECT_NE(help.find("the window:\n"
+    EXPECT_NE(help.find("letter case does not count):\n"
                         "  --mode low       Low Speed Driving - max. 100Km/h*\n"
                         "  --mode medium    Medium Speed Driving - max. 150Km/h*\n"
                         "  --mode sabotage  Engine sabotage - The car won't start\n"

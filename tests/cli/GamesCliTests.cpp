@@ -163,8 +163,14 @@ TEST_F(Games, ManyFoldersEndTheSearchWithTheShallowGamesFoundAndSayHowMany)
     Result r = RunGames({{"HOME", big.Path().string()}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, (programFiles / "Porsche").string() + "\n");
-    EXPECT_EQ(r.err, "quendrix-cli: the search stopped after looking at 50000 folders; games in the folders not "
-                     "yet searched are missing\n");
+    // On a loaded machine the two seconds may run out before the 50,000
+    // folders do; either stop must be told, with the shallow game kept. The
+    // folder count alone is checked in-process, where no clock runs.
+    const std::string byFolders = "quendrix-cli: the search stopped after looking at 50000 folders; games in the "
+                                  "folders not yet searched are missing\n";
+    const std::string byTime = "quendrix-cli: the search stopped at its time limit (2000 ms); games in the folders "
+                               "not yet searched are missing\n";
+    EXPECT_TRUE(r.err == byFolders || r.err == byTime) << r.err;
 }
 
 TEST_F(Games, FoldersThatMayNotBeReadArePassedBy)

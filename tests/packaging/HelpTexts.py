@@ -7,6 +7,10 @@ status's STATE, and the exit status must read the same in the manual pages
 (packaging/*.scd), in README.md and the page it links for the rest of the
 command line (docs/command-line.md), and in the Windows zip's README.txt.in.
 The window's --help and its manual page name the same options.
+Each command's entry in the manual (with the sections it points to, and
+those every command shares) keeps up with that command's help: the texts it
+quotes, the places and the bounds it names, and the exit status it tells
+for itself; the window's manual page tells what the window's help quotes.
 
 usage: HelpTexts.py SOURCE_FOLDER QUENDRIX_CLI [QUENDRIX]
 """
@@ -79,7 +83,7 @@ for name, text in commands.items():
     if f"quendrix-cli {name}" not in zip_readme:
         fail(f"README.txt.in shows no quendrix-cli {name}")
 headers = set(re.findall(r"^\*([a-z]+)\*", section(manual, "COMMANDS"), re.M))
-same("the commands", "quendrix-cli --help", {u.split()[1] for u in usage if u.split()[1].isalpha() and u.split()[1].islower()} | {"help"},
+same("the commands", "quendrix-cli --help", {u.split()[1] for u in usage if u.split()[1].isalpha() and u.split()[1].islower()},
      "the manual's COMMANDS", headers)
 
 # The fields of a result line, in their order.
@@ -158,6 +162,66 @@ if "0 when a game was found and 1 when none was" not in flat(general) or \
         "0 when a game was found, 1 when none was" not in flat(commands["games"]):
     fail("the help of games and the general help tell games' exit status differently")
 
+# Each command's manual entry against its help. The entry's words are its
+# own, those of the sections it points to ("see *BACKUPS*") and those every
+# command shares (OPTIONS, OUTPUT, EXIT STATUS).
+def entry(name):
+    match = re.search(rf"^\*{name}\*.*?(?=^\*[a-z]+\*|\Z)", section(manual, "COMMANDS"), re.S | re.M)
+    return match.group(0) if match else ""
+
+
+def quoted(text):
+    """The texts a help quotes: in double quotes, and the calls in single quotes."""
+    text = flat(text)
+    return {q.strip() for q in re.findall(r'"([^"]+)"', text) + re.findall(r"'(quendrix[^']*)'", text)}
+
+
+def places(text):
+    """The folders and variables named: ~/..., $NAME, and the capitalised names
+    of launchers and folders inside a sentence (Lutris, Program Files)."""
+    # The usage line aside, and a paragraph's end taken for a sentence's.
+    text = flat(". ".join(text.split("\n\n")[1:]))
+    named = set(re.findall(r"(?:~/|\$(?=[A-Z]))[\w.*/()-]*[\w*]", text))
+    named |= set(re.findall(r"(?:(?<=[a-z,] )|(?<=\())(?!GAME|CAR|TEXT|STATE|OLD)[A-Z][\w.-]*\w", text))
+    return named
+
+
+def bounds(text):
+    """The numbers of things and times: "30 bytes", "two seconds", "half a second"."""
+    return {(n, unit.rstrip("s")) for n, unit in re.findall(
+        r"\b(\d[\d,]*|two|three|four|five|half a|a set number of)[ -](seconds?|folders?|bytes?|ms)\b", flat(text))}
+
+
+def own_exit(help_text):
+    """The exit status a command's help tells in words of its own, code by code."""
+    codes = {}
+    for sentence in re.findall(r"Exit status[^:.]*: (0 when .*?)\.(?:\s|$)", flat(help_text)):
+        if sentence != exit_sentence:
+            codes.update(re.findall(r"([012]) ((?:when|for) .*?)(?=, [012] (?:when|for) |$)", sentence))
+    return codes
+
+
+shared_sections = section(manual, "OPTIONS") + section(manual, "OUTPUT") + section(manual, "EXIT STATUS")
+for name, text in commands.items():
+    own = entry(name)
+    if not own:
+        fail(f"the manual's COMMANDS has no entry *{name}*")
+        continue
+    pointed = "".join(section(manual, s) for s in re.findall(r"see \*([A-Z ]+)\*", own))
+    words = flat(plain(own + pointed + shared_sections))
+    for what, found in (("the texts quoted", quoted), ("the places named", places)):
+        missing = {q for q in found(text) if q not in words}
+        if missing:
+            fail(f"quendrix-cli {name} --help: {what} {sorted(missing)} are not in the manual's {name}")
+    missing = bounds(text) - bounds(plain(own + pointed + shared_sections))
+    if missing:
+        fail(f"quendrix-cli {name} --help: the bounds {sorted(missing)} are not in the manual's {name}")
+    own_words = flat(plain(own))
+    for code, said in own_exit(text).items():
+        # The entry tells it as the help does: "0 when a game was found".
+        if f"{code} {said}" not in own_words.replace(" and ", ", "):
+            fail(f"quendrix-cli {name} --help tells exit status \"{code} {said}\", the manual's {name} does not")
+
 # The window: the options its help names are its manual's.
 if window:
     run = subprocess.run([window, "--help"], stdout=subprocess.PIPE, text=True)
@@ -167,6 +231,14 @@ if window:
     manual_options = set(re.findall(r"--?[a-z]+|GAME", plain(section(window_manual, "SYNOPSIS"))))
     manual_options |= set(re.findall(r"^\*(-[a-z])\*", section(window_manual, "OPTIONS"), re.M))
     same("the window's options", "quendrix --help", options, "quendrix(1)", manual_options)
+    # What the window's help quotes (the buttons, the question for every car,
+    # the box for a folder this user may not change, the calls) and the
+    # buttons it names.
+    window_words = flat(plain(window_manual))
+    told = quoted(run.stdout) | set(re.findall(r"[A-Z]{2,}(?: [A-Z.]{2,})+", flat(run.stdout)))
+    missing = {q for q in told if q not in window_words}
+    if missing:
+        fail(f"quendrix --help: {sorted(missing)} are not in quendrix(1)")
 
 print("the help texts, the manual pages and the READMEs agree" if not failures else f"{failures} difference(s)")
 sys.exit(1 if failures else 0)

@@ -148,7 +148,7 @@ step 0 update @GAME@ --mode low --all
 step 0 list @EXE@
 [ "$(cut -f4 "$base/w.out" | tr '\n' ' ')" = "yes yes yes yes yes yes " ] || fail "list after --all: $(cat "$base/w.out")"
 step 1 update @GAME@ --mode medium 9 gt1.ais
-[ "$(cat "$base/w.err")" = "quendrix-cli: 9: No row of that number in the list." ] || fail "row 9: $(cat "$base/w.err")"
+[ "$(cat "$base/w.err")" = "quendrix-cli: 9: No row of that number in the list; the list has rows 1 to 6." ] || fail "row 9: $(cat "$base/w.err")"
 step 0 status @GAME@
 [ "$(cut -f2,4 "$base/w.out" | tr '\t\n' ': ')" = "boxster.ais:low carrera.ais:low gt1.ais:low+medium speedster.ais:low+medium spyder.ais:low turbo.ais:low+sabotage " ] ||
   fail "status: $(cat "$base/w.out")"
