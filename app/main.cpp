@@ -48,7 +48,10 @@ int main(int argc, char** argv)
         if (argument == "--version")
             return platform::ShowProgramText("Quendrix", "quendrix " QUENDRIX_VERSION "\n") ? 0 : 1;
     }
-    platform::TApplication application(argc, argv);
+    platform::TApplication application(
+        argc, argv,
+        "quendrix: no display was found to show the window on; quendrix-cli does the same work in a "
+        "terminal (quendrix-cli --help)\n");
     // Read once the toolkit has taken its own options out of argv.
     const std::vector<std::string> arguments = ProgramArguments(argc, argv);
     if (arguments.size() > 1) {

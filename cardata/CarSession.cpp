@@ -129,9 +129,14 @@ std::string CarSession::ScanStopText() const
            " cars were not listed, this one and the " + std::to_string(notReached_) + " after it";
 }
 
+bool CarSession::GameOpen() const noexcept
+{
+    return folder_ && folder_->FolderCode() == 0;
+}
+
 const std::string& CarSession::CarFileOfRow(int row) const
 {
-    if (row < 0 || row >= CarCount) throw CarDataError(NoCarSelected);
+    if (row < 0 || row >= CarCount) throw CarDataError(GameOpen() ? NoCarSelected : NoGameOpen);
     return CarFiles[row + 1];
 }
 

@@ -21,6 +21,10 @@ class CarSession {
 public:
     // The hint for an action asked for while no row is selected.
     static constexpr const char* NoCarSelected = "Select a car in the list first";
+    // The hint in its place while no game is open (the dialog cancelled, or
+    // a game with no car folder), where there is no car to select.
+    static constexpr const char* NoGameOpen =
+        "No game is open: start Quendrix again and choose the game's Porsche.exe";
 
     CarSession();
     ~CarSession();
@@ -57,8 +61,11 @@ public:
     // it ran to its end.
     std::string ScanStopText() const;
 
+    // True once a scan or a hold found the game's car folder.
+    bool GameOpen() const noexcept;
     // The car file of a row counted from 0; a row of no car (-1 for none
-    // selected) throws CarDataError(NoCarSelected), so nothing is touched.
+    // selected) throws CarDataError(NoCarSelected), or NoGameOpen while no
+    // game is open, so nothing is touched.
     const std::string& CarFileOfRow(int row) const;
     // The row (from 0) of a car file name, letter case aside, where exactly
     // one row has it, an exact spelling winning; -1 when none does, -2 when

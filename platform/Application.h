@@ -13,7 +13,10 @@ struct TApplicationPrivate;
 
 class TApplication {
 public:
-    TApplication(int& argc, char** argv);
+    // Where the toolkit finds no display to show its windows on, prints
+    // noDisplay (where given) on standard error and ends the program with
+    // exit code 1, before any window; Windows always has one.
+    TApplication(int& argc, char** argv, const char* noDisplay = nullptr);
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;

@@ -29,7 +29,7 @@ void ShowErrorBox(const std::string& message);
 
 // The question box, for what the window asks before it goes on: caption and
 // text, true for Yes. The default one is the system's, modal, owned by the
-// active window, with the question icon and Yes and No, Yes the default.
+// main window, with the question icon and Yes and No, Yes the default.
 using QuestionBoxPresenter = std::function<bool(const std::string& caption, const std::string& text)>;
 // As SetErrorBoxPresenter, for the question box.
 QuestionBoxPresenter SetQuestionBoxPresenter(QuestionBoxPresenter presenter);

@@ -25,13 +25,21 @@ public:
     std::string Filter;       // "Porsche.exe|porsche.exe": description, then patterns split by ";"
     int FilterIndex = 1;
     std::string InitialDir;   // empty: the working directory
-    // Folders to offer beside the dialog's own places, one click away, for
-    // where the file lies in a folder the dialog hides. Called on another
-    // thread while the dialog shows; cancel is raised once the dialog no
-    // longer waits for the answer. The Qt dialog offers them in its side
-    // bar; the Windows dialog shows the system's own places only.
-    using PlacesFinder = std::function<std::vector<std::string>(const std::atomic<bool>& cancel)>;
+    // Folders to offer beside the dialog's own places, one pick away, for
+    // where the file lies in a folder the dialog hides: each with the name
+    // the dialog shows for it (what it is and where it lies). Called on
+    // another thread while the dialog shows; cancel is raised once the
+    // dialog no longer waits for the answer. The Qt dialog offers them in a
+    // list of its own under PlacesLabel, as its side bar shows a folder by
+    // its last name alone; the Windows dialog shows the system's own places
+    // only.
+    struct Place {
+        std::string folder;
+        std::string name;  // UTF-8
+    };
+    using PlacesFinder = std::function<std::vector<Place>(const std::atomic<bool>& cancel)>;
     PlacesFinder FindPlaces;
+    std::string PlacesLabel;  // UTF-8, as "Games found:"
     // The full path of the chosen file once Execute has answered true, as
     // the file services spell it.
     std::string FileName;

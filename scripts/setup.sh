@@ -44,9 +44,10 @@ quendrix_package_tools=(
 )
 
 # The tests' own tools: ext4 for the power cut test, strace to hold a run at
-# a system call, and for the window's walk by a screen reader an X server,
-# a session bus, the accessibility bus, pyatspi and a key presser.
-quendrix_test_tools=(e2fsprogs strace xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool)
+# a system call, an X display with a window manager and its tools for the
+# window's run as a player meets it, and for the window's walk by a screen
+# reader a session bus, the accessibility bus, pyatspi and a key presser.
+quendrix_test_tools=(e2fsprogs strace xvfb openbox x11-utils dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool)
 
 # Whether every package named is installed.
 quendrix_installed() {

@@ -25,10 +25,13 @@ bool HoldsGame(const std::vector<sys::Entry>& entries)
     return false;
 }
 
-void Found(const std::string& folder, GameSearchResult& result, std::set<std::string>& seen)
+void Found(const std::string& folder, const std::string& place, GameSearchResult& result,
+           std::set<std::string>& seen)
 {
     std::string game = WithoutEndSeparator(folder);
-    if (seen.insert(sys::Identity(game)).second) result.games.push_back(std::move(game));
+    if (!seen.insert(sys::Identity(game)).second) return;
+    result.games.push_back(std::move(game));
+    result.places.push_back(place);
 }
 
 // The folders of a root where players put games, walked deep.
@@ -45,7 +48,7 @@ struct Start {
 
 // Breadth first over all the root's folders at once, so that when the budget
 // runs out the shallow games of every folder are found.
-void Walk(const std::string& root, int depth, bool otherFolders, GameSearchBudget& budget,
+void Walk(const std::string& root, const std::string& place, int depth, bool otherFolders, GameSearchBudget& budget,
           GameSearchResult& result, std::set<std::string>& seen)
 {
     std::vector<sys::Entry> entries;
@@ -72,7 +75,7 @@ void Walk(const std::string& root, int depth, bool otherFolders, GameSearchBudge
                 if (budget.Spent()) return;
                 continue;
             }
-            if (HoldsGame(entries)) Found(start.folder, result, seen);
+            if (HoldsGame(entries)) Found(start.folder, place, result, seen);
             if (down == start.depth) continue;
             for (const sys::Entry& entry : entries)
                 if (entry.folder && !entry.link) next.push_back({sys::Join(start.folder, entry.name), start.depth});
@@ -132,10 +135,11 @@ GameSearchResult FindGamesIn(const GameSearchPlaces& places, int depth, GameSear
     std::set<std::string> seen;
     std::vector<sys::Entry> entries;
     for (const std::string& folder : places.installFolders)
-        if (budget.List(folder, entries) && HoldsGame(entries)) Found(folder, result, seen);
-    for (const std::string& root : places.driveRoots) {
+        if (budget.List(folder, entries) && HoldsGame(entries)) Found(folder, {}, result, seen);
+    for (std::size_t i = 0; i < places.driveRoots.size(); ++i) {
         if (budget.Spent()) break;
-        Walk(root, depth, places.otherFolders, budget, result, seen);
+        const std::string place = i < places.rootPlaces.size() ? places.rootPlaces[i] : std::string();
+        Walk(places.driveRoots[i], place, depth, places.otherFolders, budget, result, seen);
     }
     budget.Tell(result);
     return result;

@@ -27,6 +27,10 @@ constexpr std::chrono::milliseconds GameSearchTime{2000};
 
 struct GameSearchResult {
     std::vector<std::string> games;  // the game folders, without a separator at the end
+    // For each game, where it lies as a player knows the place: "Wine prefix
+    // ~/.wine", "Heroic", "Steam library /mnt/games"; empty where the
+    // system names no such place.
+    std::vector<std::string> places;
     bool timedOut = false;           // the time ran out before the search was done
     bool budgetSpent = false;        // it looked at as many folders as it may before it was done
     std::size_t foldersLooked = 0;
@@ -90,6 +94,9 @@ struct GameSearchPlaces {
     // Heroic (its folders and those its settings name) and of Steam's Proton
     // in every Steam library; on Windows the root folder of every fixed drive.
     std::vector<std::string> driveRoots;
+    // Where each drive root lies as a player knows it, as the result's
+    // places; shorter than driveRoots, or an empty name, for none.
+    std::vector<std::string> rootPlaces;
     // Whether the roots' other folders are searched too: in a prefix's
     // drive_c, yes; on a Windows drive, whose root holds the system's and the
     // users' folders (and under Wine one drive is the whole Linux file

@@ -156,6 +156,22 @@ void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const
     if (!denied.empty()) OfferAdministrator(form, denied);
 }
 
+// Each game found as the open dialog offers it: the game folder's name and
+// where it lies, "Porsche (Wine prefix ~/.wine)", so that the games of two
+// launchers differ.
+std::vector<platform::TOpenDialog::Place> FoundGames(const GameSearchResult& found)
+{
+    std::vector<platform::TOpenDialog::Place> games;
+    for (std::size_t i = 0; i < found.games.size(); ++i) {
+        const std::string& folder = found.games[i];
+        const std::string place = i < found.places.size() ? found.places[i] : std::string();
+        std::string name = PrintableText(folder.substr(folder.find_last_of("/\\") + 1));
+        name += " (" + (place.empty() ? PrintableText(folder) : PrintableText(place)) + ")";
+        games.push_back({folder, std::move(name)});
+    }
+    return games;
+}
+
 // Tells the car list, however a handler ends, that what its tips tell may
 // have changed.
 class TipsFollow {
@@ -240,8 +256,9 @@ TForm1::TForm1()
     OpenDialog1->Title = "Select the directory where NFS Porsche is located";
     OpenDialog1->Filter = "Porsche.exe|porsche.exe";
     OpenDialog1->FilterIndex = 1;
-    // The games the search finds, one click away, as a prefix's folders are hidden.
-    OpenDialog1->FindPlaces = [](const std::atomic<bool>& cancel) { return FindGames(&cancel).games; };
+    // The games the search finds, one pick away, as a prefix's folders are hidden.
+    OpenDialog1->PlacesLabel = "Games found:";
+    OpenDialog1->FindPlaces = [](const std::atomic<bool>& cancel) { return FoundGames(FindGames(&cancel)); };
 
     // As the eye reads the window: the list, the modes and the buttons from
     // the top, then the labels. Set before the tab order, which places the

@@ -3,20 +3,41 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "QtApplication.h"
 
 namespace platform {
 
+namespace {
+
+// A box as a dialog of the main window, where there is one (over it, and
+// for the window manager a dialog of that window, of a fixed size: no
+// maximise button), modal for the whole program, and wide enough for a
+// window manager to show its whole title.
+void Prepare(QMessageBox& box)
+{
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    // Room for a frame's bolder face, and beside the title for its icon and
+    // buttons.
+    const int width = metrics.horizontalAdvance(box.windowTitle()) * 13 / 10 + 10 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> CreateErrorBox(const std::string& caption, const std::string& text)
 {
-    // No parent: the box belongs to the application, and while it is open the
-    // program's other windows take no input.
     auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, QString::fromStdString(caption),
-                                             QString::fromStdString(text), QMessageBox::Ok);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setTextFormat(Qt::PlainText);
+                                             QString::fromStdString(text), QMessageBox::Ok, MainWindow());
+    Prepare(*box);
     return box;
 }
 
@@ -25,16 +46,19 @@ void ShowSystemErrorBox(const std::string& caption, const std::string& text)
     CreateErrorBox(caption, text)->exec();
 }
 
+std::unique_ptr<QMessageBox> CreateQuestionBox(const std::string& caption, const std::string& text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, QString::fromStdString(caption),
+                                             QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                                             MainWindow());
+    box->setDefaultButton(QMessageBox::Yes);
+    Prepare(*box);
+    return box;
+}
+
 bool ShowSystemQuestionBox(const std::string& caption, const std::string& text)
 {
-    // Owned by the window that asks, over which it opens; modal for the
-    // whole program, as the error box is.
-    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    return CreateQuestionBox(caption, text)->exec() == QMessageBox::Yes;
 }
 
 bool ShowProgramText(const std::string&, const std::string& text)

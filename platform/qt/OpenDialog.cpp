@@ -1,9 +1,13 @@
 #include "QtOpenDialog.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSettings>
 #include <QUrl>
 
 #include <thread>
@@ -45,22 +49,24 @@ protected:
 };
 
 // Runs the dialog's places finder on a thread of its own, so that the dialog
-// shows at once, and adds what it finds to the side bar when it is done.
+// shows at once, and fills the list of found places when it is done.
 // Belongs to the dialog, which waits for the thread when it goes.
 class PlacesSearch : public QObject {
 public:
-    PlacesSearch(QFileDialog* dialog, TOpenDialog::PlacesFinder finder) : QObject(dialog), dialog_(dialog)
+    PlacesSearch(QFileDialog* dialog, QComboBox* list, TOpenDialog::PlacesFinder finder)
+        : QObject(dialog), list_(list)
     {
         thread_ = std::thread([this, finder = std::move(finder)] {
-            std::vector<std::string> found;
+            std::vector<TOpenDialog::Place> found;
             try {
                 found = finder(cancel_);
             } catch (...) {
-                // The dialog's own places are all there is then: nothing to offer.
-                return;
+                // The dialog's own places are all there is then.
+                found.clear();
             }
-            QStringList places;
-            for (const std::string& place : found) places << QFile::decodeName(place.c_str());
+            QList<QPair<QString, QString>> places;
+            for (const TOpenDialog::Place& place : found)
+                places.append({QFile::decodeName(place.folder.c_str()), QString::fromStdString(place.name)});
             // Queued to the dialog's thread; dropped if this object is gone by then.
             QMetaObject::invokeMethod(this, [this, places] { Offer(places); }, Qt::QueuedConnection);
         });
@@ -72,20 +78,56 @@ public:
     }
 
 private:
-    void Offer(const QStringList& places)
+    void Offer(const QList<QPair<QString, QString>>& places)
     {
-        QList<QUrl> urls = dialog_->sidebarUrls();
-        for (const QString& place : places) {
-            const QUrl url = QUrl::fromLocalFile(place);
-            if (!urls.contains(url)) urls << url;
+        QStringList seen;
+        for (const auto& [folder, name] : places) {
+            if (seen.contains(folder)) continue;
+            seen << folder;
+            list_->addItem(name, folder);
+            const int item = list_->count() - 1;
+            // The whole path where the name is not enough: two games of one name.
+            list_->setItemData(item, QDir::toNativeSeparators(folder), Qt::ToolTipRole);
+            list_->setItemData(item, QDir::toNativeSeparators(folder), Qt::AccessibleDescriptionRole);
         }
-        dialog_->setSidebarUrls(urls);
+        list_->setPlaceholderText(list_->count() == 0 ? QStringLiteral("None found")
+                                                       : QStringLiteral("%1 found: choose one").arg(list_->count()));
+        list_->setEnabled(list_->count() > 0);
     }
 
-    QFileDialog* dialog_;
+    QComboBox* list_;
     std::atomic<bool> cancel_{false};
     std::thread thread_;
 };
+
+// The row under the dialog's own rows: a label and the list of the places
+// found; picking one opens its folder with its file chosen.
+QComboBox* AddPlacesRow(QFileDialog* dialog, const QString& label, const QStringList& patterns)
+{
+    auto* list = new QComboBox(dialog);
+    list->setObjectName(QStringLiteral("foundPlaces"));
+    list->setPlaceholderText(QStringLiteral("Searching..."));
+    list->setEnabled(false);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* caption = new QLabel(label, dialog);
+    caption->setBuddy(list);
+    QString name = label;
+    name.remove(QLatin1Char('&'));
+    while (name.endsWith(QLatin1Char(':'))) name.chop(1);
+    list->setAccessibleName(name.trimmed());
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(list, row, 1);
+    }
+    QObject::connect(list, &QComboBox::activated, dialog, [dialog, list, patterns](int item) {
+        const QString folder = list->itemData(item).toString();
+        dialog->setDirectory(folder);
+        const QStringList files = QDir(folder).entryList(patterns, QDir::Files, QDir::Name);
+        if (!files.isEmpty()) dialog->selectFile(files.first());
+    });
+    return list;
+}
 
 }  // namespace
 
@@ -109,10 +151,22 @@ QStringList NameFilters(const std::string& filter)
 
 std::unique_ptr<QFileDialog> CreateDialog(const TOpenDialog& settings)
 {
+    // Qt's own dialog reads its history, side bar and last folder from the
+    // settings of QSettings' user scope, and writes them there when it goes,
+    // cancelled or not. This program stores nothing of the player's: that
+    // scope points where no file can be made (a device is no folder), and
+    // the dialog starts from what is set here.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     // No parent: the dialog belongs to the application, the window is not shown yet.
     const QString folder =
         settings.InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(settings.InitialDir.c_str());
     auto dialog = std::make_unique<QFileDialog>(nullptr, QString::fromStdString(settings.Title), folder);
+    // Qt's own, not the desktop's: the desktop's dialog keeps a list of the
+    // files chosen and shows none of what is set here.
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setHistory({});
+    dialog->setSidebarUrls({QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(QDir::homePath())});
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::AnyFile);
     // Only the description shows, as in "Porsche.exe", not the spelt-out pattern.
@@ -122,7 +176,12 @@ std::unique_ptr<QFileDialog> CreateDialog(const TOpenDialog& settings)
     if (settings.FilterIndex >= 1 && settings.FilterIndex <= filters.size())
         dialog->selectNameFilter(filters[settings.FilterIndex - 1]);
     dialog->installEventFilter(new DialogPlacer(dialog.get()));
-    if (settings.FindPlaces) new PlacesSearch(dialog.get(), settings.FindPlaces);
+    if (settings.FindPlaces) {
+        QStringList patterns;
+        for (const QString& filter : filters) patterns << filter.section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(' '));
+        QComboBox* places = AddPlacesRow(dialog.get(), QString::fromStdString(settings.PlacesLabel), patterns);
+        new PlacesSearch(dialog.get(), places, settings.FindPlaces);
+    }
     return dialog;
 }
 

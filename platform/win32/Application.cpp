@@ -88,7 +88,7 @@ HICON IconFromXpm(const char* const* xpm)
     return made;
 }
 
-TApplication::TApplication(int&, char**) : d_(std::make_unique<TApplicationPrivate>())
+TApplication::TApplication(int&, char**, const char*) : d_(std::make_unique<TApplicationPrivate>())
 {
     instance = this;
     current = d_.get();

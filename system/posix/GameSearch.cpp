@@ -87,18 +87,22 @@ std::string HomeFolder()
 }
 
 // Where Wine and the common launchers keep their prefixes, under the home
-// folder; "*" stands for every folder there.
-const char* const PrefixPatterns[] = {
-    ".wine",
-    ".local/share/wineprefixes/*",                                // winetricks
-    "Games/*",                                                    // Lutris
-    "Games/Heroic/Prefixes/default/*",                            // Heroic
-    "Games/Heroic/Prefixes/*",                                    // Heroic before 2.9
-    ".var/app/*/data/wineprefixes/*",                             // Flatpak launchers
-    ".local/share/bottles/bottles/*",                             // Bottles
-    ".var/app/com.usebottles.bottles/data/bottles/bottles/*",     // Bottles, Flatpak
-    ".PlayOnLinux/wineprefix/*",                                  // PlayOnLinux
-    ".cxoffice/*",                                                // CrossOver
+// folder; "*" stands for every folder there. The launcher names the place
+// for the player; without one, the prefix's own path does.
+const struct {
+    const char* pattern;
+    const char* launcher;
+} PrefixPatterns[] = {
+    {".wine", nullptr},
+    {".local/share/wineprefixes/*", nullptr},                              // winetricks
+    {"Games/*", nullptr},                                                  // Lutris
+    {"Games/Heroic/Prefixes/default/*", "Heroic"},
+    {"Games/Heroic/Prefixes/*", "Heroic"},                                 // before 2.9
+    {".var/app/*/data/wineprefixes/*", nullptr},                           // Flatpak launchers
+    {".local/share/bottles/bottles/*", "Bottles"},
+    {".var/app/com.usebottles.bottles/data/bottles/bottles/*", "Bottles"},  // Flatpak
+    {".PlayOnLinux/wineprefix/*", "PlayOnLinux"},
+    {".cxoffice/*", "CrossOver"},
 };
 
 // Heroic's settings, which name the prefixes it made elsewhere: one file per
@@ -115,6 +119,22 @@ const char* const SteamFolders[] = {
     ".var/app/com.valvesoftware.Steam/data/Steam",
     ".var/app/com.valvesoftware.Steam/.local/share/Steam",
 };
+
+// A prefix and the place it is for the player.
+struct Prefix {
+    std::string folder;
+    std::string place;
+};
+
+// A path as the player reads it: the home folder as "~".
+std::string Shown(const std::string& path, std::string home)
+{
+    while (!home.empty() && home.back() == '/') home.pop_back();
+    if (!home.empty() && path.compare(0, home.size(), home) == 0 &&
+        (path.size() == home.size() || path[home.size()] == '/'))
+        return "~" + path.substr(home.size());
+    return path;
+}
 
 // Settings files are small; anything larger is no settings file.
 constexpr off_t SettingsSizeLimit = 4 * 1024 * 1024;
@@ -188,7 +208,7 @@ std::string DriveC(const std::string& prefix, GameSearchBudget& budget)
 
 // The prefixes that Heroic's settings name, and the folders in each that
 // has no drive_c of its own (the defaults name the folder of the prefixes).
-void HeroicNamed(const std::string& home, GameSearchBudget& budget, std::vector<std::string>& prefixes)
+void HeroicNamed(const std::string& home, GameSearchBudget& budget, std::vector<Prefix>& prefixes)
 {
     for (const char* settings : HeroicSettings) {
         const std::string folder = sys::Join(home, settings);
@@ -203,16 +223,16 @@ void HeroicNamed(const std::string& home, GameSearchBudget& budget, std::vector<
             if (!ReadSettings(file, text, budget)) continue;
             for (std::string& prefix : HeroicWinePrefixes(text)) {
                 if (prefix.empty() || prefix[0] != '/') continue;
-                prefixes.push_back(prefix);
+                prefixes.push_back({prefix, "Heroic"});
                 if (!IsFolder(sys::Join(prefix, "drive_c")))
-                    for (std::string& inner : Expand(prefix, "*", budget)) prefixes.push_back(std::move(inner));
+                    for (std::string& inner : Expand(prefix, "*", budget)) prefixes.push_back({std::move(inner), "Heroic"});
             }
         }
     }
 }
 
 // The Proton prefixes of every Steam library that a Steam installation lists.
-void SteamPrefixes(const std::string& home, GameSearchBudget& budget, std::vector<std::string>& prefixes)
+void SteamPrefixes(const std::string& home, GameSearchBudget& budget, std::vector<Prefix>& prefixes)
 {
     std::vector<std::string> libraries;
     for (const char* steam : SteamFolders) {
@@ -228,7 +248,7 @@ void SteamPrefixes(const std::string& home, GameSearchBudget& budget, std::vecto
     for (const std::string& library : libraries) {
         if (!IsFolder(library) || !seen.insert(sys::Identity(library)).second) continue;
         for (std::string& prefix : Expand(library, "steamapps/compatdata/*/pfx", budget))
-            prefixes.push_back(std::move(prefix));
+            prefixes.push_back({std::move(prefix), "Steam library " + Shown(library, home)});
     }
 }
 
@@ -236,22 +256,28 @@ void SteamPrefixes(const std::string& home, GameSearchBudget& budget, std::vecto
 
 GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget)
 {
-    std::vector<std::string> prefixes;
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) prefixes.emplace_back(prefix);
+    std::vector<Prefix> prefixes;
     const std::string home = HomeFolder();
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+        prefixes.push_back({prefix, "Wine prefix " + Shown(prefix, home)});
     if (!home.empty()) {
-        for (const char* pattern : PrefixPatterns)
-            for (std::string& prefix : Expand(home, pattern, budget)) prefixes.push_back(std::move(prefix));
+        for (const auto& [pattern, launcher] : PrefixPatterns)
+            for (std::string& prefix : Expand(home, pattern, budget)) {
+                std::string place = launcher ? launcher : "Wine prefix " + Shown(prefix, home);
+                prefixes.push_back({std::move(prefix), std::move(place)});
+            }
         HeroicNamed(home, budget, prefixes);
         SteamPrefixes(home, budget, prefixes);
     }
 
     GameSearchPlaces places;
     std::set<std::string> seenPrefixes, seenRoots;
-    for (const std::string& prefix : prefixes) {
-        if (!seenPrefixes.insert(sys::Identity(prefix)).second) continue;
-        std::string driveC = DriveC(prefix, budget);
-        if (!driveC.empty() && seenRoots.insert(sys::Identity(driveC)).second) places.driveRoots.push_back(driveC);
+    for (const Prefix& prefix : prefixes) {
+        if (!seenPrefixes.insert(sys::Identity(prefix.folder)).second) continue;
+        std::string driveC = DriveC(prefix.folder, budget);
+        if (driveC.empty() || !seenRoots.insert(sys::Identity(driveC)).second) continue;
+        places.driveRoots.push_back(std::move(driveC));
+        places.rootPlaces.push_back(prefix.place);
     }
     return places;
 }

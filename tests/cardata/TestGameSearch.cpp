@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "GameSearch.h"
 #include "LauncherFiles.h"
@@ -235,6 +237,70 @@ TEST(GameSearch, LinkedFoldersBelowProgramFilesAreNotFollowed)
     Touch(c.Path() / "Program Files" / "Real" / "Porsche.exe");
     const GameSearchResult found = FindGamesUnder({c.Text()}, 4, std::chrono::seconds(10));
     EXPECT_EQ(found.games, std::vector<std::string>{Text(c.Path() / "Program Files" / "Real")});
+}
+#endif
+
+#ifndef _WIN32
+// An environment variable set for one test, and put back after it.
+class SetVariable {
+public:
+    SetVariable(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~SetVariable()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void WriteText(const fs::path& file, const std::string& text) { WriteBytes(file, Bytes(text.begin(), text.end())); }
+
+TEST(GameSearch, EachGameSaysWhereItLiesAsThePlayerKnowsThePlace)
+{
+    TempFolder home, elsewhere;
+    const SetVariable homeVariable("HOME", home.Text());
+    const fs::path own = elsewhere.Path() / "own prefix";
+    const SetVariable prefixVariable("WINEPREFIX", own.string());
+    Touch(own / "drive_c/Games/Porsche/Porsche.exe");
+    Touch(home.Path() / ".wine/drive_c/Program Files/EA GAMES/Porsche/Porsche.exe");
+    Touch(home.Path() / "Games/Heroic/Prefixes/default/Need for Speed/drive_c/GOG Games/NFS5/Porsche.exe");
+    // A prefix elsewhere that Heroic's settings name is Heroic's too.
+    const fs::path named = elsewhere.Path() / "heroic prefix";
+    Touch(named / "drive_c/Program Files/NFS5/Porsche.exe");
+    WriteText(home.Path() / ".config/heroic/GamesConfig/1.json", "{\"1\": {\"winePrefix\": \"" + named.string() + "\"}}");
+    Touch(home.Path() / ".local/share/bottles/bottles/nfs/drive_c/Program Files/Porsche/Porsche.exe");
+    // Steam in the home, and a library on another disk that it lists.
+    const fs::path library = elsewhere.Path() / "Second Disk/SteamLibrary";
+    Touch(library / "steamapps/compatdata/1040/pfx/drive_c/Program Files/Porsche/Porsche.exe");
+    Touch(home.Path() / ".local/share/Steam/steamapps/compatdata/2020/pfx/drive_c/Games/Porsche/Porsche.exe");
+    WriteText(home.Path() / ".local/share/Steam/steamapps/libraryfolders.vdf",
+              "\"libraryfolders\" { \"1\" { \"path\" \"" + library.string() + "\" } }");
+
+    const GameSearchResult found = FindGames();
+    ASSERT_EQ(found.places.size(), found.games.size());
+    std::vector<std::pair<std::string, std::string>> games;
+    for (std::size_t i = 0; i < found.games.size(); ++i) games.emplace_back(found.games[i], found.places[i]);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {Text(own / "drive_c/Games/Porsche"), "Wine prefix " + own.string()},
+        {Text(home.Path() / ".wine/drive_c/Program Files/EA GAMES/Porsche"), "Wine prefix ~/.wine"},
+        {Text(home.Path() / "Games/Heroic/Prefixes/default/Need for Speed/drive_c/GOG Games/NFS5"), "Heroic"},
+        {Text(home.Path() / ".local/share/bottles/bottles/nfs/drive_c/Program Files/Porsche"), "Bottles"},
+        {Text(named / "drive_c/Program Files/NFS5"), "Heroic"},
+        {Text(home.Path() / ".local/share/Steam/steamapps/compatdata/2020/pfx/drive_c/Games/Porsche"),
+         "Steam library ~/.local/share/Steam"},
+        {Text(library / "steamapps/compatdata/1040/pfx/drive_c/Program Files/Porsche"),
+         "Steam library " + library.string()},
+    };
+    EXPECT_EQ(games, expected);
 }
 #endif
 

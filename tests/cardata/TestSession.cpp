@@ -162,9 +162,35 @@ TEST(CarSession, ARowOfNoCarTouchesNoFileAndSaysSo)
         EXPECT_EQ(ErrorOf([&] { session.Update(row, PatchMode::LowSpeed); }), "Select a car in the list first");
         EXPECT_EQ(ErrorOf([&] { session.Restore(row); }), "Select a car in the list first");
     }
-    // Nor on a session that never scanned (a cancelled dialog).
-    CarSession cancelled;
-    EXPECT_EQ(ErrorOf([&] { cancelled.Update(0, PatchMode::LowSpeed); }), "Select a car in the list first");
+    EXPECT_EQ(Snapshot(game.root.Path()), before);
+}
+
+TEST(CarSession, WithNoGameOpenTheHintSaysHowToOpenOne)
+{
+    const std::string noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe";
+    GameFolderFixture game, empty;
+    game.AddCar("a.ais", CarBytes("First"));
+    std::filesystem::create_directories(empty.CarFolder());
+    const auto before = Snapshot(game.root.Path());
+    // A cancelled dialog scans nothing; a typed name that is no game lists
+    // nothing, silently; a game with its car folder is open, even with no car.
+    CarSession cancelled, missing, noCars, listed;
+    missing.Scan(game.root.Text() + "/no such game");
+    noCars.Scan(empty.Game());
+    listed.Scan(game.Game());
+    const struct {
+        const char* name;
+        CarSession& session;
+        bool open;
+    } cases[] = {{"cancelled", cancelled, false}, {"missing", missing, false}, {"no cars", noCars, true},
+                 {"listed", listed, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.session.GameOpen(), c.open);
+        const std::string hint = c.open ? "Select a car in the list first" : noGame;
+        EXPECT_EQ(ErrorOf([&] { c.session.Update(-1, PatchMode::LowSpeed); }), hint);
+        EXPECT_EQ(ErrorOf([&] { c.session.Restore(-1); }), hint);
+    }
     EXPECT_EQ(Snapshot(game.root.Path()), before);
 }
 

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStandardPaths>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QElapsedTimer>
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -114,33 +119,79 @@ TEST(OpenDialog, RealDialogOpensInTheWorkingFolderAndListsOnlyPorscheExe)
         EXPECT_FALSE(matcher.match(name).hasMatch()) << name;
 }
 
-TEST(OpenDialog, TheFoldersFoundWhileItShowsJoinItsOwnPlacesInTheSideBar)
+// The dialog's list of found places, once the search has filled it.
+QComboBox* FoundPlaces(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QComboBox*>("foundPlaces");
+    QElapsedTimer waited;
+    waited.start();
+    while (list && !list->isEnabled() && list->placeholderText() == "Searching..." && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return list;
+}
+
+TEST(OpenDialog, ThePlacesFoundWhileItShowsAreOfferedByTheirNamesAndAPickOpensOne)
 {
     namespace fs = testsupport::fs;
     testsupport::TempFolder games;
-    const std::string first = (games.Path() / "Program Files/EA GAMES/Porsche").string();
-    const std::string second = (games.Path() / "GOG Games/NFS Porsche").string();
+    const std::string first = (games.Path() / ".wine/drive_c/Program Files/EA GAMES/Porsche").string();
+    const std::string second = (games.Path() / "Games/Heroic/Prefixes/default/NFS/drive_c/GOG Games/Porsche").string();
     fs::create_directories(first);
     fs::create_directories(second);
+    testsupport::WriteBytes(fs::path(first) / "PORSCHE.EXE", {1});
+    testsupport::WriteBytes(fs::path(first) / "Setup.exe", {1});
     platform::TOpenDialog settings;
     settings.Title = "Select the directory where NFS Porsche is located";
+    settings.Filter = "Porsche.exe|porsche.exe";
+    settings.PlacesLabel = "Games found:";
     std::atomic<bool> asked{false};
     settings.FindPlaces = [&](const std::atomic<bool>&) {
         asked = true;
-        return std::vector<std::string>{first, second, first};
+        return std::vector<platform::TOpenDialog::Place>{
+            {first, "Porsche (Wine prefix ~/.wine)"}, {second, "Porsche (Heroic)"}, {first, "again"}};
     };
-    const QList<QUrl> own = platform::CreateDialog(platform::TOpenDialog())->sidebarUrls();
     std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(settings);
-    // The dialog does not wait for the search: it is there at once, with its own places.
+    // The dialog does not wait for the search: it is there at once, in its folder.
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::current().canonicalPath());
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog->sidebarUrls().size() == own.size() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QComboBox* list = FoundPlaces(*dialog);
+    ASSERT_NE(list, nullptr);
     EXPECT_TRUE(asked);
-    QList<QUrl> expected = own;
-    expected << QUrl::fromLocalFile(QString::fromStdString(first)) << QUrl::fromLocalFile(QString::fromStdString(second));
-    EXPECT_EQ(dialog->sidebarUrls(), expected);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "Porsche (Wine prefix ~/.wine)");
+    EXPECT_EQ(list->itemText(1), "Porsche (Heroic)");
+    EXPECT_EQ(list->itemData(1, Qt::ToolTipRole).toString(), QString::fromStdString(second));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_EQ(list->placeholderText(), "2 found: choose one");
+    EXPECT_EQ(list->accessibleName(), "Games found");
+    // Labelled in the dialog, as its other rows are.
+    const auto labels = dialog->findChildren<QLabel*>();
+    const auto label = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == list; });
+    ASSERT_NE(label, labels.end());
+    EXPECT_EQ((*label)->text(), "Games found:");
+    // The side bar holds the dialog's own places alone.
+    EXPECT_EQ(dialog->sidebarUrls(), (QList<QUrl>{QUrl("file:"), QUrl::fromLocalFile(QDir::homePath())}));
+
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(QString::fromStdString(first)).canonicalPath());
+    ASSERT_EQ(dialog->selectedFiles().size(), 1);
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().first()).fileName(), "PORSCHE.EXE");
+}
+
+TEST(OpenDialog, ASearchThatFindsNothingSaysSo)
+{
+    platform::TOpenDialog settings;
+    settings.PlacesLabel = "Games found:";
+    settings.FindPlaces = [](const std::atomic<bool>&) { return std::vector<platform::TOpenDialog::Place>{}; };
+    std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(settings);
+    QComboBox* list = FoundPlaces(*dialog);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->placeholderText(), "None found");
+    // Without a finder, no such row.
+    EXPECT_EQ(platform::CreateDialog(platform::TOpenDialog())->findChild<QComboBox*>("foundPlaces"), nullptr);
 }
 
 TEST(OpenDialog, ADialogThatClosesEndsItsSearchAndWaitsForIt)
@@ -153,17 +204,45 @@ TEST(OpenDialog, ADialogThatClosesEndsItsSearchAndWaitsForIt)
         cancelled = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         finished = true;
-        return std::vector<std::string>{"/nowhere"};
+        return std::vector<platform::TOpenDialog::Place>{{"/nowhere", "nowhere"}};
     };
     std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(settings);
-    const QList<QUrl> own = dialog->sidebarUrls();
+    auto* list = dialog->findChild<QComboBox*>("foundPlaces");
+    ASSERT_NE(list, nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog->sidebarUrls(), own);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(list->placeholderText(), "Searching...");
     dialog.reset();
     // Gone only once the search has ended: nothing is left running on it.
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(finished);
     QCoreApplication::processEvents();
+}
+
+TEST(OpenDialog, ItStartsFromNothingStoredAndStoresNothing)
+{
+    // Where Qt keeps its dialogs' state for this user.
+    const QString stored =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/QtProject.conf";
+    const auto state = [&] {
+        QFile file(stored);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("absent");
+    };
+    const QString before = state();
+    testsupport::TempFolder visited;
+    {
+        std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(platform::TOpenDialog());
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->setDirectory(QString::fromStdString(visited.Text()));
+        dialog->setHistory({QString::fromStdString(visited.Text())});
+        dialog->setSidebarUrls({QUrl::fromLocalFile(QString::fromStdString(visited.Text()))});
+    }
+    EXPECT_EQ(state(), before);
+    std::unique_ptr<QFileDialog> next = platform::CreateDialog(platform::TOpenDialog());
+    // Its history is the folder it opens in alone.
+    EXPECT_EQ(next->history(), QStringList{QDir::toNativeSeparators(QDir::currentPath())});
+    EXPECT_EQ(next->sidebarUrls(), (QList<QUrl>{QUrl("file:"), QUrl::fromLocalFile(QDir::homePath())}));
+    EXPECT_EQ(QDir(next->directory()).canonicalPath(), QDir::current().canonicalPath());
 }
 
 TEST(OpenDialog, AnswererStandsInForTheUser)

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 #include <cxxabi.h>
@@ -15,8 +20,10 @@
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
 #include "Placement.h"
+#include "QtApplication.h"
 #include "QtControls.h"
 #include "QtMouseTracker.h"
+#include "QtOpenDialog.h"
 #include "SpeedButton.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
@@ -594,13 +601,95 @@ TEST_F(WindowTest, ButtonsWithoutASelectedCarAskForEveryCarAndNoTouchesNoFile)
     EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
 }
 
-TEST_F(WindowTest, ButtonsOnAnEmptyListSayWhyToo)
+TEST_F(WindowTest, ButtonsWithNoGameOpenSayHowToOpenOne)
+{
+    const QString noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe.";
+    GameFolderFixture game;
+    // The dialog cancelled, and a name typed in it that is no game: both silent.
+    for (const std::optional<QString>& answer :
+         {std::optional<QString>(), std::optional<QString>(QString::fromStdString(game.Game() + "/none/Porsche.exe"))}) {
+        SCOPED_TRACE(answer.value_or("cancelled").toStdString());
+        Start(answer);
+        EXPECT_TRUE(errors.shown.empty());
+        QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
+        EXPECT_EQ(errors.Texts(), (std::vector<QString>{noGame, noGame}));
+        errors.shown.clear();
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
+TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleAskingNoMinimiseOrMaximise)
 {
     Start(std::nullopt);
-    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
-    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
-    EXPECT_EQ(errors.Texts(),
-              (std::vector<QString>{"Select a car in the list first.", "Select a car in the list first."}));
+    for (const auto& box : {platform::CreateErrorBox("NFS:PU - Quendrix", "File not found."),
+                            platform::CreateQuestionBox("NFS:PU - Quendrix", "Restore?")}) {
+        SCOPED_TRACE(box->text().toStdString());
+        EXPECT_EQ(box->parentWidget(), WidgetOf(*Form1));
+        EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+        const Qt::WindowFlags flags = box->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        box->show();
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        EXPECT_GE(box->width(), title.horizontalAdvance("NFS:PU - Quendrix") * 13 / 10 + 10 * title.height());
+        box->hide();
+    }
+}
+
+// HOME set for one test, and put back after it.
+class HomeIn {
+public:
+    explicit HomeIn(const std::string& home)
+    {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("WINEPREFIX");
+    }
+    ~HomeIn() { setenv("HOME", old_.c_str(), 1); }
+
+private:
+    std::string old_;
+};
+
+TEST_F(WindowTest, TheDialogOffersEachGameFoundByItsNameAndItsLauncher)
+{
+    namespace fs = testsupport::fs;
+    testsupport::TempFolder home, disk;
+    const auto touch = [](const fs::path& file) { testsupport::WriteBytes(file, {}); };
+    touch(home.Path() / ".wine/drive_c/Program Files/EA GAMES/Porsche/Porsche.exe");
+    touch(home.Path() / "Games/Heroic/Prefixes/default/NFS/drive_c/GOG Games/Porsche/Porsche.exe");
+    const fs::path library = disk.Path() / "SteamLibrary";
+    touch(library / "steamapps/compatdata/1040/pfx/drive_c/Program Files/Porsche/Porsche.exe");
+    const std::string vdf = "\"libraryfolders\" { \"1\" { \"path\" \"" + library.string() + "\" } }";
+    testsupport::WriteBytes(home.Path() / ".local/share/Steam/steamapps/libraryfolders.vdf",
+                            testsupport::Bytes(vdf.begin(), vdf.end()));
+    const HomeIn in(home.Text());
+    Start(std::nullopt);
+
+    std::unique_ptr<QFileDialog> dialog = platform::CreateDialog(*Form1->OpenDialog1);
+    EXPECT_EQ(dialog->windowTitle(), "Select the directory where NFS Porsche is located");
+    auto* list = dialog->findChild<QComboBox*>("foundPlaces");
+    ASSERT_NE(list, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (!list->isEnabled() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const std::vector<QString> expected{"Porsche (Wine prefix ~/.wine)", "Porsche (Heroic)",
+                                        "Porsche (Steam library " + QString::fromStdString(library.string()) + ")"};
+    ASSERT_EQ(list->count(), 3);
+    // Each entry as a screen reader names it: the launcher in the name.
+    QAccessibleInterface* listAccessible = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(listAccessible, nullptr);
+    EXPECT_EQ(listAccessible->text(QAccessible::Name), "Games found");
+    for (int i = 0; i < list->count(); ++i) {
+        EXPECT_EQ(list->itemText(i), expected[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(list->model()->index(i, 0).data(Qt::DisplayRole).toString(), expected[static_cast<std::size_t>(i)]);
+    }
+    // Every entry drawn as any place is: enabled, none greyed for a hidden folder.
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_TRUE(list->model()->flags(list->model()->index(i, 0)) & Qt::ItemIsEnabled) << i;
 }
 
 TEST_F(WindowTest, FailedUpdateAndRestoreShowTheirTextAndTheWindowGoesOn)

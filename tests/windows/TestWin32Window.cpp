@@ -359,6 +359,27 @@ TEST_F(Win32WindowTest, WithoutARowTheButtonsAskAndChangeOrRestoreEveryCar)
     EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
 }
 
+TEST_F(Win32WindowTest, WithNoGameOpenTheButtonsSayHowToOpenOne)
+{
+    const std::string noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe.";
+    GameFolderFixture game;
+    // The dialog cancelled, and a name typed in it that is no game: both silent.
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>(), std::optional<std::string>(game.Game() + "\\none\\Porsche.exe")}) {
+        SCOPED_TRACE(answer.value_or("cancelled"));
+        Start(answer);
+        EXPECT_TRUE(shown.empty());
+        ClickForm(380, 168);
+        ClickForm(380, 204);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].second, noGame);
+        EXPECT_EQ(shown[1].second, noGame);
+        shown.clear();
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
 std::wstring ClassOf(HWND window)
 {
     wchar_t name[64] = {};
