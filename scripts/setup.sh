@@ -35,6 +35,9 @@ quendrix_package_tools=(
 # The tests' own tools: ext4 for the power cut test, strace to hold a run at
 # a system call.
 quendrix_test_tools=(e2fsprogs strace)
+# The fuzz targets' compiler and its libFuzzer (libclang_rt.fuzzer), for
+# scripts/fuzz.sh; the corpora replay with g++.
+quendrix_fuzz_tools=(clang-14 libclang-rt-14-dev)
 
 quendrix_install() {
   local missing=() pkg
