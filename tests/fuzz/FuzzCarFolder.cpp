@@ -37,7 +37,9 @@ void CheckStateNames(const CarFolderSession& folder, const std::string& car, Pat
 
 void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::string& run)
 {
-    switch (in.Below(6)) {
+    const std::size_t step = in.Below(6);
+    Show(run + ": step " + std::to_string(step));
+    switch (step) {
     case 0: {
         Rows rows;
         CarFileTable table;
@@ -59,6 +61,7 @@ void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::stri
     case 2: {
         const std::string car = FuzzedGame::CarName(in);
         const PatchMode mode = ModeOf(in);
+        Show("  update " + car + " " + CarModeOf(mode)->name);
         try {
             PatchCarFile(folder, car, mode);
         } catch (const CarDataError&) {
@@ -70,9 +73,11 @@ void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::stri
     }
     case 3: {
         const std::string car = FuzzedGame::CarName(in);
+        Show("  restore " + car);
         try {
             RestoreCarFile(folder, car);
-        } catch (const CarDataError&) {
+        } catch (const CarDataError& error) {
+            Show(std::string("  refused: ") + error.what());
             break;
         }
         game.CheckRestored(car, run);
@@ -84,6 +89,9 @@ void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::stri
         const PatchMode mode = ModeOf(in);
         std::vector<std::string> cars(1 + in.Below(4));
         for (std::string& car : cars) car = FuzzedGame::CarName(in);
+        std::string named;
+        for (const std::string& car : cars) named += " " + car;
+        Show(std::string(update ? "  update batch " : "  restore batch ") + CarModeOf(mode)->name + ":" + named);
         std::vector<std::string> failures;
         try {
             failures = update ? PatchCarFiles(folder, cars, mode) : RestoreCarFiles(folder, cars);
@@ -91,6 +99,7 @@ void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::stri
             break;
         }
         if (failures.size() != cars.size()) Broken("a batch answers for every car", run);
+        for (const std::string& failure : failures) Show("  " + (failure.empty() ? "done" : failure));
         for (std::size_t i = 0; i < cars.size(); ++i) {
             if (!failures[i].empty()) continue;
             if (update) {

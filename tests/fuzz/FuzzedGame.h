@@ -27,6 +27,14 @@ namespace fuzzing {
 
 namespace fs = std::filesystem;
 
+// With QUENDRIX_FUZZ_SHOW set, a target tells what it made and did, for
+// reading a finding.
+inline void Show(const std::string& text)
+{
+    static const bool shown = std::getenv("QUENDRIX_FUZZ_SHOW") != nullptr;
+    if (shown) std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 [[noreturn]] inline void Broken(const std::string& rule, const std::string& detail)
 {
     std::fprintf(stderr, "broken rule: %s: %s\n", rule.c_str(), detail.c_str());
@@ -127,7 +135,7 @@ inline std::map<std::string, Seen> Snapshot(const fs::path& top, const std::set<
             entry.kind = 'f';
             entry.bytes = ReadAll(path);
         }
-        seen[fs::relative(path, top).string()] = entry;
+        seen[path.lexically_relative(top).string()] = entry;
     }
     return seen;
 }
@@ -178,6 +186,14 @@ public:
                 if (IsPrivateTemporaryName(entry.path().filename().string())) planted_.insert(entry.path());
         outsideBefore_ = Outside();
         RecordOriginals();
+        for (const fs::path& folder : Sides())
+            for (const auto& [name, entry] : Snapshot(folder, {})) {
+                struct stat st {};
+                lstat((folder / name).c_str(), &st);
+                Show(std::string(folder == cars_ ? "car folder: " : "copies: ") + name + " " + entry.kind + " " +
+                     (entry.kind == 'l' ? "-> " + entry.bytes : std::to_string(entry.bytes.size()) + " bytes") +
+                     " inode " + std::to_string(st.st_ino));
+            }
     }
     ~FuzzedGame()
     {
