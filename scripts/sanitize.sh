@@ -17,4 +17,11 @@ quendrix_build
 export ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$QUENDRIX_BUILD"
-ctest --output-on-failure --timeout 900 --parallel "$(nproc)" "$@"
+# Three tests run on the normal build alone: the packaged programs'
+# hardening (here the sanitizers' flags stand in for the packaging's); the
+# search's bound of 50,000 folders, which a sanitized search does not reach
+# within its 2 s; and a car read with every descriptor taken, where the
+# sanitizer itself has none left to check a type with and reports a fault
+# that is not there.
+ctest --output-on-failure --timeout 900 --parallel "$(nproc)" \
+  -E '^(package_deb_hardening|Games[.]ManyFoldersEndTheSearchWithTheShallowGamesFoundAndSayHowMany|CarFiles[.]NoDescriptorLeftGivesTooManyOpenFiles)$' "$@"
