@@ -48,6 +48,9 @@ quendrix_package_tools=(
 # window's run as a player meets it, and for the window's walk by a screen
 # reader a session bus, the accessibility bus, pyatspi and a key presser.
 quendrix_test_tools=(e2fsprogs strace xvfb openbox x11-utils dbus-daemon dbus-bin at-spi2-core python3-pyatspi xdotool)
+# The fuzz targets' compiler and its libFuzzer (libclang_rt.fuzzer), for
+# scripts/fuzz.sh; the corpora replay with g++.
+quendrix_fuzz_tools=(clang-14 libclang-rt-14-dev)
 
 # Whether every package named is installed.
 quendrix_installed() {

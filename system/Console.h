@@ -28,5 +28,6 @@ public:
     Utf8Console& operator=(const Utf8Console&) = delete;
 
 private:
-    unsigned previous_ = 0;
+    // The code page before, on Windows; POSIX consoles keep theirs.
+    [[maybe_unused]] unsigned previous_ = 0;
 };

@@ -10,6 +10,9 @@
 //                            made at exactly that point
 //   QUENDRIX_SHIM_FAIL=datasync  fsync and fdatasync of regular files and
 //                            syncfs fail with EIO, as on a failing disk
+//   QUENDRIX_SHIM_MARK=FILE  "loaded" once the shim is in the process, then
+//                            "stopped WHAT N" right before the stop above:
+//                            a cut shows there that its run got that far
 // Writes, truncations and closes count for files only, not for the
 // program's output.
 
@@ -33,7 +36,13 @@ int logFd = -1;
 const char* stopWhat = nullptr;
 long stopAt = 0;
 bool failDataSync = false;
+int markFd = -1;
 std::atomic<long> counted{0};
+
+void Mark(const char* text)
+{
+    if (markFd >= 0) syscall(SYS_write, markFd, text, strlen(text));
+}
 
 __attribute__((constructor)) void Start()
 {
@@ -51,6 +60,9 @@ __attribute__((constructor)) void Start()
     }
     const char* fail = getenv("QUENDRIX_SHIM_FAIL");
     failDataSync = fail && strcmp(fail, "datasync") == 0;
+    if (const char* path = getenv("QUENDRIX_SHIM_MARK"))
+        markFd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    Mark("loaded\n");
 }
 
 template <typename F>
@@ -141,6 +153,9 @@ void Finished(const char* what)
     if (!stopWhat || (strcmp(stopWhat, "any") != 0 && strcmp(stopWhat, what) != 0)) return;
     if (++counted == stopAt) {
         const int saved = errno;
+        char mark[64];
+        snprintf(mark, sizeof mark, "stopped %s %ld\n", stopWhat, stopAt);
+        Mark(mark);
         raise(SIGSTOP);
         errno = saved;
     }

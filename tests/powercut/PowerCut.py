@@ -14,6 +14,11 @@ systems are mounted again, and every original must be at its car or its
 backup, a backup must be the original, and restore --all must bring every
 car back. Half the cuts run on mounts with noauto_da_alloc.
 
+Each cut shows that its run got to the point it was cut at: the shim marks
+that it was loaded and, for a cut at a call, that it stopped the run at
+exactly that call; a run that ends on its own before the cut must have
+exited 0. A run that could not start (or died at its start) fails its cut.
+
 Needs root, loop devices and mkfs.ext4; without them it says why and exits
 77 (skipped).
 
@@ -131,14 +136,34 @@ def spawn(cli, args, env, log):
 
 
 def wait_stopped_or_exited(pid, timeout):
-    """'stopped', 'exited' or 'running' (still, after timeout seconds)."""
+    """'stopped', 'exited' or 'running' (still, after timeout seconds), with
+    the exit code of an exited run (negative for a signal)."""
     end = time.monotonic() + timeout
     while True:
         waited, status = os.waitpid(pid, os.WNOHANG | os.WUNTRACED)
         if waited == pid:
-            return "stopped" if os.WIFSTOPPED(status) else "exited"
+            if os.WIFSTOPPED(status):
+                return "stopped", None
+            return "exited", os.waitstatus_to_exitcode(status)
         if time.monotonic() > end:
-            return "running"
+            return "running", None
+        time.sleep(0.0005)
+
+
+def read_marks(path):
+    try:
+        with open(path) as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def wait_loaded(pid, mark, timeout):
+    """Until the shim marks that it is in the run, or the run ends (not reaped)."""
+    end = time.monotonic() + timeout
+    while "loaded" not in read_marks(mark) and time.monotonic() < end:
+        if os.waitid(os.P_PID, pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None:
+            return
         time.sleep(0.0005)
 
 
@@ -163,6 +188,7 @@ class Cut:
         self.call_number = rng.randint(1, max(2, CALLS_PER_CAR[self.call] * count + 1))
         self.layout_seed = rng.randrange(1 << 30)
         self.ended = False  # the run had ended when the power went
+        self.reached = False  # the run was stopped where the cut meant it to be
 
     def describe(self):
         run = {"update-all": "update --all", "restore-all": "restore --all",
@@ -223,7 +249,10 @@ class Worker:
         for disk in self.disks:
             syncfs(disk.mount_point)
 
-        env = dict(os.environ, LD_PRELOAD=self.shim)
+        mark = os.path.join(self.base, "mark.txt")
+        if os.path.exists(mark):
+            os.unlink(mark)
+        env = dict(os.environ, LD_PRELOAD=self.shim, QUENDRIX_SHIM_MARK=mark)
         if not cut.by_time:
             env["QUENDRIX_SHIM_STOP"] = "%s:%d" % (cut.call, cut.call_number)
         kind = (cut.op, cut.cars == BIG_SET)
@@ -231,15 +260,29 @@ class Worker:
         started = time.monotonic()
         pid = self.child = spawn(self.cli, self.args_of(cut, game), env, output)
         if cut.by_time:
+            # The time counts from the shim's arrival: no cut falls before the program.
+            wait_loaded(pid, mark, 30)
             time.sleep(cut.fraction * self.durations.get(kind, 0.02))
             try:
                 os.kill(pid, signal.SIGSTOP)
             except ProcessLookupError:
                 pass
-        state = wait_stopped_or_exited(pid, 120)
+        state, code = wait_stopped_or_exited(pid, 120)
         if state == "exited":
             self.durations[kind] = time.monotonic() - started
             cut.ended = True
+        found = []
+        marks = read_marks(mark)
+        if state == "exited" and code != 0:
+            with open(output, errors="replace") as f:
+                found.append("the run ended with exit %d before its cut, so nothing was cut: %s" % (
+                    code, f.read().strip()[:300]))
+        elif state == "stopped" and "loaded" not in marks:
+            found.append("the run was stopped without the shim in it: it never started")
+        elif state == "stopped" and not cut.by_time and "stopped %s %d" % (cut.call, cut.call_number) not in marks:
+            found.append("the run stopped, but not at call %d of %s (the shim marked: %s)" % (
+                cut.call_number, cut.call, "; ".join(marks) or "nothing"))
+        cut.reached = state == "stopped" and not found
         # The power cut: the program's state frozen, then no more writes.
         if cut.sentinel:
             for disk in self.disks:
@@ -255,7 +298,8 @@ class Worker:
         for disk in self.disks:
             disk.mount()
 
-        found = ["the run neither ended nor stopped in 120 s"] if state == "running" else []
+        if state == "running":
+            found.append("the run neither ended nor stopped in 120 s")
         found += ["after the cut: " + p for p in game.problems()]
         result = run_cli(self.cli, ["restore", game.root, "--all"])
         if result.returncode != 0:
@@ -267,6 +311,7 @@ class Worker:
 def work(cli, shim, seed, mount, index, numbers, base, images, started, results):
     worker = None
     done, failures = 0, []
+    kinds = {"at call": 0, "by time": 0, "ended": 0}
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     try:
         worker = Worker(cli, shim, seed, mount, index, base, images)
@@ -276,6 +321,10 @@ def work(cli, shim, seed, mount, index, numbers, base, images, started, results)
             cut = Cut(seed, mount, number)
             found = worker.make_cut(cut)
             done += 1
+            if cut.reached:
+                kinds["by time" if cut.by_time else "at call"] += 1
+            elif cut.ended and not found:
+                kinds["ended"] += 1
             if found:
                 failures.append((number, cut.describe(), found))
     except Exception as error:  # reported with the cuts made so far
@@ -283,7 +332,7 @@ def work(cli, shim, seed, mount, index, numbers, base, images, started, results)
     finally:
         if worker:
             worker.release()
-    results.put((mount, done, failures))
+    results.put((mount, done, failures, kinds))
 
 
 def cannot_run():
@@ -359,7 +408,7 @@ def main():
             try:
                 outcomes.append(results.get(timeout=TIME_BUDGET + 240))
             except queue.Empty:
-                outcomes.append(("?", 0, [(-1, "a worker gave no result", ["it died or hung"])]))
+                outcomes.append(("?", 0, [(-1, "a worker gave no result", ["it died or hung"])], {}))
         for process in processes:
             process.join()
     finally:
@@ -379,10 +428,11 @@ def main():
         shutil.rmtree(images, ignore_errors=True)
 
     elapsed = time.monotonic() - started
-    total = sum(done for _, done, _ in outcomes)
+    total = sum(outcome[1] for outcome in outcomes)
+    kinds = {k: sum(outcome[3].get(k, 0) for outcome in outcomes) for k in ("at call", "by time", "ended")}
     failed = 0
     for mount in mounts:
-        failures = sorted(f for m, _, fs in outcomes if m == mount for f in fs)
+        failures = sorted(f for m, _, fs, _ in outcomes if m == mount for f in fs)
         failed += len(failures)
         for number, what, found in failures[:SHOWN_FAILURES]:
             print("FAIL seed %s mount %s cut %d: %s" % (seed, mount, number, what))
@@ -393,10 +443,14 @@ def main():
         if len(failures) > SHOWN_FAILURES:
             print("FAIL seed %s mount %s: %d more cuts failed: %s" % (
                 seed, mount, len(failures) - SHOWN_FAILURES, " ".join(str(f[0]) for f in failures[SHOWN_FAILURES:])))
-    print("%d cuts (%s) in %.0f s, %d failed" % (
-        total, ", ".join("%s %d" % (m, sum(d for mm, d, _ in outcomes if mm == m)) for m in mounts), elapsed, failed))
+    print("%d cuts (%s) in %.0f s: %d stopped at their call, %d by time, %d after the run ended; %d failed" % (
+        total, ", ".join("%s %d" % (m, sum(o[1] for o in outcomes if o[0] == m)) for m in mounts), elapsed,
+        kinds["at call"], kinds["by time"], kinds["ended"], failed))
     if total == 0:
         print("no cut was made")
+        return 1
+    if kinds["at call"] == 0 and options.cut is None:
+        print("no run was stopped at the call it was to be cut at")
         return 1
     return 1 if failed else 0
 
