@@ -168,9 +168,27 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName)
            (!look.otherBackup.empty() && look.otherBackupKind != Kind::Folder);
 }
 
+namespace {
+
+// A car or backup that the system reaches by a name it cannot spell on disk:
+// the backup made from that name, or the car a restore makes, would be
+// another entry, so it is refused before anything is written.
+void CheckSpelling(const CarFolderSession& folder, const CarLook& look)
+{
+    const CarFolderSession& side = SideFolder(folder, look.side);
+    if (!look.entry.empty())
+        if (const int code = FileServices::SpelledAsOnDisk(side.PathOf(look.entry))) throw EInOutError(code);
+    if (!look.backup.name.empty())
+        if (const int code = FileServices::SpelledAsOnDisk(side.PathOf(look.backup.name)))
+            throw CarDataError(look.backup.name + ", its backup: " + IoErrorText(code));
+}
+
+}  // namespace
+
 void CheckBackup(const CarFolderSession& folder, const CarLook& look)
 {
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
+    CheckSpelling(folder, look);
     if (!look.twinCar.empty())
         throw CarDataError("Its backup file name " + look.backupName + " is also that of the car " + look.twinCar +
                            " but for letter case; rename one of the two cars first");
