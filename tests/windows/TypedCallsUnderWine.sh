@@ -123,8 +123,29 @@ others=$(xwininfo -root -children | grep '"NFS:PU - Quendrix":' | grep -v "502x3
 [ -z "$others" ] || fail "quendrix.exe $quoted showed an error box"
 [ -z "$(find_window "Select the directory where NFS Porsche is located")" ] || fail "quendrix.exe $quoted asked the dialog"
 kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
 program=
 echo "quendrix.exe opens a quoted GAME with its closing backslash"
+
+# Nothing this test started runs on in the Wine prefix: a quendrix.exe left
+# there would meet every later run of it. The processes are told by the
+# copies' folder in their command lines, read without a program that would
+# carry the folder in its own.
+left_running() {
+  local cmdline pid
+  for pid in /proc/[0-9]*; do
+    cmdline=$(tr '\0' ' ' <"$pid/cmdline" 2>/dev/null) || continue
+    [[ $cmdline == *"$(winpath "$base")"* || $cmdline == *"$base/"* ]] && echo "${pid#/proc/} $cmdline"
+  done
+  return 0
+}
+left=
+for _ in $(seq 1 50); do
+  left=$(left_running)
+  [ -z "$left" ] && break
+  sleep 0.2
+done
+[ -z "$left" ] || fail "programs the test started still run: $left"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "typed calls under Wine: passed"
