@@ -134,7 +134,7 @@ echo "quendrix.exe opens a quoted GAME with its closing backslash"
 left_running() {
   local cmdline pid
   for pid in /proc/[0-9]*; do
-    cmdline=$(tr '\0' ' ' <"$pid/cmdline" 2>/dev/null) || continue
+    cmdline=$(tr '\0' ' ' 2>/dev/null <"$pid/cmdline") || continue
     [[ $cmdline == *"$(winpath "$base")"* || $cmdline == *"$base/"* ]] && echo "${pid#/proc/} $cmdline"
   done
   return 0
@@ -145,7 +145,11 @@ for _ in $(seq 1 50); do
   [ -z "$left" ] && break
   sleep 0.2
 done
-[ -z "$left" ] || fail "programs the test started still run: $left"
+if [ -n "$left" ]; then
+  fail "programs the test started still run: $left"
+  # Ended here, so that they hold neither the test's output nor the prefix.
+  while read -r pid _; do kill "$pid" 2>/dev/null || true; done <<<"$left"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "typed calls under Wine: passed"
