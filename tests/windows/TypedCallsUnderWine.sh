@@ -130,12 +130,15 @@ echo "quendrix.exe opens a quoted GAME with its closing backslash"
 # Nothing this test started runs on in the Wine prefix: a quendrix.exe left
 # there would meet every later run of it. The processes are told by the
 # copies' folder in their command lines, read without a program that would
-# carry the folder in its own.
+# carry the folder in its own; only their first word, the program, is read,
+# by the shell itself, so that a look costs no process for each one running.
 left_running() {
-  local cmdline pid
+  local program pid seen
+  seen=$(winpath "$base")
   for pid in /proc/[0-9]*; do
-    cmdline=$(tr '\0' ' ' 2>/dev/null <"$pid/cmdline") || continue
-    [[ $cmdline == *"$(winpath "$base")"* || $cmdline == *"$base/"* ]] && echo "${pid#/proc/} $cmdline"
+    program=
+    { IFS= read -r -d '' program <"$pid/cmdline"; } 2>/dev/null || [ -n "$program" ] || continue
+    [[ $program == *"$seen"* || $program == *"$base/"* ]] && echo "${pid#/proc/} $program"
   done
   return 0
 }
