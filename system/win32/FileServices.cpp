@@ -492,15 +492,10 @@ int IdentityOf(const std::string& path, FileIdentity& identity)
 
 int NameCount(const std::string& path, std::uint32_t& names)
 {
-    Handle handle;
-    if (int code = OpenWith(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, handle))
-        return code;
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool known = GetFileInformationByHandle(ToWin(handle), &information);
-    const int code = known ? 0 : LastError();
-    CloseHandle(ToWin(handle));
-    if (known) names = information.nNumberOfLinks;
-    return code;
+    FileIdentity identity;
+    if (int code = IdentityOf(path, identity)) return code;
+    names = identity.names;
+    return 0;
 }
 
 int GetSize(Handle handle, std::uint64_t& size)
