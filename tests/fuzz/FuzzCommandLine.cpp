@@ -2,9 +2,9 @@
 // commands' words, the game (its folder, its executable, a path that names
 // nothing), modes, --all, car names, row numbers and raw bytes, one after
 // the other. The rules after each: an exit status of the three there are, a
-// failure told on standard error, result lines free of control characters but their tabs,
-// and the folder's rules (no temporary file left, nothing outside changed,
-// no original lost).
+// failure told on standard error, result lines free of control characters
+// but their tabs, errors free of them, and the folder's rules (no temporary
+// file left, nothing outside changed, no original lost).
 
 #include <sstream>
 
@@ -61,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (unsigned char c : out.str())
             if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
                 Broken("result lines hold no control character but their tabs", shown + ": " + out.str());
+        // A name in an error is shown printable: one failure, one line.
+        for (unsigned char c : err.str())
+            if ((c < 0x20 && c != '\n') || c == 0x7F)
+                Broken("errors hold no control character", shown + ": " + err.str());
         game.CheckAfterRun(shown);
     }
     return 0;
