@@ -83,8 +83,8 @@ std::string BackupTheCarIs(const CarFolderSession& side, const CarLook& look, st
     return side.BackupThatIs(car);
 }
 
-// The first other car on the side whose file is the car's and that has a
-// backup there. Only a link, a file of more than one name, or a file that a
+// The other cars on the side whose file is the car's, and the first of them
+// that has a backup there. Only a link, a file of more than one name, or a file that a
 // link car of the side may lead to can be one: an ordinary car is none
 // without a look at it.
 void LookForCarOfTheSameFile(const CarFolderSession& side, CarLook& look, std::uint64_t serial)
@@ -98,11 +98,11 @@ void LookForCarOfTheSameFile(const CarFolderSession& side, CarLook& look, std::u
     for (const std::string& other : side.CarsThatAre(car, look.entry)) {
         // A twin shares the car's backup name, and is refused as one.
         if (SameIgnoringCase(other, look.car)) continue;
+        look.sameFileCars.push_back(other);
         const Named backup = side.LookUp(BackupFileName(other));
-        if (backup.found.empty() || backup.kind == Kind::Folder) continue;
+        if (!look.sharesWith.empty() || backup.found.empty() || backup.kind == Kind::Folder) continue;
         look.sharesWith = other;
         look.sharesBackup = backup.found;
-        return;
     }
 }
 

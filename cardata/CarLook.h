@@ -6,6 +6,7 @@
 // the state and the lists. Every answer about one car comes from its look.
 
 #include <string>
+#include <vector>
 
 #include "FileServices.h"
 #include "IoError.h"
@@ -90,6 +91,9 @@ struct CarLook {
     // whose restore would write into that file. Empty for none.
     std::string sharesWith;
     std::string sharesBackup;
+    // Every other car on the car's side whose file is the car's, as its side
+    // spells it: for a batch, whose backups are placed only at its end.
+    std::vector<std::string> sameFileCars;
 };
 
 // The refusal of a step on a car whose file is a backup (CarLook::leadsTo):

@@ -654,6 +654,25 @@ TEST(Private, ACarOfAnotherCarsFileIsNotChangedWhileThatOneHasABackup)
         EXPECT_EQ(c.hard, !fs::is_symlink(game.Car("a.ais")));
         EXPECT_FALSE(fs::exists(game.Car(kept)));
     }
+    // One batch of both names: the first one's backup, placed at the batch's
+    // end, keeps the original, and the second name is refused.
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "one batch, second name" : "one batch, link");
+        Cars game(1);
+        if (hard) fs::create_hard_link(game.Car("car1.ais"), game.Car("a.ais"));
+        else fs::create_symlink("car1.ais", game.Car("a.ais"));
+        {
+            CarFolderSession folder(game.Game());
+            EXPECT_EQ(PatchCarFiles(folder, {"car1.ais", "a.ais"}, PatchMode::MediumSpeed),
+                      (std::vector<std::string>{"", std::string("a.ais ") + (hard ? "is one file with" : "leads to") +
+                                                        " car1.ais, another car with its own backup car1.OLD; change "
+                                                        "car1.ais by its own name; nothing was changed"}));
+        }
+        EXPECT_FALSE(fs::exists(game.Car("a.OLD")));
+        EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), original);
+        RestoreCarFile(game.Game(), "car1.ais");
+        EXPECT_EQ(ReadBytes(game.Car("a.ais")), original);
+    }
     // Two backups of one file, left by an earlier run: neither can be told to
     // hold the original, so neither name is changed or restored.
     for (const bool hard : {false, true}) {
