@@ -84,9 +84,9 @@ std::string BackupTheCarIs(const CarFolderSession& side, const CarLook& look, st
 }
 
 // The other cars on the side whose file is the car's, and the first of them
-// that has a backup there. Only a link, a file of more than one name, or a file that a
-// link car of the side may lead to can be one: an ordinary car is none
-// without a look at it.
+// that has a backup there. Only a link, a file of more than one name, or a
+// file that a link car of the side may lead to can be one: an ordinary car
+// is none without a look at it.
 void LookForCarOfTheSameFile(const CarFolderSession& side, CarLook& look, std::uint64_t serial)
 {
     if (look.entry.empty()) return;

@@ -1,12 +1,11 @@
 #include "CarPatcher.h"
 
-#include <algorithm>
-
-
 #include "CarDataFiles.h"
 #include "CarLook.h"
 #include "CarModes.h"
 #include "PrintableText.h"
+
+#include <algorithm>
 
 namespace {
 
