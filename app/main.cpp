@@ -2,11 +2,13 @@
 // lists its opponent cars and patches or restores the one the user picks.
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "Application.h"
 #include "ErrorBox.h"
+#include "IoError.h"
 #include "ProgramArguments.h"
 #include "QuendrixIcon.h"
 #include "QuendrixVersion.h"
@@ -38,9 +40,15 @@ const char HelpText[] =
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n";
 
-}  // namespace
+// What escaped the window's start or end, said in words, and the failure's
+// exit status: no exception ends the program unsaid.
+int Ended(const std::exception_ptr& escaped)
+{
+    platform::ShowEndingFailure("quendrix", "Quendrix", ShownErrorText(EscapedFailureText(escaped)));
+    return 1;
+}
 
-int main(int argc, char** argv)
+int RunWindow(int argc, char** argv)
 {
     // Answered before the toolkit starts, so that they need no display.
     for (const std::string& argument : ProgramArguments(argc, argv)) {
@@ -52,15 +60,31 @@ int main(int argc, char** argv)
         argc, argv,
         "quendrix: no display was found to show the window on; quendrix-cli does the same work in a "
         "terminal (quendrix-cli --help)\n");
-    // Read once the toolkit has taken its own options out of argv.
-    const std::vector<std::string> arguments = ProgramArguments(argc, argv);
-    if (arguments.size() > 1) {
-        std::fputs("quendrix: one GAME at most\nusage: quendrix [--help | --version | GAME]\n", stderr);
-        return 2;
+    // Caught while the toolkit still runs, so that its box can say it.
+    try {
+        // Read once the toolkit has taken its own options out of argv.
+        const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+        if (arguments.size() > 1) {
+            std::fputs("quendrix: one GAME at most\nusage: quendrix [--help | --version | GAME]\n", stderr);
+            return 2;
+        }
+        if (!arguments.empty()) TForm1::StartGame = arguments[0];
+        application.SetTitle("NFS:PU - Quendrix");
+        application.SetIcon(QuendrixIconXpm);
+        application.CreateForm(Form1);
+        return application.Run();
+    } catch (...) {
+        return Ended(std::current_exception());
     }
-    if (!arguments.empty()) TForm1::StartGame = arguments[0];
-    application.SetTitle("NFS:PU - Quendrix");
-    application.SetIcon(QuendrixIconXpm);
-    application.CreateForm(Form1);
-    return application.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return RunWindow(argc, argv);
+    } catch (...) {
+        return Ended(std::current_exception());
+    }
 }

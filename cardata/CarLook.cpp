@@ -239,6 +239,19 @@ CarIsBackupError::CarIsBackupError(const CarLook& look)
 
 namespace {
 
+// A car or backup that the system reaches by a name it cannot spell on disk:
+// the backup made from that name, or the car a restore makes, would be
+// another entry, so it is refused before anything is written.
+void CheckSpelling(const CarFolderSession& folder, const CarLook& look)
+{
+    const CarFolderSession& side = SideFolder(folder, look.side);
+    if (!look.entry.empty())
+        if (const int code = FileServices::SpelledAsOnDisk(side.PathOf(look.entry))) throw EInOutError(code);
+    if (!look.backup.name.empty())
+        if (const int code = FileServices::SpelledAsOnDisk(side.PathOf(look.backup.name)))
+            throw CarDataError(PrintableText(look.backup.name) + ", its backup: " + IoErrorText(code));
+}
+
 std::string SharesFileWords(const CarLook& look)
 {
     const std::string other = PrintableText(look.sharesWith);
@@ -264,6 +277,7 @@ void CheckBackup(const CarFolderSession& folder, const CarLook& look)
 {
     if (folder.FolderCode() != 0) throw EInOutError(folder.FolderCode());
     if (!look.leadsTo.empty()) throw CarIsBackupError(look);
+    CheckSpelling(folder, look);
     // The names as every line and box shows them: one failure, one line.
     if (!look.twinCar.empty())
         throw CarDataError("Its backup file name " + PrintableText(look.backupName) + " is also that of the car " +

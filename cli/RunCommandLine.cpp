@@ -31,9 +31,9 @@ int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         if (int status = OpenGame(call, run, err); status >= 0) return status;
         record->onGame(call, run, out, err);
         return Finish(run, out, err);
-    } catch (const std::exception& error) {
+    } catch (...) {
         // Out of memory and the like: still one readable line, never a crash.
-        err << "quendrix-cli: " << FailureLine(error.what()) << '\n';
+        err << "quendrix-cli: " << FailureLine(EscapedFailureText(std::current_exception())) << '\n';
         return ExitCarFailed;
     }
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CarDataFiles.h"
+#include "IoError.h"
 
 namespace {
 
@@ -117,9 +118,7 @@ bool IsHelp(const fs::path& argument)
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int MakeDemoGame(int argc, char** argv)
 {
     const char* const usage =
         "usage: make_demo_game FOLDER\n"
@@ -175,4 +174,18 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A failure of the library (no memory, a path it cannot convert) is said
+    // as the others are, never left to end the program unsaid.
+    try {
+        return MakeDemoGame(argc, argv);
+    } catch (...) {
+        std::cerr << "make_demo_game: " << ShownErrorText(EscapedFailureText(std::current_exception())) << '\n';
+        return 1;
+    }
 }

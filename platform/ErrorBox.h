@@ -46,6 +46,11 @@ void RunGuarded(const std::function<void()>& handler);
 // not be shown.
 bool ShowProgramText(const std::string& caption, const std::string& text);
 
+// What ended the program outside the window's handlers (its start, its end),
+// where its user reads it: the system's error box with caption where one can
+// be shown, else standard error, after "program: ".
+void ShowEndingFailure(const std::string& program, const std::string& caption, const std::string& text);
+
 // Per toolkit: the application title, and the system's own box.
 std::string ApplicationTitle();
 void ShowSystemErrorBox(const std::string& caption, const std::string& text);

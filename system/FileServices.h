@@ -174,6 +174,12 @@ int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
 // kind as KindOf tells it, a link not followed. IoCode::FileNotFound when
 // there is none.
 int FindEntry(const std::string& path, std::string& name, EntryKind& kind);
+// 0 when the entry a path names goes by that very name on disk, or there is
+// none; IoCode::NoUnicodeTranslation where the system reaches it through a
+// name it spelled with a stand-in for bytes it cannot spell (under Wine, U+FFFD
+// for a host name that is no UTF-8), so that a name made from it (a backup's)
+// would be another entry's.
+int SpelledAsOnDisk(const std::string& path);
 // The length of the entry of exactly that name, a link not followed.
 int SizeOf(const std::string& path, std::uint64_t& size);
 

@@ -1,5 +1,7 @@
 #include "IoError.h"
 
+#include <new>
+
 std::string IoErrorText(int code)
 {
     switch (code) {
@@ -31,6 +33,9 @@ std::string IoErrorText(int code)
     case IoCode::AlreadyExists: words = "a file of that name already exists"; break;
     case IoCode::FilenameTooLong: words = "the path is too long for this system"; break;
     case IoCode::FileTooLarge: words = "the file would be larger than this system allows"; break;
+    case IoCode::NoUnicodeTranslation:
+        words = "the file's name on disk holds bytes that this system cannot spell; rename the file";
+        break;
     case IoCode::IoDevice: words = "the device failed to read or write"; break;
     case IoCode::CantResolveFilename: words = "a link leads round in a circle"; break;
     default: break;
@@ -51,6 +56,19 @@ std::string FailureText(const std::exception& error)
 {
     const std::string text = error.what();
     return text.empty() ? "Failed without saying why" : text;
+}
+
+std::string EscapedFailureText(const std::exception_ptr& escaped)
+{
+    try {
+        if (escaped) std::rethrow_exception(escaped);
+    } catch (const std::bad_alloc&) {
+        return IoErrorText(IoCode::NotEnoughMemory);
+    } catch (const std::exception& error) {
+        return FailureText(error);
+    } catch (...) {
+    }
+    return "Failed without saying why";
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // Failures of the car data work. Every one carries a text the user can read.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +41,7 @@ constexpr int DirNotEmpty = 145;
 constexpr int AlreadyExists = 183;
 constexpr int FilenameTooLong = 206;
 constexpr int FileTooLarge = 223;
+constexpr int NoUnicodeTranslation = 1113;
 constexpr int IoDevice = 1117;
 constexpr int CantResolveFilename = 1921;
 
@@ -60,6 +62,11 @@ bool IsRefusedChange(const std::string& failure);
 
 // A failure's text where an empty text means none: never empty itself.
 std::string FailureText(const std::exception& error);
+
+// The words for whatever escaped a program's work: a failure's own text, and
+// the code and words of a lack of memory for a failed allocation, whose own
+// text names only the exception.
+std::string EscapedFailureText(const std::exception_ptr& escaped);
 
 // A failure's message as the error box shows it: with a full stop added when
 // its last character sorts after the full stop.

@@ -68,6 +68,18 @@ bool ShowProgramText(const std::string&, const std::string& text)
     return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
+void ShowEndingFailure(const std::string& program, const std::string& caption, const std::string& text)
+{
+    // A box needs the toolkit running on a display that someone sees.
+    const QString platform = QGuiApplication::platformName();
+    if (QApplication::instance() && platform != "offscreen" && platform != "minimal") {
+        CreateErrorBox(caption, text)->exec();
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
 std::string ApplicationTitle()
 {
     const TApplication* application = TApplication::Instance();

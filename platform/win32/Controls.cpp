@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include "AccessibleName.h"
 #include "ErrorBox.h"
@@ -61,6 +63,17 @@ TShiftState ShiftOf(WPARAM keys)
     if (keys & MK_MBUTTON) shift |= ssMiddle;
     if (GetKeyState(VK_MENU) < 0) shift |= ssAlt;
     return shift;
+}
+
+// A window the system did not make. Without a display (Wine with no X
+// server) it makes none at all, which is no lack of memory: the failure says
+// so, with the system's code.
+[[noreturn]] void WindowNotMade()
+{
+    const DWORD code = GetLastError();
+    const std::string why = code != 0 ? " (system error " + std::to_string(code) + ")" : std::string();
+    throw std::runtime_error("The window could not be made" + why +
+                             "; start Quendrix where it has a display to show its window on");
 }
 
 }  // namespace
@@ -144,7 +157,7 @@ void TControlPrivate::CreateWindowed(const wchar_t* className, DWORD style, DWOR
 {
     handle_ = CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
                               owner_ ? HandleOf(*owner_) : nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!handle_) throw std::bad_alloc();
+    if (!handle_) WindowNotMade();
     SetPropW(handle_, ControlProperty, this);
     inherited_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::SubclassProc)));
@@ -155,7 +168,7 @@ void TControlPrivate::CreateStandIn(const wchar_t* className, DWORD style)
     if (!owner_ || !HandleOf(*owner_)) return;
     standIn_ = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_GROUP | style, 0, 0, 0, 0,
                                HandleOf(*owner_), nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!standIn_) throw std::bad_alloc();
+    if (!standIn_) WindowNotMade();
     SetPropW(standIn_, StandInProperty, this);
     standInInherited_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(standIn_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::StandInProc)));
@@ -345,7 +358,7 @@ TFormPrivate::TFormPrivate()
     handle_ = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, FormClass, Wide(ApplicationTitle()).c_str(),
                               WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr),
                               nullptr);
-    if (!handle_) throw std::bad_alloc();
+    if (!handle_) WindowNotMade();
     dpi_ = WindowDpi(handle_);
     SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TFormPrivate::WindowProc));

@@ -1,6 +1,7 @@
 #include "ErrorBox.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "Win32Application.h"
 
@@ -42,7 +43,18 @@ bool ShowProgramText(const std::string& caption, const std::string& text)
     }
     // A window program's standard output goes nowhere, even when started
     // from a prompt: a box, with no window yet to own it.
-    return MessageBoxW(nullptr, Wide(paragraphs).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION) != 0;
+    // A box that could not be shown answers no button: 0 on Windows, -1 under Wine.
+    return MessageBoxW(nullptr, Wide(paragraphs).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION) > 0;
+}
+
+void ShowEndingFailure(const std::string& program, const std::string& caption, const std::string& text)
+{
+    // Without a display the system shows no box (Wine without an X server)
+    // and answers no button: the words go to standard error then.
+    if (MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL) > 0)
+        return;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), text.c_str());
+    std::fflush(stderr);
 }
 
 std::string ApplicationTitle()

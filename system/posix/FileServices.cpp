@@ -876,6 +876,9 @@ bool DeniesWriting(const std::string& path)
     return errno == EACCES || errno == EPERM;
 }
 
+// Every name a listing gives is the entry's own bytes here.
+int SpelledAsOnDisk(const std::string&) { return 0; }
+
 bool OnReadOnlyVolume(const std::string& path)
 {
     std::string resolved;

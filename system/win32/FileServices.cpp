@@ -41,6 +41,17 @@ int LastError()
 // these headers do not name).
 constexpr int NoSuchDevice = 433;
 
+// Wine's own calls between the paths Windows programs see and the host's
+// Unix names; Windows has none of them.
+using UnixNameOf = char*(CDECL*)(const WCHAR*);
+using DosNameOf = WCHAR*(CDECL*)(const char*);
+template <typename Call>
+Call WineCall(const char* name)
+{
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(kernel, name))) : nullptr;
+}
+
 HANDLE ToWin(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 Handle FromWin(HANDLE handle) { return reinterpret_cast<Handle>(handle); }
 
@@ -433,6 +444,26 @@ int FindEntry(const std::string& path, std::string& name, EntryKind& kind)
     return 0;
 }
 
+int SpelledAsOnDisk(const std::string& path)
+{
+    // Only Wine lists a name with U+FFFD in place of the bytes of a host name
+    // that are no UTF-8; its opens find the entry through that name all the
+    // same, but a file made by it gets the stand-in's own bytes.
+    const std::size_t folder = FolderPartLength(path);
+    if (path.find("\xEF\xBF\xBD", folder) == std::string::npos) return 0;
+    static const auto unixName = WineCall<UnixNameOf>("wine_get_unix_file_name");
+    if (!unixName) return 0;
+    std::wstring wide;
+    if (WidePath(path, wide) != 0) return 0;
+    char* name = unixName(wide.c_str());
+    if (!name) return 0;
+    const std::string onHost = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    const std::size_t slash = onHost.rfind('/');
+    const std::string hostName = slash == std::string::npos ? onHost : onHost.substr(slash + 1);
+    return hostName == path.substr(folder) ? 0 : ERROR_NO_UNICODE_TRANSLATION;
+}
+
 int SizeOf(const std::string& path, std::uint64_t& size)
 {
     std::wstring wide;
@@ -461,15 +492,10 @@ int IdentityOf(const std::string& path, FileIdentity& identity)
 
 int NameCount(const std::string& path, std::uint32_t& names)
 {
-    Handle handle;
-    if (int code = OpenWith(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, handle))
-        return code;
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool known = GetFileInformationByHandle(ToWin(handle), &information);
-    const int code = known ? 0 : LastError();
-    CloseHandle(ToWin(handle));
-    if (known) names = information.nNumberOfLinks;
-    return code;
+    FileIdentity identity;
+    if (int code = IdentityOf(path, identity)) return code;
+    names = identity.names;
+    return 0;
 }
 
 int GetSize(Handle handle, std::uint64_t& size)
@@ -1000,6 +1026,112 @@ bool DeniesWriting(const std::string& folder)
     return GetLastError() == ERROR_ACCESS_DENIED;
 }
 
+namespace {
+
+// A mount point of the host's mount table, as its fields spell it: a space,
+// tab, newline or backslash in it is written as \ and three octal digits.
+std::string MountField(const std::string& field)
+{
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3') {
+            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+bool HasOption(const std::string& options, const char* option)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = options.find(',', start);
+        if (options.compare(start, end == std::string::npos ? std::string::npos : end - start, option) == 0)
+            return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
+// A host path as Windows programs reach it, in small letters and with a
+// separator at its end, for a comparison of folders; empty when Wine gives none.
+std::wstring HostPathAsSeen(const char* unixPath, DosNameOf dosName)
+{
+    WCHAR* name = dosName(unixPath);
+    if (!name) return {};
+    std::wstring seen = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    if (IsLongForm(seen)) seen.erase(0, 4);
+    if (seen.empty() || !IsSeparator(seen.back())) seen += L'\\';
+    CharLowerBuffW(seen.data(), static_cast<DWORD>(seen.size()));
+    return seen;
+}
+
+// Wine gives no volume of the host a read-only flag, and a read-only mount
+// refuses every change as a denied access: the host's own mount table
+// answers, read through the Unix side. Each mount point is turned into the
+// path Windows programs see, which is what makes a drive letter that leads
+// to the mount meet it, and the deepest mount that holds the folder decides.
+bool OnReadOnlyHostMount(const std::wstring& folder)
+{
+    static const auto unixName = WineCall<UnixNameOf>("wine_get_unix_file_name");
+    static const auto dosName = WineCall<DosNameOf>("wine_get_dos_file_name");
+    if (!unixName || !dosName) return false;
+    char* unixFolder = unixName(folder.c_str());
+    if (!unixFolder) return false;
+    const std::wstring seen = HostPathAsSeen(unixFolder, dosName);
+    HeapFree(GetProcessHeap(), 0, unixFolder);
+    if (seen.empty()) return false;
+
+    WCHAR* table = dosName("/proc/self/mountinfo");
+    if (!table) return false;
+    HANDLE file =
+        CreateFileW(table, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HeapFree(GetProcessHeap(), 0, table);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    // The table's length is not known before it is read.
+    std::string text;
+    char chunk[16384];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) text.append(chunk, got);
+    CloseHandle(file);
+
+    std::size_t deepest = 0;
+    bool readOnly = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        // ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS [TAGS...] - TYPE SOURCE SUPER-OPTIONS
+        std::vector<std::string> fields;
+        std::size_t at = start;
+        while (at < end) {
+            std::size_t space = text.find(' ', at);
+            if (space == std::string::npos || space > end) space = end;
+            fields.push_back(text.substr(at, space - at));
+            at = space + 1;
+        }
+        start = end + 1;
+        if (fields.size() < 10) continue;
+        std::size_t dash = 6;
+        while (dash < fields.size() && fields[dash] != "-") ++dash;
+        // Read-only as mounted there, or the whole file system so.
+        const bool mountReadOnly =
+            HasOption(fields[5], "ro") || (dash + 3 < fields.size() && HasOption(fields[dash + 3], "ro"));
+        const std::wstring point = HostPathAsSeen(MountField(fields[4]).c_str(), dosName);
+        // A later mount on the same point covers the earlier one.
+        if (point.empty() || point.size() < deepest || seen.compare(0, point.size(), point) != 0) continue;
+        deepest = point.size();
+        readOnly = mountReadOnly;
+    }
+    return readOnly;
+}
+
+}  // namespace
+
 bool OnReadOnlyVolume(const std::string& folder)
 {
     std::wstring wide;
@@ -1012,7 +1144,8 @@ bool OnReadOnlyVolume(const std::string& folder)
     DWORD flags = 0;
     const bool known = GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) != 0;
     CloseHandle(handle);
-    return known && (flags & FILE_READ_ONLY_VOLUME) != 0;
+    if (known && (flags & FILE_READ_ONLY_VOLUME) != 0) return true;
+    return OnReadOnlyHostMount(wide);
 }
 
 int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)

@@ -305,6 +305,9 @@ TEST(Patcher, CarsThatDifferInLetterCaseAloneAreRefused)
 // character or a stray byte), so that it is one line in a box as on a terminal.
 TEST(Patcher, ARefusalNamesItsFilesPrintable)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows name holds no control character and no byte that is not UTF-8";
+#endif
     const std::string raw = "x\x1b[2J\ny\xff", shown = "x\xEF\xBF\xBD[2J\xEF\xBF\xBDy\xEF\xBF\xBD";
     {
         CarGame game;

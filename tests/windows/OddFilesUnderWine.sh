@@ -185,5 +185,55 @@ same 0 update GAME --mode low turbo.ais
 [ "$(cat "$base/outside/win-.quendrix-99999-1.tmp" 2>/dev/null)" = "not ours" ] ||
   fail "the file that a leftover's link leads to was deleted or written"
 
+# A car whose Linux name holds a byte that is no UTF-8, which Wine lists with
+# U+FFFD in its place and whose backup it would make under that stand-in's own
+# bytes: quendrix-cli.exe refuses it, saying why and what to do, before it
+# writes anything, and does the other cars. The Linux build on the same
+# folder afterwards finds every original where it belongs and puts them back.
+fresh
+bad=$'bad\xe9name.ais'
+spelled=$'bad\xef\xbf\xbdname.ais'
+wcars=$(cars_of "$base/win")
+cp "$wcars/turbo.ais" "$wcars/$bad"
+owned
+rm -rf "$base/before"
+cp -a "$wcars" "$base/before"
+refusal="$spelled: I/O error 1113: the file's name on disk holds bytes that this system cannot spell; rename the file."
+# windows EXPECTED_STATUS ARGUMENT...: quendrix-cli.exe on the Windows game.
+windows() {
+  local expected=$1 status=0
+  shift
+  calls=$((calls + 1))
+  timeout -k 5 20 "$run_windows" "$cli_exe" "$@" >"$base/w.out" 2>"$base/w.err" || status=$?
+  sed -i 's/\r$//' "$base/w.out" "$base/w.err"
+  [ $status -eq "$expected" ] || fail "$*: quendrix-cli.exe exited with $status, not $expected: $(head -3 "$base/w.err")"
+}
+linux_cli() { "$linux/cli/quendrix-cli" "$@" >"$base/l.out" 2>"$base/l.err"; }
+wgame=$(winpath "$base/win")
+windows 1 update "$wgame" --mode low "$spelled"
+grep -qF "$refusal" "$base/w.err" || fail "the unspellable car's refusal says: $(cat "$base/w.err")"
+diff -r "$base/before" "$wcars" >/dev/null || fail "the refused update changed the car folder: $(ls "$wcars" | tr '\n' ' ')"
+windows 1 update "$wgame" --mode low --all
+grep -qF "$refusal" "$base/w.err" || fail "update --all said of the unspellable car: $(cat "$base/w.err")"
+cmp -s "$wcars/$bad" "$base/before/$bad" || fail "update --all changed the unspellable car"
+[ ! -e "$wcars/${spelled%.ais}.OLD" ] && [ ! -e "$wcars/${bad%.ais}.OLD" ] ||
+  fail "update --all made a backup of the unspellable car: $(ls "$wcars" | tr '\n' ' ')"
+for car in "$base/before"/*.ais; do
+  name=${car##*/}
+  [ "$name" = "$bad" ] && continue
+  cmp -s "$wcars/${name%.ais}.OLD" "$car" || fail "update --all made no backup of $name"
+done
+# The Linux build puts back what the Windows build changed, and no more.
+linux_cli restore "$base/win" --all || fail "the Linux restore after the Windows update failed: $(cat "$base/l.err")"
+diff -r "$base/before" "$wcars" >/dev/null || fail "the Linux restore did not bring back the folder as it was"
+# A backup the Linux build made under the car's real name is left to it.
+linux_cli update "$base/win" --mode sabotage "$bad" || fail "the Linux update of the car failed: $(cat "$base/l.err")"
+windows 1 restore "$wgame" --all
+grep -qF "$refusal" "$base/w.err" || fail "restore --all said of the unspellable car: $(cat "$base/w.err")"
+cmp -s "$wcars/${bad%.ais}.OLD" "$base/before/$bad" || fail "the Windows restore took the Linux backup of the car"
+[ ! -e "$wcars/$spelled" ] || fail "the Windows restore made a car under the stand-in's name"
+linux_cli restore "$base/win" --all || fail "the Linux restore of the car failed: $(cat "$base/l.err")"
+diff -r "$base/before" "$wcars" >/dev/null || fail "the Linux restore did not bring back the unspellable car"
+
 echo "quendrix-cli.exe under Wine on entries that are no files: $calls calls, the same as the Linux build's, $failures failures"
 [ "$failures" -eq 0 ]

@@ -133,36 +133,42 @@ TEST(FolderLock, EveryPathToOneCarFolderMeetsTheSameHold)
 }
 
 // The byte far beyond the end of the game's executable that a run locks, and
-// that the Linux build meets through Wine: held while the run works, let go
-// after; the executable is only read, so the game can still be started.
+// that the Linux build meets through Wine: held while the run works, against
+// an exclusive ask and a shared one alike (a shared hold would let a reader's
+// lock in), let go after; the executable is only read, so the game can still
+// be started.
 TEST(FolderLock, TheGamesExecutableIsLockedFarBeyondItsEndWhileARunWorks)
 {
     GameFolderFixture game;
     game.AddCar("car1.ais", Original);
     WriteBytes(game.root.Path() / "Porsche.exe", {});
     const std::wstring executable = WindowsText::Wide(game.DialogFileName());
-    auto lockable = [&] {
+    auto lockable = [&](DWORD how) {
         HANDLE h = CreateFileW(executable.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(h, INVALID_HANDLE_VALUE);
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(FileServices::SharedHoldOffset & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(FileServices::SharedHoldOffset >> 32);
-        const bool locked = LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+        const bool locked = LockFileEx(h, how | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
         const DWORD error = GetLastError();
         CloseHandle(h);
         return locked ? DWORD{0} : error;
     };
+    const struct {
+        const char* what;
+        DWORD how;
+    } asks[] = {{"an exclusive lock", LOCKFILE_EXCLUSIVE_LOCK}, {"a shared lock", 0}};
     {
         CarFolderSession held(game.Game());
-        EXPECT_EQ(lockable(), static_cast<DWORD>(ERROR_LOCK_VIOLATION));
+        for (const auto& ask : asks) EXPECT_EQ(lockable(ask.how), static_cast<DWORD>(ERROR_LOCK_VIOLATION)) << ask.what;
         // No writer holds the executable open.
         HANDLE writer = CreateFileW(executable.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(writer, INVALID_HANDLE_VALUE) << GetLastError();
         if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     }
-    EXPECT_EQ(lockable(), DWORD{0});
+    for (const auto& ask : asks) EXPECT_EQ(lockable(ask.how), DWORD{0}) << ask.what;
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "../cli/CommandRun.h"
 #include "CarDataFiles.h"
 #include "CarSession.h"
+#include "FileServices.h"
+
+#include <sddl.h>
 
 namespace {
 
@@ -158,6 +161,70 @@ TEST(VirtualStoreCommands, ListStatusUpdateAndRestoreWorkOnTheFilesTheGameReads)
               "4\tepsilon.ais\tEpsilon\toriginal (per-user copy)\n"
               "5\tgamma.ais\tGamma\toriginal (per-user copy)\n"
               "6\tzeta.ais\tZeta\tsabotage without backup (per-user copy)\n");
+}
+
+// A folder that every user may only read and enter, by its security (which
+// Wine keeps as the folder's permission bits), until the end of the scope.
+class OnlyReadable {
+public:
+    explicit OnlyReadable(const fs::path& folder) : folder_(folder) { Secure(L"D:P(A;OICI;FRFX;;;WD)"); }
+    ~OnlyReadable() { Secure(L"D:(A;OICI;FA;;;WD)"); }
+    OnlyReadable(const OnlyReadable&) = delete;
+    OnlyReadable& operator=(const OnlyReadable&) = delete;
+
+private:
+    void Secure(const wchar_t* descriptor)
+    {
+        PSECURITY_DESCRIPTOR security = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(descriptor, SDDL_REVISION_1, &security,
+                                                                         nullptr));
+        const BOOL set = SetFileSecurityW(folder_.c_str(), DACL_SECURITY_INFORMATION, security);
+        LocalFree(security);
+        ASSERT_TRUE(set) << GetLastError();
+    }
+    fs::path folder_;
+};
+
+// The scan reads a car it may not open for writing only in a folder this user
+// may not change, and that is asked of the folder the car lies in: of the
+// per-user copies for a copy, whatever the real car folder allows.
+TEST(VirtualStoreCommands, AReadOnlyCopyIsReadOnlyWhereItsOwnFolderBarsThisUser)
+{
+    struct Case {
+        const char* what;
+        bool copiesBarred;  // else the real car folder is
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {
+        // The copies' folder is the player's: the read-only copy stops the
+        // scan, as a read-only car in a folder of one's own does.
+        {"a read-only copy beside a car folder this user may not change", false, 1, nullptr},
+        {"a copy in a folder of copies this user may not change", true, 0,
+         "1\talpha.ais\tAlpha\tno\n2\tbeta.ais\tBeta copy\tno (per-user copy)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StoredGame game(ProgramFilesX86());
+        game.AddCar("alpha.ais", Alpha);
+        game.AddCar("beta.ais", Beta);
+        game.AddCopy("beta.ais", BetaCopy);
+        const std::wstring copy = game.Copy("beta.ais").wstring();
+        ASSERT_TRUE(SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY));
+        Result list;
+        {
+            const OnlyReadable barred(c.copiesBarred ? game.Copies() : game.CarFolder());
+            const std::string barredFolder = (c.copiesBarred ? game.Copies() : game.CarFolder()).string();
+            const std::string freeFolder = (c.copiesBarred ? game.CarFolder() : game.Copies()).string();
+            if (!FileServices::DeniesWriting(barredFolder)) GTEST_SKIP() << "this user may write any folder";
+            ASSERT_FALSE(FileServices::DeniesWriting(freeFolder));
+            list = RunCommand({"list", game.Game()});
+        }
+        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(list.status, c.status) << list.err;
+        if (c.status == 0) EXPECT_EQ(list.out, c.out);
+        else EXPECT_NE(list.err.find("beta.ais: File access denied"), std::string::npos) << list.err;
+    }
 }
 
 TEST(VirtualStoreCommands, AGoneCarWhoseBackupIsOnlyACopyIsRestoredByName)

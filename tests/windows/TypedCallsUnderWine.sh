@@ -123,8 +123,36 @@ others=$(xwininfo -root -children | grep '"NFS:PU - Quendrix":' | grep -v "502x3
 [ -z "$others" ] || fail "quendrix.exe $quoted showed an error box"
 [ -z "$(find_window "Select the directory where NFS Porsche is located")" ] || fail "quendrix.exe $quoted asked the dialog"
 kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
 program=
 echo "quendrix.exe opens a quoted GAME with its closing backslash"
+
+# Nothing this test started runs on in the Wine prefix: a quendrix.exe left
+# there would meet every later run of it. The processes are told by the
+# copies' folder in their command lines, read without a program that would
+# carry the folder in its own; only their first word, the program, is read,
+# by the shell itself, so that a look costs no process for each one running.
+left_running() {
+  local program pid seen
+  seen=$(winpath "$base")
+  for pid in /proc/[0-9]*; do
+    program=
+    { IFS= read -r -d '' program <"$pid/cmdline"; } 2>/dev/null || [ -n "$program" ] || continue
+    [[ $program == *"$seen"* || $program == *"$base/"* ]] && echo "${pid#/proc/} $program"
+  done
+  return 0
+}
+left=
+for _ in $(seq 1 50); do
+  left=$(left_running)
+  [ -z "$left" ] && break
+  sleep 0.2
+done
+if [ -n "$left" ]; then
+  fail "programs the test started still run: $left"
+  # Ended here, so that they hold neither the test's output nor the prefix.
+  while read -r pid _; do kill "$pid" 2>/dev/null || true; done <<<"$left"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "typed calls under Wine: passed"
