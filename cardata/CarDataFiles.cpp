@@ -365,32 +365,20 @@ std::string CarFolderSession::BackupThatIs(const fsv::FileIdentity& identity) co
 std::vector<std::string> CarFolderSession::CarsThatAre(const fsv::FileIdentity& identity,
                                                       const std::string& except) const
 {
-    // Each car's file once, so that a batch's every car costs one look-up
-    // however many cars are links.
-    if (!carsLooked_ || peeked_) {
-        carIdentities_.clear();
-        std::vector<fsv::Entry> peekedListing;
-        if (peeked_ && fsv::ListFolder(folder_, peekedListing) != 0) return {};
-        const std::vector<fsv::Entry>& listed = peeked_ ? peekedListing : cars_;
-        for (std::size_t position = 0; position < listed.size(); ++position) {
-            const fsv::Entry& entry = listed[position];
-            if (entry.kind == fsv::EntryKind::Folder || !IsCarFileName(entry.name)) continue;
-            fsv::FileIdentity car;
-            if (fsv::IdentityOf(PathOf(entry.name), car) == 0)
-                carIdentities_.emplace(car.index, KnownCar{car.volume, position, entry.name});
-        }
-        carsLooked_ = true;
-    }
-    std::vector<const KnownCar*> found;
-    const auto [first, last] = carIdentities_.equal_range(identity.index);
-    for (auto it = first; it != last; ++it) {
-        fsv::EntryKind kind;
-        if (it->second.volume != identity.volume || it->second.name == except) continue;
-        if (peeked_ || Exact(it->second.name, kind)) found.push_back(&it->second);
-    }
-    std::sort(found.begin(), found.end(), [](const KnownCar* a, const KnownCar* b) { return a->position < b->position; });
+    std::vector<fsv::Entry> peekedListing;
+    if (peeked_ && fsv::ListFolder(folder_, peekedListing) != 0) return {};
     std::vector<std::string> cars;
-    for (const KnownCar* car : found) cars.push_back(car->name);
+    for (const fsv::Entry& entry : peeked_ ? peekedListing : cars_) {
+        if (entry.name == except || entry.kind == fsv::EntryKind::Folder || !IsCarFileName(entry.name)) continue;
+        // A regular file of another number is another file.
+        if (entry.kind == fsv::EntryKind::Regular && entry.serial != 0 && entry.serial != identity.index) continue;
+        fsv::EntryKind kind;
+        if (!peeked_ && !Exact(entry.name, kind)) continue;
+        fsv::FileIdentity car;
+        if (fsv::IdentityOf(PathOf(entry.name), car) == 0 && car.index == identity.index &&
+            car.volume == identity.volume)
+            cars.push_back(entry.name);
+    }
     return cars;
 }
 

@@ -177,8 +177,7 @@ public:
     // True where some car of the listing is no regular file by its listing.
     bool HoldsLinkedCars() const noexcept { return peeked_ || linkedCars_ > 0; }
     // The cars still standing, but except, whose file is that of identity,
-    // through a link or as another name, in listing order. The cars' files
-    // are looked at once (a peek: at every ask).
+    // through a link or as another name, in listing order (a peek: listed anew).
     std::vector<std::string> CarsThatAre(const FileServices::FileIdentity& identity, const std::string& except) const;
 
     // Keeps the listing true to what this run did.
@@ -235,13 +234,6 @@ private:
     // By the file's index, so that each car is compared at the cost of one.
     mutable std::unordered_multimap<std::uint64_t, KnownBackup> backupIdentities_;
     mutable bool backupsLooked_ = false;
-    struct KnownCar {
-        std::uint64_t volume;
-        std::size_t position;  // in the listing
-        std::string name;
-    };
-    mutable std::unordered_multimap<std::uint64_t, KnownCar> carIdentities_;
-    mutable bool carsLooked_ = false;
 };
 
 // True for a name that CreateTemporary gives, in this run or any other.
