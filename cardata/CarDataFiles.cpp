@@ -318,7 +318,6 @@ void CarFolderSession::Index()
     slots_.reserve(listing_.size() + carCount);
     added_.reserve(carCount);
     firstByFolded_.reserve(listing_.size() + carCount);
-    std::unordered_set<std::uint64_t> carSerials;
     for (const fsv::Entry& entry : listing_) {
         const auto slot = static_cast<std::int32_t>(slots_.size());
         slots_.push_back({entry.kind, -1, false});
@@ -328,11 +327,7 @@ void CarFolderSession::Index()
             while (slots_[static_cast<std::size_t>(last)].next >= 0) last = slots_[static_cast<std::size_t>(last)].next;
             slots_[static_cast<std::size_t>(last)].next = slot;
         }
-        if (IsCarFileName(entry.name)) {
-            cars_.push_back(entry);
-            if (entry.kind != fsv::EntryKind::Regular && entry.kind != fsv::EntryKind::Folder) ++linkedCars_;
-            if (entry.serial != 0 && !carSerials.insert(entry.serial).second) sharedCarSerials_.insert(entry.serial);
-        }
+        if (IsCarFileName(entry.name)) cars_.push_back(entry);
         if (entry.kind != fsv::EntryKind::Folder && IsBackupFileName(entry.name)) {
             ++backupCount_;
             if (entry.serial != 0) backupSerials_.insert(entry.serial);
@@ -360,26 +355,6 @@ std::string CarFolderSession::BackupThatIs(const fsv::FileIdentity& identity) co
         if (it->second.volume == identity.volume && (peeked_ || Exact(it->second.name, kind))) return it->second.name;
     }
     return {};
-}
-
-std::vector<std::string> CarFolderSession::CarsThatAre(const fsv::FileIdentity& identity,
-                                                      const std::string& except) const
-{
-    std::vector<fsv::Entry> peekedListing;
-    if (peeked_ && fsv::ListFolder(folder_, peekedListing) != 0) return {};
-    std::vector<std::string> cars;
-    for (const fsv::Entry& entry : peeked_ ? peekedListing : cars_) {
-        if (entry.name == except || entry.kind == fsv::EntryKind::Folder || !IsCarFileName(entry.name)) continue;
-        // A regular file of another number is another file.
-        if (entry.kind == fsv::EntryKind::Regular && entry.serial != 0 && entry.serial != identity.index) continue;
-        fsv::EntryKind kind;
-        if (!peeked_ && !Exact(entry.name, kind)) continue;
-        fsv::FileIdentity car;
-        if (fsv::IdentityOf(PathOf(entry.name), car) == 0 && car.index == identity.index &&
-            car.volume == identity.volume)
-            cars.push_back(entry.name);
-    }
-    return cars;
 }
 
 CarFolderSession::~CarFolderSession() { fsv::UnlockFolder(lock_); }

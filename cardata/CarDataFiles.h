@@ -167,18 +167,6 @@ public:
     // The backup still standing that is the file of identity; empty for none.
     // The backups are looked at once (a peek: at every ask).
     std::string BackupThatIs(const FileServices::FileIdentity& identity) const;
-    // What tells whether a car's file may also be another car's: false where
-    // the car is a regular file of its own number (Named::serial, not 0) and
-    // no car of the listing is a link or shares a number; true for a peek.
-    bool MayShareCarFile(std::uint64_t serial) const
-    {
-        return peeked_ || serial == 0 || linkedCars_ > 0 || sharedCarSerials_.count(serial) > 0;
-    }
-    // True where some car of the listing is no regular file by its listing.
-    bool HoldsLinkedCars() const noexcept { return peeked_ || linkedCars_ > 0; }
-    // The cars still standing, but except, whose file is that of identity,
-    // through a link or as another name, in listing order (a peek: listed anew).
-    std::vector<std::string> CarsThatAre(const FileServices::FileIdentity& identity, const std::string& except) const;
 
     // Keeps the listing true to what this run did.
     void Added(const std::string& name, FileServices::EntryKind kind);
@@ -225,8 +213,6 @@ private:
     std::unordered_map<std::string, std::int32_t> firstByFolded_;
     std::size_t backupCount_ = 0;
     std::unordered_set<std::uint64_t> backupSerials_;
-    std::size_t linkedCars_ = 0;
-    std::unordered_set<std::uint64_t> sharedCarSerials_;
     struct KnownBackup {
         std::uint64_t volume;
         std::string name;

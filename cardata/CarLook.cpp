@@ -83,29 +83,6 @@ std::string BackupTheCarIs(const CarFolderSession& side, const CarLook& look, st
     return side.BackupThatIs(car);
 }
 
-// The other cars on the side whose file is the car's, and the first of them
-// that has a backup there. Only a link, a file of more than one name, or a
-// file that a link car of the side may lead to can be one: an ordinary car
-// is none without a look at it.
-void LookForCarOfTheSameFile(const CarFolderSession& side, CarLook& look, std::uint64_t serial)
-{
-    if (look.entry.empty()) return;
-    const bool plain = look.entryKind == Kind::Regular;
-    if (plain && !side.MayShareCarFile(serial)) return;
-    FileServices::FileIdentity car;
-    if (FileServices::IdentityOf(side.PathOf(look.entry), car) != 0) return;
-    if (plain && car.names <= 1 && !side.HoldsLinkedCars()) return;
-    for (const std::string& other : side.CarsThatAre(car, look.entry)) {
-        // A twin shares the car's backup name, and is refused as one.
-        if (SameIgnoringCase(other, look.car)) continue;
-        look.sameFileCars.push_back(other);
-        const Named backup = side.LookUp(BackupFileName(other));
-        if (!look.sharesWith.empty() || backup.found.empty() || backup.kind == Kind::Folder) continue;
-        look.sharesWith = other;
-        look.sharesBackup = backup.found;
-    }
-}
-
 // The look at a car's names in the index of each folder of the pair, once
 // each; the backup found is judged by what stands there on the car's side.
 CarLook Look(const CarFolderSession& folder, const std::string& carFileName, const CarSide* forced, bool judge)
@@ -164,8 +141,6 @@ CarLook Look(const CarFolderSession& folder, const std::string& carFileName, con
             const std::string owner = CarFileNameOfBackup(look.leadsTo);
             const std::string spelled = side.Find(owner);
             look.leadsToBackupOf = spelled.empty() ? owner : spelled;
-        } else {
-            LookForCarOfTheSameFile(side, look, car.serial);
         }
     }
     return look;
@@ -252,26 +227,7 @@ void CheckSpelling(const CarFolderSession& folder, const CarLook& look)
             throw CarDataError(PrintableText(look.backup.name) + ", its backup: " + IoErrorText(code));
 }
 
-std::string SharesFileWords(const CarLook& look)
-{
-    const std::string other = PrintableText(look.sharesWith);
-    const std::string said = PrintableText(look.car) +
-                             (look.entryKind == FileServices::EntryKind::Link ? " leads to " : " is one file with ") +
-                             other + ", another car with its own backup " + PrintableText(look.sharesBackup) + "; ";
-    if (look.backup.kind == BackupLook::Kind::None)
-        return said + "change " + other + " by its own name; nothing was changed";
-    // Two backups of one file: only one of them can hold its original.
-    return said + "its own backup " + PrintableText(look.backup.name) +
-           " is of that file too; keep the one that holds the original, remove the other by hand; nothing was "
-           "changed";
-}
-
 }  // namespace
-
-CarSharesFileError::CarSharesFileError(const CarLook& look)
-    : CarDataError(SharesFileWords(look)), otherCar_(look.sharesWith), backup_(look.sharesBackup)
-{
-}
 
 void CheckBackup(const CarFolderSession& folder, const CarLook& look)
 {
@@ -282,7 +238,6 @@ void CheckBackup(const CarFolderSession& folder, const CarLook& look)
     if (!look.twinCar.empty())
         throw CarDataError("Its backup file name " + PrintableText(look.backupName) + " is also that of the car " +
                            PrintableText(look.twinCar) + " but for letter case; rename one of the two cars first");
-    if (!look.sharesWith.empty()) throw CarSharesFileError(look);
     const std::string backup = PrintableText(look.backup.name);
     const std::string kept = " " + backup + " was left as it is and nothing was changed";
     switch (look.backup.kind) {

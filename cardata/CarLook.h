@@ -6,7 +6,6 @@
 // the state and the lists. Every answer about one car comes from its look.
 
 #include <string>
-#include <vector>
 
 #include "FileServices.h"
 #include "IoError.h"
@@ -84,16 +83,6 @@ struct CarLook {
     std::string leadsTo;
     // The car whose backup leadsTo is, as its side spells it.
     std::string leadsToBackupOf;
-    // Another car on the car's side whose file is the car's, through a link
-    // or as another name of one file, and that has a backup (sharesBackup):
-    // that backup keeps the one file's original, so no step changes or
-    // restores the car, whose own backup would hold another copy of it and
-    // whose restore would write into that file. Empty for none.
-    std::string sharesWith;
-    std::string sharesBackup;
-    // Every other car on the car's side whose file is the car's, as its side
-    // spells it: for a batch, whose backups are placed only at its end.
-    std::vector<std::string> sameFileCars;
 };
 
 // The refusal of a step on a car whose file is a backup (CarLook::leadsTo):
@@ -105,19 +94,6 @@ public:
     const std::string& Backup() const noexcept { return backup_; }
 
 private:
-    std::string backup_;
-};
-// The refusal of a step on a car whose file is another car's that has a
-// backup (CarLook::sharesWith): nothing was changed.
-class CarSharesFileError : public CarDataError {
-public:
-    explicit CarSharesFileError(const CarLook& look);
-    // The other car, and its backup.
-    const std::string& OtherCar() const noexcept { return otherCar_; }
-    const std::string& Backup() const noexcept { return backup_; }
-
-private:
-    std::string otherCar_;
     std::string backup_;
 };
 // What a car whose file is a backup is, in words: "leads to b.OLD, the
@@ -140,7 +116,6 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName);
 
 // The checks that come before a car is changed or restored: the car folder
 // exists, no other car shares the backup name, and what stands at the
-// backup name, if anything, can be a backup, the car's file is no backup
-// (CarIsBackupError) and no other car's with a backup (CarSharesFileError).
-// Each failure throws.
+// backup name, if anything, can be a backup, and the car's file is no backup
+// (CarIsBackupError). Each failure throws.
 void CheckBackup(const CarFolderSession& folder, const CarLook& look);

@@ -86,23 +86,6 @@ std::string NoBackupMade(const CarLook& look, const CopyOutcome& outcome)
     return "No backup could be made (" + IoErrorText(outcome.code) + "), so the car was not changed";
 }
 
-// A car of the batch whose file an earlier car of the batch has just backed
-// up: that backup, not yet placed, keeps the one file's original.
-void RefuseBackupOfTheSameFile(std::vector<CarLook>& taken, std::size_t i)
-{
-    CarLook& look = taken[i];
-    if (look.sameFileCars.empty() || !look.sharesWith.empty()) return;
-    for (std::size_t j = 0; j < i; ++j) {
-        const CarLook& earlier = taken[j];
-        if (earlier.backup.kind != BackupLook::Kind::Backup || earlier.side != look.side) continue;
-        if (std::find(look.sameFileCars.begin(), look.sameFileCars.end(), earlier.entry) == look.sameFileCars.end())
-            continue;
-        look.sharesWith = earlier.entry;
-        look.sharesBackup = earlier.backup.name;
-        throw CarSharesFileError(look);
-    }
-}
-
 // The backup once, before anything of the car is written; with a batch, the
 // new backup waits in it for its name. The look then tells of the backup.
 void BackUp(CarFolderSession& folder, CarLook& look, CopyBatch* batch)
@@ -163,7 +146,6 @@ std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vect
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);
-            RefuseBackupOfTheSameFile(taken, i);
             BackUp(folder, taken[i], batch);
         },
         [&](std::size_t i) { WritePatch(folder, taken[i], mode); },
