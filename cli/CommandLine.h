@@ -1,6 +1,5 @@
 #pragma once
-// What a call of quendrix-cli asks for, read from its arguments, and the help
-// texts that describe the calls.
+// What a call of quendrix-cli asks for, read from its arguments.
 
 #include <string>
 #include <vector>
@@ -21,7 +20,3 @@ struct Call {
 };
 
 Call ReadCall(const std::vector<std::string>& arguments);
-
-// The one-line usage of a command (every command for None), without newline.
-std::string UsageLine(Command command);
-std::string HelpText(Command command);

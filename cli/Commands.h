@@ -1,7 +1,7 @@
 #pragma once
-// The commands of quendrix-cli, each one record: its name, what it takes,
-// its help and its work. The reading of a call, the help texts, the usage
-// lines and the bash completion's words are all made from these records.
+// The commands of quendrix-cli, each one record at the head of its own file.
+// The reading of a call, the help texts, the usage lines and the bash
+// completion's words are all made from these records.
 // Results go to out, one line per car (per game for games), every failure to
 // err as one line, and a run's answer is its exit status.
 
@@ -34,11 +34,13 @@ struct HelpPiece {
     const char* lines = nullptr;  // for Lines
 };
 
+inline HelpPiece HelpLines(const char* text) { return {Piece::Lines, text}; }
+
 struct CommandRecord {
     Command command;
     const char* name;  // as typed
     Operands operands;
-    bool takesMode;          // --mode MODE, MODE a mode's word; then it is required
+    bool takesMode;          // --mode MODE is then required
     const char* allRefused;  // why --all is wrong for it; nullptr where it takes --all (ChosenCars)
     // The work on the game that GAME names, opened and scanned for it, or,
     // for a command without GAME, the whole run and its exit status.
@@ -47,19 +49,19 @@ struct CommandRecord {
     std::vector<HelpPiece> help;  // after the usage line and a blank line
 };
 
+// Each command's file gives its record through a function, so that the table
+// does not hang on the order in which the files' statics are made.
+const CommandRecord& ListRecord();
+const CommandRecord& StatusRecord();
+const CommandRecord& UpdateRecord();
+const CommandRecord& RestoreRecord();
+const CommandRecord& GamesRecord();
+
 // In the order the general help names them.
 const std::vector<CommandRecord>& CommandRecords();
-// The record of a command; nullptr for None.
+// nullptr for None.
 const CommandRecord* RecordOf(Command command);
 
-void ListCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
-void StatusCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
-void UpdateCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
-void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
-// Prints one game folder a line; a search cut short by its time bound, or
-// one that found nothing, is told on err. 0 when a game was found, 1 when none was.
-int GamesCommand(const Call& call, std::ostream& out, std::ostream& err);
-
 // A whole call as typed (the arguments after the program's name, in UTF-8):
-// help, version, a wrong call or one of the commands above.
+// help, version, a wrong call or one of the commands.
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

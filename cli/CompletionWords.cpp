@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CarModes.h"
 #include "Commands.h"
+#include "NameLists.h"
 
 namespace {
-
-std::string Words(const std::vector<std::string>& words, const char* between)
-{
-    std::string text;
-    for (const std::string& word : words) text += (text.empty() ? "" : between) + word;
-    return text;
-}
 
 // The options a command takes besides --help, with the "--" that ends them
 // where it takes any; empty for none.
@@ -28,7 +21,7 @@ std::string OptionsOf(const CommandRecord& record)
     if (record.takesMode) options.push_back("--mode");
     if (record.operands == Operands::ChosenCars) options.push_back("--all");
     if (!options.empty()) options.push_back("--");
-    return Words(options, " ");
+    return Joined(options, " ");
 }
 
 }  // namespace
@@ -48,7 +41,7 @@ int main(int argc, char** argv)
     }
     std::string text = read.str();
 
-    std::vector<std::string> commands, modes, noGame, cars, optionCases;
+    std::vector<std::string> commands, noGame, cars, optionCases;
     for (const CommandRecord& record : CommandRecords()) {
         commands.push_back(record.name);
         if (record.operands == Operands::None) noGame.push_back(record.name);
@@ -58,14 +51,13 @@ int main(int argc, char** argv)
         if (!options.empty())
             optionCases.push_back("            " + std::string(record.name) + ") opts+=' " + options + "' ;;");
     }
-    for (const CarMode& mode : CarModes) modes.push_back(mode.name);
 
     const std::pair<const char*, std::string> fills[] = {
-        {"@COMMANDS@", Words(commands, " ")},
-        {"@MODES@", Words(modes, " ")},
-        {"@COMMANDS_WITHOUT_GAME@", Words(noGame, " | ")},
-        {"@COMMANDS_WITH_CARS@", Words(cars, " | ")},
-        {"@OPTIONS_OF_COMMANDS@", Words(optionCases, "\n")},
+        {"@COMMANDS@", Joined(commands, " ")},
+        {"@MODES@", Joined(ModeNames(), " ")},
+        {"@COMMANDS_WITHOUT_GAME@", Joined(noGame, " | ")},
+        {"@COMMANDS_WITH_CARS@", Joined(cars, " | ")},
+        {"@OPTIONS_OF_COMMANDS@", Joined(optionCases, "\n")},
     };
     for (const auto& [mark, words] : fills) {
         // A mark that the template lacks, or an empty list, would leave a

@@ -3,7 +3,31 @@
 #include "Console.h"
 #include "GameSearch.h"
 
-int GamesCommand(const Call&, std::ostream& out, std::ostream& err)
+namespace {
+int Games(const Call& call, std::ostream& out, std::ostream& err);
+}  // namespace
+
+const CommandRecord& GamesRecord()
+{
+    static const CommandRecord record = {
+        Command::Games, "games", Operands::None, false, "games takes no --all", nullptr, Games,
+        {HelpLines("Prints the game folders found on this computer, one a line: the folders\n"
+                   "holding Porsche.exe (any letter case) up to four folders below the\n"
+                   "Program Files, Games and GOG Games folders of\n"),
+         {Piece::GamePlaces},
+         HelpLines("No car file is read. Folders that may not be read are passed by, and\n"
+                   "the search stops after a set number of folders (about half a second)\n"
+                   "or two seconds at most on a slow disk, saying so on standard error.\n"
+                   "When it finds nothing, name the game folder yourself. Each line is a\n"
+                   "GAME for the other commands:\n"),
+         {Piece::GamesExample}, HelpLines("Exit status: 0 when a game was found, 1 when none was, 2 for a wrong call.\n")}};
+    return record;
+}
+
+namespace {
+
+// A search cut short by its bounds, or one that found nothing, is told on err.
+int Games(const Call&, std::ostream& out, std::ostream& err)
 {
     const GameSearchResult result = FindGames();
     for (const std::string& game : result.games) out << PrintableText(game) << '\n';
@@ -26,3 +50,5 @@ int GamesCommand(const Call&, std::ostream& out, std::ostream& err)
     }
     return ExitDone;
 }
+
+}  // namespace

@@ -4,6 +4,29 @@
 #include "IoError.h"
 
 namespace {
+void Restore(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
+}  // namespace
+
+const CommandRecord& RestoreRecord()
+{
+    static const CommandRecord record = {
+        Command::Restore, "restore", Operands::ChosenCars, false, nullptr, Restore, nullptr,
+        {HelpLines("Puts each car's backup back over its car file and then deletes the\n"
+                   "backup, as \"RESTORE ORIG. SETTINGS\" does in the window. The car file\n"
+                   "then equals the backup in content, length and last-write time. A\n"
+                   "backup that cannot be copied back in full is kept. With --all, every\n"
+                   "car in the list that has a backup is restored (where none has one,\n"
+                   "standard error says so); a car without one named by itself fails,\n"
+                   "carrera.ais with \"No backup to restore: carrera.OLD does not exist.\"\n"
+                   "(the window says \"File not found.\").\n"
+                   "A car whose file is gone comes back from its backup, named by its\n"
+                   "file name or with --all; its line has \"-\" for ROW.\n\n"),
+         {Piece::Selection}, HelpLines("\nEach car done is printed as the list prints it.\n"), {Piece::RowFormat},
+         HelpLines("\n"), {Piece::Failures}, {Piece::ExitStatus}}};
+    return record;
+}
+
+namespace {
 
 // The window says "File not found." of a car without a backup, its own
 // words for it; a terminal says which file is missing and what that means.
@@ -16,9 +39,7 @@ void NameMissingBackups(const GameRun& run, const std::vector<Chosen>& cars, std
     }
 }
 
-}  // namespace
-
-void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err)
+void Restore(const Call& call, GameRun& run, std::ostream& out, std::ostream& err)
 {
     // All cars at once, so that they reach the disk with one sync before any backup goes.
     const std::vector<Chosen> cars = ChosenCars(call, run, err);
@@ -44,3 +65,5 @@ void RestoreCommand(const Call& call, GameRun& run, std::ostream& out, std::ostr
     if (call.all && cars.empty() && !run.failed)
         err << "quendrix-cli: no car has a backup: there is nothing to restore\n";
 }
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "HelpText.h"
 #include "IoError.h"
 #include "QuendrixVersion.h"
 

@@ -4,12 +4,19 @@
 // that name this system's places and shell. posix/Console.cpp and
 // win32/Console.cpp give them.
 
+#include <cstddef>
 #include <string>
 
 struct SystemTexts {
     // Where games searches, as the end of "the Program Files, Games and GOG
-    // Games folders of".
-    const char* gamePlaces;
+    // Games folders of": placesSentence with the search's own places
+    // (GameSearchPlaceNames) for its %s, lastPlaceJoin before the last of
+    // them, wrapped at placesWidth columns as the manual pages have it; then
+    // placesAfter as it stands.
+    const char* placesSentence;
+    const char* lastPlaceJoin;
+    std::size_t placesWidth;
+    const char* placesAfter;
     // A call that hands the first game found to list, for the games help.
     const char* gamesExample;
     // Where nothing was found, for the error of a search without games.

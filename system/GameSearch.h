@@ -105,6 +105,9 @@ struct GameSearchPlaces {
 };
 // Each place only once; the looks spent on finding them come from the budget.
 GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget);
+// The places that GameSearchPlacesOfThisSystem looks in, one phrase each as
+// the games help names them ("~/.wine"), so that the help follows the search.
+std::vector<std::string> GameSearchPlaceNames();
 
 // The games in the install folders, then under each drive root: in a root,
 // its Program Files folders (any letter case, "Program Files (x86)" too),

@@ -86,23 +86,29 @@ std::string HomeFolder()
     return {};
 }
 
+// The variable that names the player's own prefix.
+const char* const PrefixVariable = "WINEPREFIX";
+
 // Where Wine and the common launchers keep their prefixes, under the home
 // folder; "*" stands for every folder there. The launcher names the place
-// for the player; without one, the prefix's own path does.
+// for the player; without one, the prefix's own path does. The games help
+// names each by its words, where "~" stands for "~/" and the pattern;
+// nullptr where the words of an entry above name it too.
 const struct {
     const char* pattern;
     const char* launcher;
+    const char* words;
 } PrefixPatterns[] = {
-    {".wine", nullptr},
-    {".local/share/wineprefixes/*", nullptr},                              // winetricks
-    {"Games/*", nullptr},                                                  // Lutris
-    {"Games/Heroic/Prefixes/default/*", "Heroic"},
-    {"Games/Heroic/Prefixes/*", "Heroic"},                                 // before 2.9
-    {".var/app/*/data/wineprefixes/*", nullptr},                           // Flatpak launchers
-    {".local/share/bottles/bottles/*", "Bottles"},
-    {".var/app/com.usebottles.bottles/data/bottles/bottles/*", "Bottles"},  // Flatpak
-    {".PlayOnLinux/wineprefix/*", "PlayOnLinux"},
-    {".cxoffice/*", "CrossOver"},
+    {".wine", nullptr, "~"},
+    {".local/share/wineprefixes/*", nullptr, "~"},  // winetricks
+    {"Games/*", nullptr, "~ (Lutris)"},
+    {"Games/Heroic/Prefixes/default/*", "Heroic", "Heroic's (~ and those its settings name)"},
+    {"Games/Heroic/Prefixes/*", "Heroic", nullptr},  // before 2.9
+    {".var/app/*/data/wineprefixes/*", nullptr, "~"},  // Flatpak launchers
+    {".local/share/bottles/bottles/*", "Bottles", "the bottles of Bottles and CrossOver"},
+    {".var/app/com.usebottles.bottles/data/bottles/bottles/*", "Bottles", nullptr},  // Flatpak
+    {".PlayOnLinux/wineprefix/*", "PlayOnLinux", "~"},
+    {".cxoffice/*", "CrossOver", nullptr},
 };
 
 // Heroic's settings, which name the prefixes it made elsewhere: one file per
@@ -119,6 +125,7 @@ const char* const SteamFolders[] = {
     ".var/app/com.valvesoftware.Steam/data/Steam",
     ".var/app/com.valvesoftware.Steam/.local/share/Steam",
 };
+const char* const SteamWords = "the Proton prefixes of every Steam library that Steam lists (Flatpak Steam too)";
 
 // A prefix and the place it is for the player.
 struct Prefix {
@@ -258,12 +265,12 @@ GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget)
 {
     std::vector<Prefix> prefixes;
     const std::string home = HomeFolder();
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
+    if (const char* prefix = std::getenv(PrefixVariable); prefix && *prefix)
         prefixes.push_back({prefix, "Wine prefix " + Shown(prefix, home)});
     if (!home.empty()) {
-        for (const auto& [pattern, launcher] : PrefixPatterns)
-            for (std::string& prefix : Expand(home, pattern, budget)) {
-                std::string place = launcher ? launcher : "Wine prefix " + Shown(prefix, home);
+        for (const auto& entry : PrefixPatterns)
+            for (std::string& prefix : Expand(home, entry.pattern, budget)) {
+                std::string place = entry.launcher ? entry.launcher : "Wine prefix " + Shown(prefix, home);
                 prefixes.push_back({std::move(prefix), std::move(place)});
             }
         HeroicNamed(home, budget, prefixes);
@@ -280,4 +287,18 @@ GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget)
         places.rootPlaces.push_back(prefix.place);
     }
     return places;
+}
+
+std::vector<std::string> GameSearchPlaceNames()
+{
+    std::vector<std::string> names{std::string("$") + PrefixVariable};
+    for (const auto& entry : PrefixPatterns) {
+        if (!entry.words) continue;
+        std::string name = entry.words;
+        if (const std::size_t home = name.find('~'); home != std::string::npos)
+            name.replace(home, 1, std::string("~/") + entry.pattern);
+        names.push_back(std::move(name));
+    }
+    names.push_back(SteamWords);
+    return names;
 }

@@ -6,8 +6,10 @@
 #include <windows.h>
 
 const SystemTexts ThisSystem = {
-    "  every fixed drive, and the install folders that the installed\n"
-    "  programs name (InstallLocation in the registry's Uninstall keys).\n",
+    "%s.",
+    ", and ",
+    71,
+    "",
     "  quendrix-cli list (quendrix-cli games | Select-Object -First 1)   (PowerShell)\n\n",
     "the fixed drives and the installed programs' folders",
     "  quendrix-cli list \"C:\\Program Files (x86)\\EA GAMES\\Porsche\"\n",

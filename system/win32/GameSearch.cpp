@@ -138,3 +138,9 @@ GameSearchPlaces GameSearchPlacesOfThisSystem(GameSearchBudget& budget)
     }
     return places;
 }
+
+std::vector<std::string> GameSearchPlaceNames()
+{
+    return {"every fixed drive",
+            "the install folders that the installed programs name (InstallLocation in the registry's Uninstall keys)"};
+}

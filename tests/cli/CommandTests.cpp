@@ -21,6 +21,7 @@
 #include "CarModes.h"
 #include "CarSession.h"
 #include "CommandRun.h"
+#include "HelpText.h"
 #include "CommandSupport.h"
 #include "VirtualStore.h"
 #include "IoError.h"
