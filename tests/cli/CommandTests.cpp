@@ -970,6 +970,17 @@ TEST(GamesCall, TakesNoArgumentsAndHasItsHelp)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: quendrix-cli games\n\n", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("quendrix-cli list \"$(quendrix-cli games | head -1)\""), std::string::npos);
+    // The search's places, filled into the lines that the manual pages show.
+    EXPECT_NE(help.out.find("GOG Games folders of\n"
+                            "  the Wine prefixes: $WINEPREFIX, ~/.wine, ~/.local/share/wineprefixes/*,\n"
+                            "  ~/Games/* (Lutris), Heroic's (~/Games/Heroic/Prefixes/default/* and\n"
+                            "  those its settings name), ~/.var/app/*/data/wineprefixes/*, the bottles\n"
+                            "  of Bottles and CrossOver, ~/.PlayOnLinux/wineprefix/* and the Proton\n"
+                            "  prefixes of every Steam library that Steam lists (Flatpak Steam too);\n"
+                            "  there also in every other folder of drive_c but windows, or one below it.\n"
+                            "No car file is read."),
+              std::string::npos)
+        << help.out;
 }
 
 // A standard output that takes nothing, as a full disk or a closed pipe.

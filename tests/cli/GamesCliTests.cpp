@@ -230,4 +230,34 @@ TEST_F(Games, NoGameFoundIsToldOnStandardErrorWithExitStatusOne)
     EXPECT_EQ(homeless.out, "");
 }
 
+// The help names the places by the search's own words: each one it names by
+// a path (with a folder of our own for every "*") or by its variable holds a
+// game that the search then finds.
+TEST_F(Games, EveryPlaceTheHelpNamesIsSearched)
+{
+    Result help = RunCli({"games", "--help"});
+    ASSERT_EQ(help.status, 0);
+    std::string words = help.out;
+    for (char& c : words)
+        if (c == '\n') c = ' ';
+    std::vector<std::string> games;
+    for (std::size_t at = words.find("~/"); at != std::string::npos; at = words.find("~/", at + 1)) {
+        std::string place = words.substr(at + 2, words.find_first_of(" ,);", at + 2) - (at + 2));
+        for (std::size_t star = place.find('*'); star != std::string::npos; star = place.find('*'))
+            place.replace(star, 1, "named" + std::to_string(games.size()));
+        const fs::path game = home.Path() / place / "drive_c/Games/Porsche";
+        Touch(game / "Porsche.exe");
+        games.push_back(game.string());
+    }
+    EXPECT_GE(games.size(), 6u) << help.out;
+    ASSERT_NE(words.find(" $WINEPREFIX,"), std::string::npos) << help.out;
+    const fs::path own = elsewhere.Path() / "prefix/drive_c/Games/Porsche";
+    Touch(own / "Porsche.exe");
+    games.push_back(own.string());
+
+    Result r = RunGames({{"WINEPREFIX", (elsewhere.Path() / "prefix").string()}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& game : games) EXPECT_NE(r.out.find(game + "\n"), std::string::npos) << game << "\n" << r.out;
+}
+
 }  // namespace
