@@ -9,7 +9,7 @@
 
 namespace {
 
-// The names of the modes as --mode takes them: "low, medium or sabotage".
+// "low, medium or sabotage".
 std::string ModeChoices() { return Listed(ModeNames()); }
 
 Command CommandNamed(const std::string& name)
@@ -25,7 +25,7 @@ std::string ModeRefused()
     return "--mode is for " + Listed(CommandNames([](const CommandRecord& r) { return r.takesMode; })) + " only";
 }
 
-// Sets call.mode from a value of --mode; the text of what is wrong otherwise.
+// What is wrong with the value; empty once call.mode is set.
 std::string TakeMode(Call& call, const std::string& value)
 {
     if (call.mode != PatchMode::None) return "--mode is given twice";

@@ -11,7 +11,7 @@ enum class Command { None, List, Update, Restore, Status, Games };
 struct Call {
     Command command = Command::None;
     bool help = false;          // print the help of command (the general help for None)
-    bool version = false;       // print the program's version
+    bool version = false;
     std::string game;           // the game folder or the executable's path, as typed
     PatchMode mode = PatchMode::None;
     bool all = false;

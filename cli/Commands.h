@@ -19,7 +19,7 @@ struct GameRun;
 
 // What a command takes after its name, besides --help.
 enum class Operands {
-    None,         // nothing
+    None,
     Game,         // GAME
     GameAndCars,  // GAME [CAR...], every car where no CAR is named
     ChosenCars,   // GAME (CAR... | --all)

@@ -31,7 +31,6 @@ const char* const RowFormat =
     "A control character in a field is printed as U+FFFD, so every car takes\n"
     "exactly one line. Nothing else goes to standard output.\n";
 
-// The exit status of the car commands, in the words the manual uses.
 const char* const ExitStatus =
     "Exit status: 0 when everything was done, 1 when some car failed or\n"
     "another run held the car folder for too long, 2 for a wrong call, a GAME\n"
@@ -50,7 +49,6 @@ const char* const Selection =
     "A car file the list cannot read ends the list there, as in the window,\n"
     "so only the cars before it can be chosen.\n";
 
-// The general help, after its usage lines.
 const std::vector<HelpPiece>& GeneralHelp()
 {
     static const std::vector<HelpPiece> help = {
@@ -80,7 +78,6 @@ std::string Usage(const CommandRecord& record)
     return text;
 }
 
-// The usage lines of the general help: every command, then the helps and the version.
 std::string GeneralUsage()
 {
     std::string text = "usage: ";
@@ -103,7 +100,6 @@ std::string ModeOptions()
     return text;
 }
 
-// The modes as status words them, with how several are joined.
 std::string StateModes()
 {
     const std::vector<std::string> names = ModeNames();
