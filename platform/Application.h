@@ -1,7 +1,6 @@
 #pragma once
 // The application object: its title (the taskbar's text and the error box's
-// caption), its icon, the forms it creates and the message loop. Each toolkit
-// keeps its own state behind it (qt/Application.cpp, win32/Application.cpp).
+// caption), its icon, the forms it creates and the message loop.
 
 #include <memory>
 #include <string>

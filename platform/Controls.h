@@ -1,9 +1,7 @@
 #pragma once
 // The form and the plain controls the window is made of, the same on every
-// system: bounds, caption, font, colours, tab order, the events, and the hover
-// notifications. Each toolkit keeps its part of a control behind it, made by
-// its constructor (qt/Controls.cpp, win32/Controls.cpp); what only a toolkit
-// and its tests use of that part is in qt/QtControls.h or win32/Win32Controls.h.
+// system. Each toolkit keeps its part of a control behind it (Private()),
+// made by the control's constructor in qt/ or win32/.
 
 #include <cstddef>
 #include <memory>
@@ -22,15 +20,14 @@ class TForm;
 class TControlPrivate;
 class TFormPrivate;
 
-// What every control of ours offers the form. It belongs to its owner form,
-// which deletes it with itself.
+// The owner form deletes its controls with itself.
 class TControlBase : public TObject {
 public:
     ~TControlBase() override;
     TControlBase(const TControlBase&) = delete;
     TControlBase& operator=(const TControlBase&) = delete;
 
-    // The control's name in the form, for tests and tools that look for it.
+    // For tests and tools that look for it.
     void SetName(const char* name);
     // What a screen reader calls a control that shows no caption of its own.
     void SetAccessibleName(const std::string& name);
@@ -49,12 +46,11 @@ public:
     // ignores it.
     virtual bool MouseNotification(Notification) { return false; }
 
-    // The toolkit's part, for the toolkit's own code.
+    // For the toolkit's own code.
     TControlPrivate& Private() const { return *d_; }
 
 protected:
     TControlBase(TForm* owner, std::unique_ptr<TControlPrivate> d);
-    // Drawn again soon.
     void Invalidate();
 
 private:
@@ -73,14 +69,12 @@ public:
     TForm& operator=(const TForm&) = delete;
 
     void SetClientSize(int width, int height);
-    // Puts the controls into the tab order their TabOrder gives.
     void ApplyTabOrder();
     // The order a screen reader walks the controls in: these first, as
     // listed, then the others in the order they were made (which is how they
     // lie over one another, and stays so).
     void SetReadingOrder(std::vector<const TControlBase*> controls) { readingOrder_ = std::move(controls); }
-    // A control's place in that order: its place in the list, or the list's
-    // length for a control not in it.
+    // The list's length for a control not in it.
     std::size_t ReadingRank(const TControlBase* control) const;
     void Close();
 
@@ -90,7 +84,7 @@ public:
     // Other objects the form deletes with itself (a dialog).
     void Own(TObject* object) { owned_.emplace_back(object); }
 
-    // The toolkit's part, for the toolkit's own code.
+    // For the toolkit's own code.
     TFormPrivate& Private() const { return *d_; }
 
 private:

@@ -23,21 +23,18 @@ using ErrorBoxPresenter = std::function<void(const std::string& caption, const s
 // default box.
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
-// Shows message, as the rule words it, in the error box under the
-// application title.
+// As the rule words it, under the application title.
 void ShowErrorBox(const std::string& message);
 
 // The question box, for what the window asks before it goes on: caption and
 // text, true for Yes. The default one is the system's, modal, owned by the
 // main window, with the question icon and Yes and No, Yes the default.
 using QuestionBoxPresenter = std::function<bool(const std::string& caption, const std::string& text)>;
-// As SetErrorBoxPresenter, for the question box.
 QuestionBoxPresenter SetQuestionBoxPresenter(QuestionBoxPresenter presenter);
-// Asks question (as it stands, no rule applied) under the application title.
+// No rule applied; under the application title.
 bool AskQuestion(const std::string& question);
 
-// Runs a handler; whatever it throws ends it and is shown in the error box.
-// Afterwards the program goes on.
+// Whatever the handler throws is shown in the error box; the program goes on.
 void RunGuarded(const std::function<void()>& handler);
 
 // The program's own text (its help, its version) where its user reads it:
@@ -51,7 +48,7 @@ bool ShowProgramText(const std::string& caption, const std::string& text);
 // be shown, else standard error, after "program: ".
 void ShowEndingFailure(const std::string& program, const std::string& caption, const std::string& text);
 
-// Per toolkit: the application title, and the system's own box.
+// Per toolkit.
 std::string ApplicationTitle();
 void ShowSystemErrorBox(const std::string& caption, const std::string& text);
 bool ShowSystemQuestionBox(const std::string& caption, const std::string& text);

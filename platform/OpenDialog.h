@@ -1,8 +1,8 @@
 #pragma once
 // The file-open dialog: a title, a filter in the "Description|pattern" form,
 // no initial folder (so it opens in the working directory), a file name that
-// need not exist, one file at a time. The toolkit shows its own dialog
-// (qt/OpenDialog.cpp, win32/OpenDialog.cpp); tests answer in the user's place.
+// need not exist, one file at a time. The toolkit shows its own dialog; tests
+// answer in the user's place.
 
 #include <atomic>
 #include <functional>
@@ -44,7 +44,7 @@ public:
     // the file services spell it.
     std::string FileName;
 
-    // Shows the dialog, modal; true when the user confirmed a file.
+    // Modal; true when the user confirmed a file.
     bool Execute();
 
     // Stands in for the user: given the dialog, answers the chosen path, or

@@ -9,7 +9,7 @@
 //   3. the new control gets the enter notification, unless another control
 //      holds the capture.
 // So the old control always hears of the leave before the new one of the
-// enter, and while a button is held on a control only that control hears
+// enter, and while a button is down on a control only that control hears
 // anything.
 
 namespace platform {

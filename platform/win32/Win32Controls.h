@@ -1,5 +1,5 @@
 #pragma once
-// The Win32 side of the form and the controls, for the Win32 side and its
+// The Win32 part of the form and the controls, for the Win32 code and its
 // tests. As in the classic desktop framework, the list and the check boxes
 // are windows of their own, while the picture, the labels and the flat
 // buttons are drawn by the form and take the mouse through it.
@@ -27,7 +27,6 @@ public:
     TControlPrivate(const TControlPrivate&) = delete;
     TControlPrivate& operator=(const TControlPrivate&) = delete;
 
-    // The public control this is the part of.
     TControlBase& Control() const { return control_; }
     void SetName(const char* name) { name_ = name; }
     const std::string& Name() const { return name_; }
@@ -82,7 +81,6 @@ protected:
     // A caption the font must keep within its width at 96 DPI scaled; none
     // for a control whose size follows its text or that cuts it anyway.
     virtual std::wstring FittedText() const { return {}; }
-    // The font made again, for a new caption.
     void RefreshFont();
     LRESULT Inherited(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -142,7 +140,7 @@ public:
     // The control under a point of the form's client area, the last created
     // on top, or none.
     TControlPrivate* ControlAt(int x, int y) const;
-    // The drawn control that holds the mouse while a button is held on it.
+    // The drawn control that has the mouse captured while a button is down on it.
     TControlPrivate* CaptureControl() const { return capture_; }
     static TFormPrivate* FromHandle(HWND window);
 
@@ -206,8 +204,7 @@ public:
 
     // The tool tip window; none until the pointer first moves over the list.
     HWND TipHandle() const { return tip_; }
-    // The row, counted from 0, at a point of the list's client area; -1
-    // where there is none (below the last row, outside).
+    // -1 below the last row and outside.
     int RowAt(POINT at) const override;
 
     // The form hands on its WM_DRAWITEM and WM_CTLCOLORLISTBOX for the list.
@@ -295,7 +292,7 @@ public:
 
     void SetCaption(const std::string& caption);
     const std::wstring& Caption() const { return caption_; }
-    // Held, and the pointer is over it.
+    // Pressed, and the pointer is over it.
     bool Down() const { return down_; }
 
     void Paint(HDC dc) override;
@@ -320,17 +317,15 @@ private:
 
     TSpeedButton& button_;
     std::wstring caption_;
-    bool pressed_ = false;  // the left button went down on it and is held
-    bool down_ = false;     // held, and the pointer is over it
+    bool pressed_ = false;  // the left button went down on it and is still down
+    bool down_ = false;     // pressed, and the pointer is over it
 };
 
-// The windows of a form and of a control (none for a control the form
-// draws), and a control's place on its form.
+// None for a control the form draws.
 HWND HandleOf(const TForm& form);
 HWND HandleOf(const TControlBase& control);
 RECT BoundsOf(const TControlBase& control);
 
-// The Win32 parts of the controls.
 TImagePrivate& PartOf(const TImage& image);
 TLabelPrivate& PartOf(const TLabel& label);
 TListBoxPrivate& PartOf(const TListBox& list);

@@ -25,11 +25,10 @@ namespace platform {
 
 class TFormPrivate;
 
-// The DPI the layout is written for.
 constexpr int LayoutDpi = 96;
 
-// A length of the layout at a DPI: value * dpi / 96 rounded half away from
-// zero (negative font heights stay negative).
+// value * dpi / 96 rounded half away from zero (negative font heights stay
+// negative).
 int Scale(int value, int dpi);
 
 // A rectangle of the layout at a DPI, scaled by its edges so that controls
@@ -42,9 +41,9 @@ RECT ScaleRect(const RECT& layout, int dpi);
 // knows no such thing: then the system's DPI is every window's.
 bool UsePerMonitorDpi();
 
-// The DPI of the primary monitor as the system reports it to us.
+// The primary monitor's.
 int SystemDpi();
-// The DPI of the monitor a window is on, as the system reports it.
+// The monitor's that the window is on.
 int WindowDpi(HWND window);
 
 // A font of the layout at a DPI. Terminal, a raster face that many systems
@@ -79,7 +78,7 @@ std::vector<std::uint8_t> ScalePicture(const std::vector<std::uint8_t>& bgra, in
 // The picture as drawn at a DPI, made once per DPI.
 class ScaledPicture {
 public:
-    // The pixels at the DPI; width and height receive their size.
+    // scaledWidth and scaledHeight receive their size.
     const std::vector<std::uint8_t>& At(const std::vector<std::uint8_t>& bgra, int width, int height, int dpi,
                                         int& scaledWidth, int& scaledHeight);
     void Forget() { dpi_ = 0; }
