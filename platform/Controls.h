@@ -29,7 +29,7 @@ public:
 
     // For tests and tools that look for it.
     void SetName(const char* name);
-    // What a screen reader calls a control that shows no caption of its own.
+    // For a control that shows no caption of its own.
     void SetAccessibleName(const std::string& name);
     void SetBounds(int left, int top, int width, int height);
     void SetFont(const TFontSpec& spec);
@@ -41,9 +41,7 @@ public:
     // The place in the tab order, from 0; -1 for a control that takes no focus.
     int TabOrder = -1;
 
-    // The pointer's enter and leave notifications of the tracker. A control
-    // that answers true has taken it; otherwise it goes on to the form, which
-    // ignores it.
+    // False hands the notification on to the form, which ignores it.
     virtual bool MouseNotification(Notification) { return false; }
 
     // For the toolkit's own code.
@@ -123,8 +121,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int row);
 
-    // The text is in the file services' encoding, as file names are (UTF-8 on
-    // Windows, the bytes of the name elsewhere).
+    // In the file services' encoding, as file names are.
     TRowTipEvent OnRowTip;
     // A row's tip is also its description for a screen reader. After a change
     // to what the tips tell, a screen reader that has read them is told.

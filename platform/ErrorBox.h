@@ -1,8 +1,7 @@
 #pragma once
-// The error box: where a failure that escaped the on-create step or an event
-// handler is shown, and the guard that catches it at the handler's edge, so
-// that no exception ever travels through the toolkit's event loop. Texts are
-// UTF-8.
+// The error box and the guard at a handler's edge that shows what it threw
+// there, so that no exception travels through the toolkit's event loop.
+// Texts are UTF-8.
 
 #include <functional>
 #include <string>
@@ -18,17 +17,15 @@ void SetMessageRule(MessageRule rule);
 // with the stop icon and one OK button, and waits for OK.
 using ErrorBoxPresenter = std::function<void(const std::string& caption, const std::string& text)>;
 
-// Puts a presenter in place of the current one (tests record instead of
-// showing) and gives back the one it replaced; an empty one restores the
-// default box.
+// For tests, which record instead of showing; gives back the one replaced.
+// An empty one restores the default box.
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
 // As the rule words it, under the application title.
 void ShowErrorBox(const std::string& message);
 
-// The question box, for what the window asks before it goes on: caption and
-// text, true for Yes. The default one is the system's, modal, owned by the
-// main window, with the question icon and Yes and No, Yes the default.
+// True for Yes. The default one is the system's, modal, owned by the main
+// window, with the question icon and Yes and No, Yes the default.
 using QuestionBoxPresenter = std::function<bool(const std::string& caption, const std::string& text)>;
 QuestionBoxPresenter SetQuestionBoxPresenter(QuestionBoxPresenter presenter);
 // No rule applied; under the application title.

@@ -16,7 +16,7 @@ namespace platform {
 
 class TForm;
 
-// Belongs to its owner form, which deletes it with itself.
+// The owner form deletes it with itself.
 class TOpenDialog : public TObject {
 public:
     explicit TOpenDialog(TForm* owner = nullptr);
@@ -40,22 +40,20 @@ public:
     using PlacesFinder = std::function<std::vector<Place>(const std::atomic<bool>& cancel)>;
     PlacesFinder FindPlaces;
     std::string PlacesLabel;  // UTF-8, as "Games found:"
-    // The full path of the chosen file once Execute has answered true, as
-    // the file services spell it.
+    // Once Execute has answered true: the full path, as the file services
+    // spell it.
     std::string FileName;
 
     // Modal; true when the user confirmed a file.
     bool Execute();
 
-    // Stands in for the user: given the dialog, answers the chosen path, or
-    // nothing for a cancel. Gives back the one replaced; an empty one puts the
-    // real dialog back.
+    // Answers in the user's place: the chosen path, or nothing for a cancel.
+    // Gives back the one replaced; an empty one puts the real dialog back.
     using Answerer = std::function<std::optional<std::string>(const TOpenDialog& dialog)>;
     static Answerer SetAnswerer(Answerer answerer);
 
 private:
-    // Per toolkit: the system's dialog, modal; on a confirmed file sets
-    // FileName and answers true.
+    // Per toolkit; sets FileName on a confirmed file.
     bool ExecuteSystemDialog();
 };
 
