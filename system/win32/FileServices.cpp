@@ -1069,7 +1069,7 @@ std::wstring HostPathAsSeen(const char* unixPath, DosNameOf dosName)
 
 // Wine gives no volume of the host a read-only flag, and a read-only mount
 // refuses every change as a denied access: the host's own mount table
-// answers, read through the Unix side. Each mount point is turned into the
+// answers, read by its Unix path. Each mount point is turned into the
 // path Windows programs see, which is what makes a drive letter that leads
 // to the mount meet it, and the deepest mount that holds the folder decides.
 bool OnReadOnlyHostMount(const std::wstring& folder)
