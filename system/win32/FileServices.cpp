@@ -446,7 +446,7 @@ int SpelledAsOnDisk(const std::string& path)
 {
     // Only Wine lists a name with U+FFFD in place of the bytes of a host name
     // that are no UTF-8; its opens find the entry through that name all the
-    // same, but a file made by it gets the stand-in's own bytes.
+    // same, but a file made by it gets the bytes of U+FFFD.
     const std::size_t folder = FolderPartLength(path);
     if (path.find("\xEF\xBF\xBD", folder) == std::string::npos) return 0;
     static const auto unixName = WineCall<UnixNameOf>("wine_get_unix_file_name");
