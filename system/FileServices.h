@@ -122,11 +122,13 @@ struct Entry {
 int ResolveFolder(const std::string& path, std::string& resolved);
 // Of a folder as ResolveFolder gives it, in listing order.
 int ListFolder(const std::string& folder, std::vector<Entry>& entries);
-// With followLinks a link's target's kind (Link for a dangling link).
+// With followLinks a link's target's kind (Link for a dangling link);
+// IoCode::FileNotFound for no entry.
 int KindOf(const std::string& path, EntryKind& kind, bool followLinks = true);
 // The entry as the opens find it, for a look without a listing: the exact
 // name, else, where the system tells letter case apart, one that differs in
-// letter case only. Its kind as KindOf tells it, a link not followed.
+// letter case only. Its kind as KindOf tells it, a link not followed;
+// IoCode::FileNotFound for none.
 int FindEntry(const std::string& path, std::string& name, EntryKind& kind);
 // IoCode::NoUnicodeTranslation where the name reaching the entry is not its
 // name on disk but one with U+FFFD for bytes the system cannot spell (Wine,
@@ -152,8 +154,8 @@ int IdentityOf(const std::string& path, FileIdentity& identity);
 int NameCount(const std::string& path, std::uint32_t& names);
 // What a copy that replaces the entry of exactly that name needs of it, in one
 // look where the system allows: its kind (links not followed; the listing's
-// kind stays where the look fails), a regular file's NameCount, and for one
-// of one name what ReadKept tells (keptCode its answer).
+// kind stays where the look fails), a regular file's NameCount, and for a
+// regular file of one name what ReadKept tells (keptCode its answer).
 struct Replaced {
     EntryKind kind = EntryKind::Unknown;
     std::uint32_t names = 1;
