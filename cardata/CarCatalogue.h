@@ -51,8 +51,8 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
 // The whole name field of a car file of a held car folder, read as the scan
 // reads it (opened for reading and writing, as the game's tools did, or for
 // reading alone where the folder that holds it is one this user may not
-// change); known is the kind the listing gave. Throws EInOutError: 100 for a
-// file shorter than the field.
+// change); known is the kind the listing gave. Throws EInOutError with
+// IoCode::ReadBeyondEnd for a file shorter than the field.
 std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
                           FileServices::EntryKind known = FileServices::EntryKind::Unknown);
 

@@ -268,8 +268,8 @@ void CarFolderSession::Open(const std::string* copiesFolder)
     folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder_), folder_);
     if (folderCode_ == IoCode::FilenameTooLong) throw CarDataError("The path of the car folder is too long for this system");
     if (folderCode_ != 0) return;
-    // The game itself is the file that every game folder has, whichever
-    // build of this program reaches it.
+    // The hold's second lock goes on Porsche.exe, which both the Linux build
+    // and the Windows build under Wine lock the same way.
     std::string game = gameFolder_;
     if (!game.empty() && fsv::FolderPartLength(game) != game.size()) game += fsv::Separator;
     Hold(folder_, game + "Porsche.exe", lock_);

@@ -164,8 +164,9 @@ public:
     bool MayHoldBackups() const noexcept { return peeked_ || backupCount_ > 0; }
     // True when a backup of the listing has that serial (Named::serial, not 0).
     bool IsBackupSerial(std::uint64_t serial) const { return backupSerials_.count(serial) > 0; }
-    // The backup still standing that is the file of identity; empty for none.
-    // The backups are looked at once (a peek: at every ask).
+    // A backup of the folder, still there, that is the very file identity
+    // names; empty for none. The backups' identities are asked once per held
+    // folder (a peek asks every time).
     std::string BackupThatIs(const FileServices::FileIdentity& identity) const;
 
     // Keeps the listing true to what this run did.

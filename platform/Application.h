@@ -1,7 +1,6 @@
 #pragma once
 // The application object: its title (the taskbar's text and the error box's
-// caption), its icon, the forms it creates and the message loop. Each toolkit
-// keeps its own state behind it (qt/Application.cpp, win32/Application.cpp).
+// caption), its icon, the forms it creates and the message loop.
 
 #include <memory>
 #include <string>
@@ -28,8 +27,7 @@ public:
     // The icon as XPM lines, as the artwork generator writes it.
     void SetIcon(const char* const* xpm);
 
-    // Creates a form, sets reference to it, then runs its OnCreate step. The
-    // first form created becomes the main window.
+    // The first form created becomes the main window.
     template <class Form>
     void CreateForm(Form*& reference)
     {
@@ -40,7 +38,7 @@ public:
 
     // Shows the main window at the centre of the desktop and activates it.
     void ShowMainForm();
-    // ShowMainForm, then the message loop until the main window closes.
+    // Until the main window closes.
     int Run();
 
 private:

@@ -1,9 +1,7 @@
 #pragma once
 // The form and the plain controls the window is made of, the same on every
-// system: bounds, caption, font, colours, tab order, the events, and the hover
-// notifications. Each toolkit keeps its part of a control behind it, made by
-// its constructor (qt/Controls.cpp, win32/Controls.cpp); what only a toolkit
-// and its tests use of that part is in qt/QtControls.h or win32/Win32Controls.h.
+// system. Each toolkit keeps its part of a control behind it (Private()),
+// made by the control's constructor in qt/ or win32/.
 
 #include <cstddef>
 #include <memory>
@@ -22,17 +20,16 @@ class TForm;
 class TControlPrivate;
 class TFormPrivate;
 
-// What every control of ours offers the form. It belongs to its owner form,
-// which deletes it with itself.
+// The owner form deletes its controls with itself.
 class TControlBase : public TObject {
 public:
     ~TControlBase() override;
     TControlBase(const TControlBase&) = delete;
     TControlBase& operator=(const TControlBase&) = delete;
 
-    // The control's name in the form, for tests and tools that look for it.
+    // For tests and tools that look for it.
     void SetName(const char* name);
-    // What a screen reader calls a control that shows no caption of its own.
+    // For a control that shows no caption of its own.
     void SetAccessibleName(const std::string& name);
     void SetBounds(int left, int top, int width, int height);
     void SetFont(const TFontSpec& spec);
@@ -44,17 +41,14 @@ public:
     // The place in the tab order, from 0; -1 for a control that takes no focus.
     int TabOrder = -1;
 
-    // The pointer's enter and leave notifications of the tracker. A control
-    // that answers true has taken it; otherwise it goes on to the form, which
-    // ignores it.
+    // False hands the notification on to the form, which ignores it.
     virtual bool MouseNotification(Notification) { return false; }
 
-    // The toolkit's part, for the toolkit's own code.
+    // For the toolkit's own code.
     TControlPrivate& Private() const { return *d_; }
 
 protected:
     TControlBase(TForm* owner, std::unique_ptr<TControlPrivate> d);
-    // Drawn again soon.
     void Invalidate();
 
 private:
@@ -73,14 +67,12 @@ public:
     TForm& operator=(const TForm&) = delete;
 
     void SetClientSize(int width, int height);
-    // Puts the controls into the tab order their TabOrder gives.
     void ApplyTabOrder();
     // The order a screen reader walks the controls in: these first, as
     // listed, then the others in the order they were made (which is how they
     // lie over one another, and stays so).
     void SetReadingOrder(std::vector<const TControlBase*> controls) { readingOrder_ = std::move(controls); }
-    // A control's place in that order: its place in the list, or the list's
-    // length for a control not in it.
+    // The list's length for a control not in it.
     std::size_t ReadingRank(const TControlBase* control) const;
     void Close();
 
@@ -90,7 +82,7 @@ public:
     // Other objects the form deletes with itself (a dialog).
     void Own(TObject* object) { owned_.emplace_back(object); }
 
-    // The toolkit's part, for the toolkit's own code.
+    // For the toolkit's own code.
     TFormPrivate& Private() const { return *d_; }
 
 private:
@@ -129,8 +121,7 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int row);
 
-    // The text is in the file services' encoding, as file names are (UTF-8 on
-    // Windows, the bytes of the name elsewhere).
+    // In the file services' encoding, as file names are.
     TRowTipEvent OnRowTip;
     // A row's tip is also its description for a screen reader. After a change
     // to what the tips tell, a screen reader that has read them is told.

@@ -1,8 +1,7 @@
 #pragma once
-// The error box: where a failure that escaped the on-create step or an event
-// handler is shown, and the guard that catches it at the handler's edge, so
-// that no exception ever travels through the toolkit's event loop. Texts are
-// UTF-8.
+// The error box and the guard at a handler's edge that shows what it threw
+// there, so that no exception travels through the toolkit's event loop.
+// Texts are UTF-8.
 
 #include <functional>
 #include <string>
@@ -18,26 +17,21 @@ void SetMessageRule(MessageRule rule);
 // with the stop icon and one OK button, and waits for OK.
 using ErrorBoxPresenter = std::function<void(const std::string& caption, const std::string& text)>;
 
-// Puts a presenter in place of the current one (tests record instead of
-// showing) and gives back the one it replaced; an empty one restores the
-// default box.
+// For tests, which record instead of showing; gives back the one replaced.
+// An empty one restores the default box.
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
-// Shows message, as the rule words it, in the error box under the
-// application title.
+// As the rule words it, under the application title.
 void ShowErrorBox(const std::string& message);
 
-// The question box, for what the window asks before it goes on: caption and
-// text, true for Yes. The default one is the system's, modal, owned by the
-// main window, with the question icon and Yes and No, Yes the default.
+// True for Yes. The default one is the system's, modal, owned by the main
+// window, with the question icon and Yes and No, Yes the default.
 using QuestionBoxPresenter = std::function<bool(const std::string& caption, const std::string& text)>;
-// As SetErrorBoxPresenter, for the question box.
 QuestionBoxPresenter SetQuestionBoxPresenter(QuestionBoxPresenter presenter);
-// Asks question (as it stands, no rule applied) under the application title.
+// No rule applied; under the application title.
 bool AskQuestion(const std::string& question);
 
-// Runs a handler; whatever it throws ends it and is shown in the error box.
-// Afterwards the program goes on.
+// Whatever the handler throws is shown in the error box; the program goes on.
 void RunGuarded(const std::function<void()>& handler);
 
 // The program's own text (its help, its version) where its user reads it:
@@ -51,7 +45,7 @@ bool ShowProgramText(const std::string& caption, const std::string& text);
 // be shown, else standard error, after "program: ".
 void ShowEndingFailure(const std::string& program, const std::string& caption, const std::string& text);
 
-// Per toolkit: the application title, and the system's own box.
+// Per toolkit.
 std::string ApplicationTitle();
 void ShowSystemErrorBox(const std::string& caption, const std::string& text);
 bool ShowSystemQuestionBox(const std::string& caption, const std::string& text);

@@ -15,7 +15,7 @@ public:
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// The keys and buttons held during a mouse event.
+// The keys and buttons down during a mouse event.
 using TShiftState = std::uint32_t;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32;
 

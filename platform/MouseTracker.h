@@ -12,7 +12,6 @@ class MouseTracker {
 public:
     // The one tracker, watching the application from its first use on.
     static MouseTracker& Instance();
-    // The pointer lookup and the notifications.
     void Check();
 
 private:

@@ -1,8 +1,8 @@
 #pragma once
 // The file-open dialog: a title, a filter in the "Description|pattern" form,
 // no initial folder (so it opens in the working directory), a file name that
-// need not exist, one file at a time. The toolkit shows its own dialog
-// (qt/OpenDialog.cpp, win32/OpenDialog.cpp); tests answer in the user's place.
+// need not exist, one file at a time. The toolkit shows its own dialog; tests
+// answer in the user's place.
 
 #include <atomic>
 #include <functional>
@@ -16,7 +16,7 @@ namespace platform {
 
 class TForm;
 
-// Belongs to its owner form, which deletes it with itself.
+// The owner form deletes it with itself.
 class TOpenDialog : public TObject {
 public:
     explicit TOpenDialog(TForm* owner = nullptr);
@@ -40,22 +40,20 @@ public:
     using PlacesFinder = std::function<std::vector<Place>(const std::atomic<bool>& cancel)>;
     PlacesFinder FindPlaces;
     std::string PlacesLabel;  // UTF-8, as "Games found:"
-    // The full path of the chosen file once Execute has answered true, as
-    // the file services spell it.
+    // Once Execute has answered true: the full path, as the file services
+    // spell it.
     std::string FileName;
 
-    // Shows the dialog, modal; true when the user confirmed a file.
+    // Modal; true when the user confirmed a file.
     bool Execute();
 
-    // Stands in for the user: given the dialog, answers the chosen path, or
-    // nothing for a cancel. Gives back the one replaced; an empty one puts the
-    // real dialog back.
+    // Answers in the user's place: the chosen path, or nothing for a cancel.
+    // Gives back the one replaced; an empty one puts the real dialog back.
     using Answerer = std::function<std::optional<std::string>(const TOpenDialog& dialog)>;
     static Answerer SetAnswerer(Answerer answerer);
 
 private:
-    // Per toolkit: the system's dialog, modal; on a confirmed file sets
-    // FileName and answers true.
+    // Per toolkit; sets FileName on a confirmed file.
     bool ExecuteSystemDialog();
 };
 

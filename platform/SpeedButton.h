@@ -1,7 +1,7 @@
 #pragma once
 // A flat, transparent button: no face of its own, only its caption. A raised
 // one-pixel edge shows while the pointer is over it, a sunken one (with the
-// caption one pixel right and down) while the left button is held on it.
+// caption one pixel right and down) while the left button is down on it.
 // OnClick runs on a left release over the button. It takes no keyboard focus.
 
 #include <string>

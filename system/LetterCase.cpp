@@ -16,8 +16,8 @@ std::string FoldedName(const std::string& name)
 
 namespace {
 
-// part stands in text from position from on, letter case not counting; text
-// is long enough.
+// Whether text, from position from on, begins with part, letter case not
+// counting; the caller has checked that text is long enough.
 bool SameAt(const std::string& text, std::size_t from, const std::string& part) noexcept
 {
     for (std::size_t i = 0; i < part.size(); ++i)

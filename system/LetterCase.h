@@ -11,6 +11,4 @@ std::string FoldedName(const std::string& name);
 bool SameIgnoringCase(const std::string& a, const std::string& b) noexcept;
 bool StartsIgnoringCase(const std::string& text, const std::string& start) noexcept;
 bool EndsIgnoringCase(const std::string& text, const std::string& end) noexcept;
-// Negative, 0 or positive as a sorts before, with or after b, letter case
-// not counting.
 int CompareIgnoringCase(const std::string& a, const std::string& b) noexcept;

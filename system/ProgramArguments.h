@@ -1,6 +1,6 @@
 #pragma once
 // The program's arguments as the system gives them, for the window and the
-// command line alike: posix/ProgramArguments.cpp and win32/ProgramArguments.cpp.
+// command line alike.
 
 #include <string>
 #include <vector>
@@ -17,5 +17,5 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // any option of ours, holds a quote.
 std::vector<std::string> SplitWindowsCommandLine(const std::string& line);
 
-// Whether an argument asks for the help: --help and -h, and on Windows /?.
+// --help and -h, and on Windows /?.
 bool IsHelpArgument(const std::string& argument);

@@ -27,8 +27,8 @@ constexpr platform::TFontSpec LabelFont{"System", -11, false};
 constexpr platform::TFontSpec ListFont{"Terminal", -16, true};
 constexpr platform::TFontSpec BoxFont{"MS Sans Serif", -11, false};
 
-constexpr TColor ListColor = 1358577;  // RGB(241, 186, 20)
-constexpr TColor BoxColor = 155;       // RGB(155, 0, 0)
+constexpr TColor ListColor = ColorOf(241, 186, 20);
+constexpr TColor BoxColor = ColorOf(155, 0, 0);
 
 platform::TSpeedButton* MakeButton(TForm1* form, const char* name, int top, const char* caption,
                                    void (TForm1::*click)(platform::TObject*))

@@ -56,7 +56,7 @@ bool NoDisplayNamed(int argc, char** argv)
     return false;
 }
 
-// Qt's messages while it starts, held back: shown as they came once it has
+// Qt's messages while it starts, put aside: shown as they came once it has
 // started, or, where it ends the program (a display named but not there),
 // shown before the program's own words, which then end it without the
 // abort that would follow.

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt side of TApplication and the error box, for the Qt side and its tests.
+// The Qt part of TApplication and the error box, for the Qt code and its tests.
 
 #include <memory>
 #include <string>

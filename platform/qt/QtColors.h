@@ -12,7 +12,6 @@ QColor ToQColor(TColor color);
 
 namespace platform {
 
-// A copy of the picture's pixels.
 QImage ToQImage(const Picture& picture);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt side of the form and the controls, for the Qt side and its tests:
+// The Qt part of the form and the controls, for the Qt code and its tests:
 // each control is a widget of its own, which holds its public control and
 // hands the events it takes on to it.
 
@@ -34,7 +34,6 @@ public:
     TControlPrivate(const TControlPrivate&) = delete;
     TControlPrivate& operator=(const TControlPrivate&) = delete;
 
-    // Paints the public control's font colour.
     virtual void ShowFontColor(TColor color) = 0;
 
     TControlBase* const control;
@@ -48,7 +47,6 @@ public:
     explicit TFormPrivate(TForm* form);
 
     TForm* const form;
-    // The controls in the order they were made.
     std::vector<TControlBase*> controls;
 };
 
@@ -79,12 +77,12 @@ class QtListBox : public QListWidget, public TControlPrivate {
 public:
     QtListBox(TListBox* control, QWidget* parent);
     void ShowFontColor(TColor color) override;
-    // The row's tip as the list's handler gives it; empty without one.
+    // Empty without a handler.
     QString TipOfRow(int row) const;
 
 protected:
     bool event(QEvent* event) override;
-    // The tip of the row under the pointer.
+    // Shows the tip of the row under the pointer.
     bool viewportEvent(QEvent* event) override;
     // The current row follows the selection, however it was made, so that
     // the keys move on from it and a screen reader hears of it.
@@ -134,7 +132,6 @@ private:
 // true for such an event, accepted when the control took it.
 bool TakeNotification(TControlBase& control, QEvent* event);
 
-// The widgets of a form and of its controls.
 QWidget* WidgetOf(const TForm& form);
 QWidget* WidgetOf(const TControlBase& control);
 QtImage* WidgetOf(const TImage& image);
@@ -143,7 +140,7 @@ QtListBox* WidgetOf(const TListBox& list);
 QtCheckBox* WidgetOf(const TCheckBox& box);
 QtSpeedButton* WidgetOf(const TSpeedButton& button);
 
-// The control whose widget this is; none for any other widget.
+// None for any other widget.
 TControlBase* ControlOfWidget(const QWidget* widget);
 
 }  // namespace platform

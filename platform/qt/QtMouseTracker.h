@@ -1,5 +1,5 @@
 #pragma once
-// The Qt side of the pointer tracking, for the Qt controls and their tests.
+// The Qt part of the pointer tracking, for the Qt controls and their tests.
 // The notifications are events of their own; a control that does not take
 // one (accept it) hands it on to its parent.
 
@@ -24,7 +24,7 @@ QWidget* ControlOf(QWidget* widget);
 // parents, as far as the window.
 void SendNotification(QWidget* control, QEvent::Type type);
 
-// The control a mouse button was pressed on, while one is held.
+// The control a mouse button was pressed on, while it is still down.
 QWidget* CaptureControl();
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #pragma once
-// The Qt file dialog behind TOpenDialog, for the Qt side and its tests.
+// The Qt file dialog behind TOpenDialog, for the Qt code and its tests.
 
 #include <QStringList>
 #include <memory>

@@ -32,7 +32,7 @@ TControlBase* ControlUnderPointer()
     return nullptr;
 }
 
-// The control that holds the mouse while a button is held on it.
+// The control that has the mouse captured while a button is down on it.
 TControlBase* CaptureControl()
 {
     HWND capture = GetCapture();

@@ -1,5 +1,5 @@
 #pragma once
-// windows.h as the Win32 side of the platform takes it: wide functions, no
+// windows.h as the Win32 part of the platform takes it: wide functions, no
 // min and max macros.
 
 #ifndef WIN32_LEAN_AND_MEAN

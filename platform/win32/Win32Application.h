@@ -1,5 +1,5 @@
 #pragma once
-// The Win32 side of TApplication, for the Win32 controls and tests.
+// The Win32 part of TApplication, for the Win32 controls and tests.
 
 #include "Application.h"
 #include "Win32.h"

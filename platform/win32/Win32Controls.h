@@ -1,5 +1,5 @@
 #pragma once
-// The Win32 side of the form and the controls, for the Win32 side and its
+// The Win32 part of the form and the controls, for the Win32 code and its
 // tests. As in the classic desktop framework, the list and the check boxes
 // are windows of their own, while the picture, the labels and the flat
 // buttons are drawn by the form and take the mouse through it.
@@ -18,8 +18,7 @@
 
 namespace platform {
 
-// A control's place on its form, its font, and its own window if it has one;
-// it joins the form's list of controls while it lives.
+// A control joins its form's list of controls while it lives.
 class TControlPrivate {
 public:
     TControlPrivate(TControlBase& control, TForm* owner);
@@ -27,7 +26,6 @@ public:
     TControlPrivate(const TControlPrivate&) = delete;
     TControlPrivate& operator=(const TControlPrivate&) = delete;
 
-    // The public control this is the part of.
     TControlBase& Control() const { return control_; }
     void SetName(const char* name) { name_ = name; }
     const std::string& Name() const { return name_; }
@@ -43,46 +41,40 @@ public:
     // The control's own window; none for a control the form draws.
     HWND Handle() const { return handle_; }
     // For a control the form draws, a window of the system's own class that
-    // stands in for it where the system's accessibility looks (screen
-    // readers): its class gives the role, its text the name. It shows what
-    // the form draws there and lets the mouse through to the form; it is no
-    // tab stop and forms a group of its own, so the keys never reach it.
+    // stands in for it for screen readers: its class gives the role, its text
+    // the name. The mouse goes through it to the form, and as no tab stop in
+    // a group of its own it never gets the keys.
     HWND StandIn() const { return standIn_; }
-    // The drawn control a stand-in window is for, or none.
     static TControlPrivate* FromStandIn(HWND window);
     void SetAccessibleName(const std::wstring& name);
-    // What a screen reader is told of the control's window or stand-in
-    // beyond the system's own answers; none for a control without.
+    // What a screen reader is told beyond the system's own answers.
     virtual AccessibleAnswers* Answers() { return nullptr; }
-    // The control's action, as a click on it runs it.
+    // As a click runs it.
     virtual void Press() {}
     TForm* Owner() const { return owner_; }
-    // Drawing and mouse for the controls the form draws.
+    // For the controls the form draws.
     virtual void Paint(HDC) {}
     virtual void MouseDown(int, int) {}
     virtual void MouseMove(int, int) {}
     virtual void MouseUp(int, int) {}
     void Invalidate();
-    // The form's DPI; the control's place and font follow it.
     int Dpi() const;
     virtual void ApplyDpi();
 
-    // The control whose window this is, or none.
     static TControlPrivate* FromHandle(HWND window);
 
 protected:
     void CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle);
     void CreateStandIn(const wchar_t* className, DWORD style);
-    // The subclassed window's messages; the default hands them on.
+    // The default hands them on to the subclassed window's own.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void BoundsChanged() {}
     // Bounds in the form's pixels, the layout's origin kept (a label's size
     // is its caption's).
     void PlaceAt(const RECT& bounds);
     // A caption the font must keep within its width at 96 DPI scaled; none
-    // for a control whose size follows its text or that cuts it anyway.
+    // where the size follows the text or the text is cut anyway.
     virtual std::wstring FittedText() const { return {}; }
-    // The font made again, for a new caption.
     void RefreshFont();
     LRESULT Inherited(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -117,15 +109,13 @@ public:
     int Height() const { return height_; }
     SIZE LayoutSize() const { return layoutSize_; }
     int Dpi() const { return dpi_; }
-    // Lays the controls out again at another DPI and takes the size for it;
-    // the window's own place and size are the caller's to set.
+    // The window's own place and size are the caller's to set.
     void SetDpi(int dpi);
     // Puts the windowed controls into the tab order their TabOrder gives,
     // and the stand-ins after them in the form's reading order.
     void ApplyTabOrder(const TForm& form);
     void Close();
-    // Draws what the form shows in area (its client pixels) into dc at at:
-    // the drawn controls over the button face.
+    // area in the form's client pixels: the drawn controls over the button face.
     void PaintInto(HDC dc, const RECT& area, POINT at);
     HWND Handle() const { return handle_; }
     bool Visible() const { return IsWindowVisible(handle_) != FALSE; }
@@ -139,10 +129,9 @@ public:
     void Insert(TControlPrivate* control);
     void Remove(TControlPrivate* control);
     const std::vector<TControlPrivate*>& Controls() const { return controls_; }
-    // The control under a point of the form's client area, the last created
-    // on top, or none.
+    // The last created lies on top.
     TControlPrivate* ControlAt(int x, int y) const;
-    // The drawn control that holds the mouse while a button is held on it.
+    // The drawn control that has the mouse captured while a button is down on it.
     TControlPrivate* CaptureControl() const { return capture_; }
     static TFormPrivate* FromHandle(HWND window);
 
@@ -164,12 +153,11 @@ class TImagePrivate : public TControlPrivate {
 public:
     TImagePrivate(TImage& image, TForm* owner) : TControlPrivate(image, owner) {}
     void SetPicture(const Picture& picture);
-    // The picture's pixels, made again from the one copy the image keeps.
+    // Made again from the bitmap's copy, the only one the image has.
     Picture PictureData() const;
     void Paint(HDC dc) override;
 
 private:
-    // Only the bitmap's copy of the pixels is kept, not the decoded one.
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> bgra_;
@@ -204,10 +192,9 @@ public:
     void SetItemIndex(int row);
     int ItemHeight() const;
 
-    // The tool tip window; none until the pointer first moves over the list.
+    // None until the pointer first moves over the list.
     HWND TipHandle() const { return tip_; }
-    // The row, counted from 0, at a point of the list's client area; -1
-    // where there is none (below the last row, outside).
+    // -1 below the last row and outside.
     int RowAt(POINT at) const override;
 
     // The form hands on its WM_DRAWITEM and WM_CTLCOLORLISTBOX for the list.
@@ -227,8 +214,8 @@ public:
     int FocusedRow() const override;
     int SelectedRow() const override { return ItemIndex(); }
     void SelectRow(int row, long flags) override;
-    // The rows whose description a screen reader has read and that has
-    // changed since are said to have changed.
+    // Tells a screen reader of the rows whose description it read and that
+    // changed since.
     void TellChangedDescriptions();
 
 protected:
@@ -295,7 +282,7 @@ public:
 
     void SetCaption(const std::string& caption);
     const std::wstring& Caption() const { return caption_; }
-    // Held, and the pointer is over it.
+    // Pressed, and the pointer is over it.
     bool Down() const { return down_; }
 
     void Paint(HDC dc) override;
@@ -320,17 +307,15 @@ private:
 
     TSpeedButton& button_;
     std::wstring caption_;
-    bool pressed_ = false;  // the left button went down on it and is held
-    bool down_ = false;     // held, and the pointer is over it
+    bool pressed_ = false;  // the left button went down on it and is still down
+    bool down_ = false;     // pressed, and the pointer is over it
 };
 
-// The windows of a form and of a control (none for a control the form
-// draws), and a control's place on its form.
+// None for a control the form draws.
 HWND HandleOf(const TForm& form);
 HWND HandleOf(const TControlBase& control);
 RECT BoundsOf(const TControlBase& control);
 
-// The Win32 parts of the controls.
 TImagePrivate& PartOf(const TImage& image);
 TLabelPrivate& PartOf(const TLabel& label);
 TListBoxPrivate& PartOf(const TListBox& list);

@@ -1,11 +1,8 @@
 #pragma once
-// The window at the monitor's pixel density. The layout gives every position,
-// size and font in pixels at 96 DPI; here they become the monitor's pixels,
-// rounded as Qt rounds its scaled geometry, so that the Win32 window and the
-// Qt one at the same scale agree pixel for pixel where they draw the same.
-// The per-monitor functions are looked up at run time: Vista and 7 have
-// none of them, 8.1 only some, and Wine may lack them; without them the
-// system's DPI counts for every window.
+// The layout's pixels at 96 DPI made the monitor's, rounded as Qt rounds its
+// scaled geometry, so that the Win32 and the Qt window agree pixel for pixel.
+// The per-monitor functions are looked up at run time: Vista and 7 have none,
+// 8.1 some, Wine may lack them; without them the system's DPI is every window's.
 
 #include <cstdint>
 #include <string>
@@ -25,26 +22,23 @@ namespace platform {
 
 class TFormPrivate;
 
-// The DPI the layout is written for.
 constexpr int LayoutDpi = 96;
 
-// A length of the layout at a DPI: value * dpi / 96 rounded half away from
-// zero (negative font heights stay negative).
+// value * dpi / 96 rounded half away from zero (negative font heights stay
+// negative).
 int Scale(int value, int dpi);
 
-// A rectangle of the layout at a DPI, scaled by its edges so that controls
-// that meet at 96 DPI still meet.
+// Scaled by its edges, so that controls that meet at 96 DPI still meet.
 RECT ScaleRect(const RECT& layout, int dpi);
 
-// Asks for per-monitor DPI for the windows this thread makes, version 2
-// where the system has it; the manifest says the same for the program, this
-// covers programs started without it (the tests). False where the system
-// knows no such thing: then the system's DPI is every window's.
+// For the windows this thread makes, version 2 where the system has it: the
+// manifest asks the same, this covers the tests, which have none. False where
+// the system knows no such thing.
 bool UsePerMonitorDpi();
 
-// The DPI of the primary monitor as the system reports it to us.
+// The primary monitor's.
 int SystemDpi();
-// The DPI of the monitor a window is on, as the system reports it.
+// The monitor's that the window is on.
 int WindowDpi(HWND window);
 
 // A font of the layout at a DPI. Terminal, a raster face that many systems
@@ -57,8 +51,7 @@ HFONT CreateFontAt(const TFontSpec& spec, int dpi);
 // is wider than its width at 96 DPI scaled.
 HFONT CreateFontAt(const TFontSpec& spec, int dpi, const std::wstring& caption);
 
-// A control's place and font as the layout gives them, kept so that a new
-// DPI can lay it out again.
+// A control's place and font at 96 DPI, to lay it out again at a new DPI.
 struct LayoutSpec {
     RECT bounds{};
     bool hasFont = false;
@@ -79,7 +72,7 @@ std::vector<std::uint8_t> ScalePicture(const std::vector<std::uint8_t>& bgra, in
 // The picture as drawn at a DPI, made once per DPI.
 class ScaledPicture {
 public:
-    // The pixels at the DPI; width and height receive their size.
+    // scaledWidth and scaledHeight receive their size.
     const std::vector<std::uint8_t>& At(const std::vector<std::uint8_t>& bgra, int width, int height, int dpi,
                                         int& scaledWidth, int& scaledHeight);
     void Forget() { dpi_ = 0; }

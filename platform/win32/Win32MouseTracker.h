@@ -1,5 +1,5 @@
 #pragma once
-// The Win32 side of the pointer tracking, for the Win32 controls. The control
+// The Win32 part of the pointer tracking, for the Win32 controls. The control
 // under the pointer is the innermost: a window of ours, or a control the form
 // draws at the pointer's place.
 

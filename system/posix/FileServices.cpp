@@ -73,7 +73,6 @@ struct HeldFolder {
     int shared;  // the file of the shared hold, -1 where none is held
 };
 
-// A folder's path as a held folder keeps it.
 std::string HeldPath(const std::string& folder)
 {
     std::string path = folder;

@@ -128,7 +128,7 @@ int WidePath(const std::string& path, std::wstring& wide)
     return 0;
 }
 
-// GetFileAttributesW on our path; INVALID_FILE_ATTRIBUTES with the error set.
+// INVALID_FILE_ATTRIBUTES with the error set.
 DWORD AttributesOf(const std::string& path)
 {
     std::wstring wide;
@@ -161,7 +161,6 @@ bool IsNoPlainName(const std::wstring& name)
     return false;
 }
 
-// The last name of a path, as the system's calls would see it.
 std::wstring LastName(const std::wstring& path)
 {
     std::size_t start = path.size();
@@ -244,7 +243,6 @@ constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 
 namespace {
 
-// An open for writing, told to the tap with its path.
 int Opened(int code, const std::string& path, const Handle& handle)
 {
     if (code == 0) Tapped(Step::Opened, path, handle);
@@ -448,7 +446,7 @@ int SpelledAsOnDisk(const std::string& path)
 {
     // Only Wine lists a name with U+FFFD in place of the bytes of a host name
     // that are no UTF-8; its opens find the entry through that name all the
-    // same, but a file made by it gets the stand-in's own bytes.
+    // same, but a file made by it gets the bytes of U+FFFD.
     const std::size_t folder = FolderPartLength(path);
     if (path.find("\xEF\xBF\xBD", folder) == std::string::npos) return 0;
     static const auto unixName = WineCall<UnixNameOf>("wine_get_unix_file_name");
@@ -515,8 +513,7 @@ int Close(Handle handle)
 
 namespace {
 
-// The path the system reaches a file by, without the \\?\ that the final
-// path carries; empty when it cannot be had.
+// Without the \\?\ that the final path carries; empty when it cannot be had.
 std::wstring FinalPath(HANDLE h)
 {
     const DWORD length = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
@@ -705,7 +702,7 @@ bool ListingMarksLinks()
     return !ntdll || !GetProcAddress(ntdll, "wine_get_version");
 }
 
-// Each entry of a search but "." and ".."; false when the search could not start.
+// Without "." and ".."; false when the search could not start.
 template <typename Each>
 bool Search(const std::string& mask, int& code, Each each)
 {
@@ -1072,7 +1069,7 @@ std::wstring HostPathAsSeen(const char* unixPath, DosNameOf dosName)
 
 // Wine gives no volume of the host a read-only flag, and a read-only mount
 // refuses every change as a denied access: the host's own mount table
-// answers, read through the Unix side. Each mount point is turned into the
+// answers, read by its Unix path. Each mount point is turned into the
 // path Windows programs see, which is what makes a drive letter that leads
 // to the mount meet it, and the deepest mount that holds the folder decides.
 bool OnReadOnlyHostMount(const std::wstring& folder)
@@ -1173,7 +1170,6 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
     const auto time = static_cast<WORD>(dosDateTime & 0xFFFF);
     if (!DosDateTimeToFileTime(date, time, &local)) return LastError();
     if (!LocalFileTimeToFileTime(&local, &written)) return LastError();
-    // Only the last-write time; creation and last access stay as they are.
     if (!SetFileTime(ToWin(handle), nullptr, nullptr, &written)) return LastError();
     return 0;
 }
