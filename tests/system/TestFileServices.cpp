@@ -1,9 +1,10 @@
 // The file services on real files: reads that go on where the last one
-// ended, and what an erase deletes and what it refuses.
+// ended, what an erase deletes and what it refuses, and a write to a full disk.
 
 #include <gtest/gtest.h>
 
 #include "FileServices.h"
+#include "IoError.h"
 #include "TestSupport.h"
 
 namespace {
@@ -47,10 +48,35 @@ TEST(CarFiles, EraseDeletesAFileAndRefusesTheRest)
     EXPECT_FALSE(fs::exists(dir.Path() / "plain"));
 
     struct Case { const char* name; int code; };
-    const Case cases[] = {{"plain", 2}, {"locked", 5}, {"folder", 5}, {"none/x", 3}};
+    const Case cases[] = {{"plain", IoCode::FileNotFound},
+                          {"locked", IoCode::AccessDenied},
+                          {"folder", IoCode::AccessDenied},
+                          {"none/x", IoCode::PathNotFound}};
     for (const Case& c : cases) EXPECT_EQ(FileServices::Erase(dir.Text() + c.name), c.code) << c.name;
     EXPECT_TRUE(fs::exists(dir.Path() / "locked"));
     EXPECT_TRUE(fs::exists(dir.Path() / "folder"));
 }
+
+#ifndef _WIN32
+TEST(FullDisk, ARefusedWriteIsTheSystemsDiskFull)
+{
+    TempFolder dir;
+    const fs::path mountPoint = dir.Path() / "small";
+    SmallDisk disk(mountPoint);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    WriteBytes(mountPoint / "car.ais", CarBytes("Car"));
+    disk.Fill();
+    FileServices::Handle file;
+    ASSERT_EQ(FileServices::OpenReadWrite((mountPoint / "car.ais").string(), file), 0);
+    ASSERT_EQ(FileServices::Seek(file, 8192), 0);
+    const unsigned char one = 1;
+    std::size_t written = 0;
+    const int code = FileServices::Write(file, &one, 1, written);
+    FileServices::Close(file);
+    EXPECT_EQ(code, IoCode::SystemDiskFull);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(IoErrorText(code), "I/O error 112: the disk is full");
+}
+#endif
 
 }  // namespace
