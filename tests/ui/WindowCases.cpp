@@ -112,6 +112,8 @@ void ModeBoxesExcludeOneAnotherUnderTheMouseOnly(WindowDriver& window)
         {"left click with two ticked", {true, false, true}, BoxAction::LeftClick, 0, None},
         {"left click on medium with sabotage ticked", {false, false, true}, BoxAction::LeftClick, 1,
          {false, true, false}},
+        {"left click on sabotage with the other two ticked", {true, true, false}, BoxAction::LeftClick, 2,
+         {false, false, true}},
         {"right click", {true, false, false}, BoxAction::RightClick, 2, None},
         {"right click on the ticked box", {false, false, true}, BoxAction::RightClick, 2, {false, false, true}},
         {"middle click", {false, true, false}, BoxAction::MiddleClick, 0, None},
