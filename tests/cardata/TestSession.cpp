@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <new>
 
 #include "CarDataFiles.h"
@@ -29,14 +28,6 @@ struct ListControl : ShownRows {
         rows.push_back(utf8Name);
     }
 };
-
-std::map<std::string, Bytes> Snapshot(const fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path());
-    return files;
-}
 
 TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
 {

@@ -13,7 +13,6 @@
 #include <array>
 #include <cxxabi.h>
 #include <cstdlib>
-#include <map>
 #include <typeinfo>
 
 #include "Application.h"

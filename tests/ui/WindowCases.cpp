@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <map>
 #include <utility>
 
 #include "ErrorBox.h"
@@ -71,15 +70,6 @@ private:
     platform::ErrorBoxPresenter previousError_;
     platform::QuestionBoxPresenter previousQuestion_;
 };
-
-// Every file under a folder with its bytes, to show that nothing changed.
-std::map<std::string, Bytes> Snapshot(const fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadBytes(entry.path());
-    return files;
-}
 
 // The car as a mode's patch leaves it: value at first, first + 4, ... up
 // to last, every other byte as it was.
@@ -235,18 +225,26 @@ void ButtonsWithoutASelectedCarAskForEveryCarAndNoTouchesNoFile(WindowDriver& wi
     struct Setting {
         const char* name;
         std::vector<std::pair<std::string, std::string>> files;  // file name, the name its bytes hold
+        int box;                                                 // the mode box ticked
         std::vector<std::string> asked;
         std::vector<std::string> said;
     };
     const Setting settings[] = {
         {"one car, changed",
          {{"a1.ais", "Carrera 2.7 RS"}, {"a1.OLD", "Carrera 2.7 RS"}},
+         0,
          {"No car is selected. Change the 1 car to Low Speed Driving?", "No car is selected. Restore the 1 changed car?"},
          {}},
         {"two cars, none changed",
          {{"a.ais", "Alpha"}, {"b.ais", "Bravo"}},
+         0,
          {"No car is selected. Change all 2 cars to Low Speed Driving?"},
          {"No car is selected and no car is changed: there is nothing to restore."}},
+        {"three cars, one changed, sabotage",
+         {{"a1.ais", "Carrera 2.7 RS"}, {"b2.ais", "550 Spyder"}, {"c3.ais", "959"}, {"b2.OLD", "550 Spyder"}},
+         2,
+         {"No car is selected. Change all 3 cars to Engine sabotage?", "No car is selected. Restore the 1 changed car?"},
+         {}},
     };
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name);
@@ -256,14 +254,14 @@ void ButtonsWithoutASelectedCarAskForEveryCarAndNoTouchesNoFile(WindowDriver& wi
         window.Start(game.DialogFileName());
         if (::testing::Test::HasFatalFailure()) return;
         ASSERT_EQ(Form1->List1->ItemIndex(), -1);
-        window.OnBox(0, BoxAction::LeftClick);
-        const auto before = Snapshot(game.root.Path());
+        window.OnBox(setting.box, BoxAction::LeftClick);
+        const auto before = testsupport::Snapshot(game.root.Path());
 
         window.Click(Button::Update);
         window.Click(Button::Restore);
         EXPECT_EQ(boxes.asked, setting.asked);
         EXPECT_EQ(boxes.Texts(), setting.said);
-        EXPECT_EQ(Snapshot(game.root.Path()), before);
+        EXPECT_EQ(testsupport::Snapshot(game.root.Path()), before);
         EXPECT_TRUE(window.Visible());
         window.Close();
     }

@@ -14,7 +14,6 @@
 
 #include "CarDataFiles.h"
 #include "ErrorBox.h"
-#include "IoError.h"
 #include "Placement.h"
 #include "QuendrixIcon.h"
 #include "TestSupport.h"
