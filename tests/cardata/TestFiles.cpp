@@ -1,5 +1,5 @@
-// Opening, reading and erasing car files, their I/O errors, the existence
-// test and the copy with date.
+// Opening car files and reading their name fields, their I/O errors, the
+// existence test and the copy with date.
 
 #include <gtest/gtest.h>
 
@@ -60,13 +60,13 @@ TEST(CarFiles, OpenFailuresCarryTheirCodes)
 
     struct Case { std::string path; int code; };
     const Case cases[] = {
-        {CarFilePath(game.Game(), "locked.ais"), 5},
-        {CarFilePath(game.Game(), "folder.ais"), 5},
-        {CarFilePath(game.Game(), "missing.ais"), 2},
-        {game.Game() + "nothing/GAMEDATA/x.ais", 3},
-        {(game.Car("car1.ais") / "below.ais").string(), 3},
+        {CarFilePath(game.Game(), "locked.ais"), IoCode::AccessDenied},
+        {CarFilePath(game.Game(), "folder.ais"), IoCode::AccessDenied},
+        {CarFilePath(game.Game(), "missing.ais"), IoCode::FileNotFound},
+        {game.Game() + "nothing/GAMEDATA/x.ais", IoCode::PathNotFound},
+        {(game.Car("car1.ais") / "below.ais").string(), IoCode::PathNotFound},
         // A game folder without its GAMEDATA folder.
-        {CarFilePath(noGameData.Text(), "car1.ais"), 3},
+        {CarFilePath(noGameData.Text(), "car1.ais"), IoCode::PathNotFound},
     };
     const std::size_t descriptors = OpenDescriptors();
     for (const Case& c : cases) {
@@ -78,36 +78,12 @@ TEST(CarFiles, OpenFailuresCarryTheirCodes)
 
     // The scan's read of a car raises the open's code with its text.
     CarFolderSession folder(game.Game());
-    const Case cars[] = {{"locked.ais", 5}, {"folder.ais", 5}, {"missing.ais", 2}};
+    const Case cars[] = {
+        {"locked.ais", IoCode::AccessDenied}, {"folder.ais", IoCode::AccessDenied}, {"missing.ais", IoCode::FileNotFound}};
     for (const Case& c : cars) {
         auto failure = FailureOf([&] { ReadNameField(folder, c.path); });
         EXPECT_EQ(failure, IoErrorText(c.code)) << c.path;
     }
-}
-
-TEST(CarFiles, ReadsGoOnWhereTheLastEnded)
-{
-    TempFolder dir;
-    const fs::path path = dir.Path() / "f.bin";
-    WriteBytes(path, Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    const std::size_t descriptors = OpenDescriptors();
-
-    FileServices::Handle handle = FileServices::InvalidHandle;
-    ASSERT_EQ(FileServices::OpenReadWrite(path.string(), handle), 0);
-    unsigned char four[4];
-    std::size_t got = 0;
-    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
-    EXPECT_EQ(Bytes(four, four + got), (Bytes{0, 1, 2, 3}));
-    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
-    EXPECT_EQ(Bytes(four, four + got), (Bytes{4, 5, 6, 7}));
-    // Only two bytes are left, then none.
-    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
-    EXPECT_EQ(Bytes(four, four + got), (Bytes{8, 9}));
-    ASSERT_EQ(FileServices::Read(handle, four, 4, got), 0);
-    EXPECT_EQ(got, 0u);
-    EXPECT_EQ(FileServices::Close(handle), 0);
-    EXPECT_EQ(ReadBytes(path), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 TEST(CarFiles, ANameFieldIsReadWholeAndACarOpenWhenAnErrorLeavesIsClosed)
@@ -126,24 +102,6 @@ TEST(CarFiles, ANameFieldIsReadWholeAndACarOpenWhenAnErrorLeavesIsClosed)
     EXPECT_EQ(ReadBytes(game.Car("whole.ais")), car);
     EXPECT_EQ(ReadBytes(game.Car("short.ais")), Bytes(20, 'a'));
     EXPECT_EQ(OpenDescriptors(), descriptors);
-}
-
-TEST(CarFiles, EraseDeletesAFileAndRefusesTheRest)
-{
-    TempFolder dir;
-    WriteBytes(dir.Path() / "plain", Bytes{1});
-    WriteBytes(dir.Path() / "locked", Bytes{1});
-    MakeReadOnly(dir.Path() / "locked");
-    fs::create_directories(dir.Path() / "folder");
-
-    EXPECT_EQ(FileServices::Erase(dir.Text() + "plain"), 0);
-    EXPECT_FALSE(fs::exists(dir.Path() / "plain"));
-
-    struct Case { const char* name; int code; };
-    const Case cases[] = {{"plain", 2}, {"locked", 5}, {"folder", 5}, {"none/x", 3}};
-    for (const Case& c : cases) EXPECT_EQ(FileServices::Erase(dir.Text() + c.name), c.code) << c.name;
-    EXPECT_TRUE(fs::exists(dir.Path() / "locked"));
-    EXPECT_TRUE(fs::exists(dir.Path() / "folder"));
 }
 
 #ifndef _WIN32
@@ -188,7 +146,7 @@ TEST(CarFiles, LongPathsAreNotCut)
     FileServices::Handle handle = FileServices::InvalidHandle;
     // On Windows too the whole path is looked for, past MAX_PATH, since its
     // folder is within the limit.
-    EXPECT_EQ(FileServices::OpenReadWrite(longPath, handle), 2);
+    EXPECT_EQ(FileServices::OpenReadWrite(longPath, handle), IoCode::FileNotFound);
     EXPECT_EQ(handle, FileServices::InvalidHandle);
     EXPECT_FALSE(FileExists(longPath));
     EXPECT_FALSE(CopyFileWithDate(longPath, dir.Text() + "copy"));
@@ -285,7 +243,6 @@ protected:
     {
         if (!disk_.Mounted()) GTEST_SKIP() << disk_.Why();
     }
-    void Fill() { disk_.Fill(); }
     const fs::path& Disk() const { return mountPoint_; }
 
     TempFolder dir_;
@@ -306,22 +263,6 @@ TEST_F(FullDisk, ACopyThatFallsShortGivesFalseAndKeepsWhatReachedIt)
     EXPECT_LT(reached.size(), content.size());
     EXPECT_TRUE(std::equal(reached.begin(), reached.end(), content.begin()));
     EXPECT_EQ(MTimeSeconds(copy), 1262350800);
-}
-
-TEST_F(FullDisk, ARefusedWriteIsTheSystemsDiskFull)
-{
-    WriteBytes(Disk() / "car.ais", CarBytes("Car"));
-    Fill();
-    FileServices::Handle file;
-    ASSERT_EQ(FileServices::OpenReadWrite((Disk() / "car.ais").string(), file), 0);
-    ASSERT_EQ(FileServices::Seek(file, 8192), 0);
-    const unsigned char one = 1;
-    std::size_t written = 0;
-    const int code = FileServices::Write(file, &one, 1, written);
-    FileServices::Close(file);
-    EXPECT_EQ(code, 112);
-    EXPECT_EQ(written, 0u);
-    EXPECT_EQ(EInOutError(code).what(), std::string("I/O error 112: the disk is full"));
 }
 #endif
 

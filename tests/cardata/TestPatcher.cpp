@@ -52,21 +52,30 @@ struct CarGame : GameFolderFixture {
     }
 };
 
-TEST(PatchTables, AreTheModesFixedBytes)
+// The bytes the game takes for each mode, seen on a car on disk and not asked
+// of the patcher's table: a position off by one, a value, a mode's span cut
+// short or two modes mixed up all show here.
+TEST(PatchTables, AKnownCarTakesEachModesBytesAndNoOthers)
 {
-    std::vector<std::uint32_t> low, sabotage;
-    for (std::uint32_t k = 0; k <= 62; ++k) {
-        low.push_back(34 + 4 * k);
-        sabotage.push_back(35 + 4 * k);
+    struct Run { std::size_t first, last, step; };
+    struct Case { PatchMode mode; unsigned char value; std::vector<Run> runs; };
+    const Case cases[] = {
+        {PatchMode::LowSpeed, 16, {{34, 282, 4}}},
+        {PatchMode::MediumSpeed, 1, {{32, 34, 1}, {36, 38, 1}, {40, 41, 1}, {44, 45, 1}}},
+        {PatchMode::EngineSabotage, 122, {{35, 283, 4}}},
+        {PatchMode::None, 0, {}},
+    };
+    const Bytes original = Plain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        CarGame game;
+        game.AddCar(game.car, original);
+        ASSERT_EQ(game.Patch(c.mode), "");
+        Bytes expected = original;
+        for (const Run& run : c.runs)
+            for (std::size_t p = run.first; p <= run.last; p += run.step) expected[p] = c.value;
+        EXPECT_EQ(ReadBytes(game.CarPath()), expected);
     }
-    EXPECT_EQ(PatchTableOf(PatchMode::LowSpeed).value, 16);
-    EXPECT_EQ(PatchTableOf(PatchMode::LowSpeed).positions, low);
-    EXPECT_EQ(PatchTableOf(PatchMode::MediumSpeed).value, 1);
-    EXPECT_EQ(PatchTableOf(PatchMode::MediumSpeed).positions,
-              (std::vector<std::uint32_t>{32, 33, 34, 36, 37, 38, 40, 41, 44, 45}));
-    EXPECT_EQ(PatchTableOf(PatchMode::EngineSabotage).value, 122);
-    EXPECT_EQ(PatchTableOf(PatchMode::EngineSabotage).positions, sabotage);
-    EXPECT_TRUE(PatchTableOf(PatchMode::None).positions.empty());
 }
 
 TEST(PatchTables, TheFirstTickedBoxDecides)
@@ -376,7 +385,8 @@ TEST(Patcher, ACarShorterThanItsNameFieldGetsNoBackupAndNoChange)
 // A file-size limit needs setrlimit and a child process.
 // The update run in a child whose files may not grow past limit bytes (the
 // limit and its signal stay in the child): the child's exit status is 0, or
-// 223 where it stopped with the file-too-large error, or 1 for anything else.
+// IoCode::FileTooLarge where it stopped with the file-too-large error, or 1
+// for anything else.
 int PatchUnderSizeLimit(const CarGame& game, PatchMode mode, rlim_t limit)
 {
     pid_t child = fork();
@@ -390,7 +400,7 @@ int PatchUnderSizeLimit(const CarGame& game, PatchMode mode, rlim_t limit)
         try {
             PatchCarFile(game.Game(), game.car, mode);
         } catch (const EInOutError& e) {
-            code = e.what() == IoErrorText(223) ? 223 : 1;
+            code = e.what() == IoErrorText(IoCode::FileTooLarge) ? IoCode::FileTooLarge : 1;
         } catch (...) {
             code = 1;
         }
@@ -405,8 +415,8 @@ TEST(Patcher, AWriteFailingPartWayKeepsTheBytesBeforeIt)
 {
     CarGame game;
     game.AddCar(game.car, Plain(100));
-    EXPECT_EQ(PatchUnderSizeLimit(game, PatchMode::LowSpeed, 200), 223) << "the file-too-large error";
-    EXPECT_EQ(IoErrorText(223), "I/O error 223: the file would be larger than this system allows");
+    EXPECT_EQ(PatchUnderSizeLimit(game, PatchMode::LowSpeed, 200), IoCode::FileTooLarge);
+    EXPECT_EQ(IoErrorText(IoCode::FileTooLarge), "I/O error 223: the file would be larger than this system allows");
 
     const Bytes after = ReadBytes(game.CarPath());
     ASSERT_EQ(after.size(), 199u);
@@ -443,7 +453,7 @@ TEST(Patcher, AWriteStoppedAtAnyByteLeavesWhatTheSingleByteWritesBeforeItLeave)
                     expected[p] = table.value;
                 }
                 const int status = PatchUnderSizeLimit(game, mode, limit);
-                EXPECT_EQ(status, positions.back() < limit ? 0 : 223);
+                EXPECT_EQ(status, positions.back() < limit ? 0 : IoCode::FileTooLarge);
                 EXPECT_EQ(ReadBytes(game.CarPath()), expected);
                 EXPECT_EQ(ReadBytes(game.BackupPath()), original);
             }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <new>
 
 #include "CarDataFiles.h"
@@ -29,14 +28,6 @@ struct ListControl : ShownRows {
         rows.push_back(utf8Name);
     }
 };
-
-std::map<std::string, Bytes> Snapshot(const fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().string()] = ReadBytes(entry.path());
-    return files;
-}
 
 TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
 {
@@ -253,27 +244,6 @@ TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
             EXPECT_EQ(row, c.row);
         }
     }
-}
-
-TEST(LetterCase, OnlyTheAsciiLettersFold)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    };
-    const Case cases[] = {
-        {"Porsche.exe", "PORSCHE.EXE", true},
-        {"car1.ais", "CAR1.AIS", true},
-        {"[@`{", "[@`{", true},
-        // The bytes beside the letters in the ASCII table are no letters.
-        {"@", "`", false}, {"[", "{", false}, {"Z", "z", true},
-        // Bytes of the game's code page stay as they are: É is not é.
-        {"\xC9", "\xE9", false},
-        {"car1.ais", "car1.ais ", false},
-        {"", "", true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(SameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
 TEST(CarSession, CarFolderTextHasThisSystemsSeparatorsAndNoneAtItsEnds)

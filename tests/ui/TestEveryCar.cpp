@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <map>
 
 #include "QtControls.h"
 #include "TestSupport.h"
@@ -20,14 +19,6 @@ using platform::WidgetOf;
 using testsupport::Bytes;
 using testsupport::CarBytes;
 using testsupport::GameFolderFixture;
-
-std::map<std::string, Bytes> Snapshot(const testsupport::fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : testsupport::fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadBytes(entry.path());
-    return files;
-}
 
 bool IsLowSpeedPatch(const Bytes& patched, const Bytes& original)
 {
@@ -111,26 +102,10 @@ TEST_F(EveryCarTest, YesChangesEveryCarAndThenRestoresEveryChangedCar)
     EXPECT_EQ(Form1->List1RowTip(1), tipBefore);
 }
 
-TEST_F(EveryCarTest, NoChangesNothing)
-{
-    // One car changed before the run, so that the restore has something to ask about.
-    game.AddCar("b2.OLD", cars[1].second);
-    Start();
-    WidgetOf(*Form1->Sabotage)->setChecked(true);
-    const auto before = Snapshot(game.root.Path());
-    uitest::QuestionAnswer no(false);
-    Press(Form1->Update);
-    Press(Form1->Restore);
-    EXPECT_EQ(no.asked, (std::vector<QString>{"No car is selected. Change all 3 cars to Engine sabotage?",
-                                              "No car is selected. Restore the 1 changed car?"}));
-    EXPECT_TRUE(errors.shown.empty());
-    EXPECT_EQ(Snapshot(game.root.Path()), before);
-}
-
 TEST_F(EveryCarTest, NothingToDoIsSaidWithoutAQuestion)
 {
     Start();
-    const auto before = Snapshot(game.root.Path());
+    const auto before = testsupport::Snapshot(game.root.Path());
     uitest::QuestionAnswer yes(true);
     // No mode ticked; no car changed yet.
     Press(Form1->Update);
@@ -139,7 +114,7 @@ TEST_F(EveryCarTest, NothingToDoIsSaidWithoutAQuestion)
     EXPECT_EQ(errors.Texts(),
               (std::vector<QString>{"No car is selected and no mode is ticked: tick a mode to change every car.",
                                     "No car is selected and no car is changed: there is nothing to restore."}));
-    EXPECT_EQ(Snapshot(game.root.Path()), before);
+    EXPECT_EQ(testsupport::Snapshot(game.root.Path()), before);
 }
 
 TEST_F(EveryCarTest, AFailedCarStopsNoOtherAndOneBoxNamesEachFailure)

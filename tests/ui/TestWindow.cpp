@@ -10,9 +10,9 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
+#include <array>
 #include <cxxabi.h>
 #include <cstdlib>
-#include <map>
 #include <typeinfo>
 
 #include "Application.h"
@@ -27,6 +27,7 @@
 #include "SpeedButton.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "WindowCases.h"
 
 namespace {
 
@@ -46,27 +47,19 @@ std::string TypeName(const platform::TControlBase& control)
     return spelt;
 }
 
-// Every file under a folder with its bytes, to show that nothing changed.
-std::map<std::string, Bytes> Snapshot(const testsupport::fs::path& folder)
-{
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : testsupport::fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file()) files[entry.path().string()] = testsupport::ReadBytes(entry.path());
-    return files;
-}
-
-class WindowTest : public ::testing::Test {
+// The Qt window under the shared cases, and the fixture of its own tests.
+class WindowTest : public ::testing::Test, public windowcases::WindowDriver {
 protected:
     // Starts the window as the program does, the dialog answered with answer.
-    void Start(std::optional<QString> answer)
+    void Start(const std::optional<std::string>& answer) override
     {
-        uitest::DialogAnswer dialog(std::move(answer));
+        uitest::DialogAnswer dialog(answer ? std::optional<QString>(QString::fromStdString(*answer)) : std::nullopt);
         platform::TApplication::Instance()->CreateForm(Form1);
         asked = dialog.asked;
         platform::TApplication::Instance()->ShowMainForm();
         ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(*Form1)));
     }
-    void StartIn(const GameFolderFixture& game) { Start(QString::fromStdString(game.DialogFileName())); }
+    void StartIn(const GameFolderFixture& game) { Start(game.DialogFileName()); }
 
     // Starts the window as the program does with GAME on its command line.
     void StartWith(const std::string& game)
@@ -78,11 +71,25 @@ protected:
     void TearDown() override
     {
         TForm1::StartGame.reset();
+        Close();
+    }
+
+    void Close() override
+    {
         delete Form1;
         Form1 = nullptr;
     }
 
-    std::vector<QString> Rows() const
+    bool Visible() const override { return Form1 && WidgetOf(*Form1)->isVisible(); }
+
+    std::vector<std::string> Rows() const override
+    {
+        std::vector<std::string> rows;
+        for (const QString& row : ShownRows()) rows.push_back(row.toStdString());
+        return rows;
+    }
+
+    std::vector<QString> ShownRows() const
     {
         std::vector<QString> rows;
         QListWidget* list = WidgetOf(*Form1->List1);
@@ -90,15 +97,97 @@ protected:
         return rows;
     }
 
-    void ClickRow(int row)
+    void ClickRow(int row) override
     {
         QListWidget* list = WidgetOf(*Form1->List1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
 
+    std::array<QCheckBox*, 3> ModeBoxes() const
+    {
+        return {WidgetOf(*Form1->LowSpeed), WidgetOf(*Form1->MedSpeed), WidgetOf(*Form1->Sabotage)};
+    }
+
+    windowcases::Ticks ShownTicks() const override
+    {
+        const auto boxes = ModeBoxes();
+        return {boxes[0]->isChecked(), boxes[1]->isChecked(), boxes[2]->isChecked()};
+    }
+
+    void SetTicks(const windowcases::Ticks& ticks) override
+    {
+        const auto boxes = ModeBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->setChecked(ticks[i]);
+    }
+
+    void OnBox(int index, windowcases::BoxAction action) override
+    {
+        using windowcases::BoxAction;
+        const auto boxes = ModeBoxes();
+        QCheckBox* box = boxes[static_cast<std::size_t>(index)];
+        const QPoint inside(100, 12);
+        switch (action) {
+        case BoxAction::LeftClick: QTest::mouseClick(box, Qt::LeftButton, {}, inside); break;
+        case BoxAction::RightClick: QTest::mouseClick(box, Qt::RightButton, {}, inside); break;
+        case BoxAction::MiddleClick: QTest::mouseClick(box, Qt::MiddleButton, {}, inside); break;
+        case BoxAction::LeftPressReleasedOutside:
+            QTest::mousePress(box, Qt::LeftButton, {}, inside);
+            QTest::mouseMove(box, QPoint(100, 120));
+            QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(100, 120));
+            break;
+        case BoxAction::TabThenSpace: {
+            QCheckBox* before = boxes[static_cast<std::size_t>(index - 1)];
+            before->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            QTest::keyClick(box, Qt::Key_Space);
+            break;
+        }
+        }
+    }
+
+    QWidget* ButtonWidget(windowcases::Button button) const
+    {
+        switch (button) {
+        case windowcases::Button::Update: return WidgetOf(*Form1->Update);
+        case windowcases::Button::Restore: return WidgetOf(*Form1->Restore);
+        case windowcases::Button::Exit: break;
+        }
+        return WidgetOf(*Form1->ExitB);
+    }
+
+    void Click(windowcases::Button button) override { QTest::mouseClick(ButtonWidget(button), Qt::LeftButton); }
+
+    void Hold(windowcases::Button button) override
+    {
+        held_ = ButtonWidget(button);
+        QTest::mousePress(held_, Qt::LeftButton);
+    }
+
+    void ReleaseOffTheButtons() override
+    {
+        const QPoint away = held_->mapFrom(WidgetOf(*Form1), QPoint(100, 100));
+        QTest::mouseMove(held_, away);
+        QTest::mouseRelease(held_, Qt::LeftButton, {}, away);
+    }
+
     uitest::ErrorRecorder errors;
     std::vector<QString> asked;
+
+private:
+    QWidget* held_ = nullptr;
 };
+
+// The behaviours both windows share, on the Qt window.
+class WindowCaseTest : public WindowTest, public ::testing::WithParamInterface<windowcases::Case> {};
+
+TEST_P(WindowCaseTest, Runs)
+{
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowCaseTest, ::testing::ValuesIn(windowcases::Cases()),
+                         [](const ::testing::TestParamInfo<windowcases::Case>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, ControlsSitWhereTheFormPutsThem)
 {
@@ -217,7 +306,7 @@ TEST_F(WindowTest, ConfirmedDialogListsTheCarsCentredWithTheFocusOnTheList)
 
     EXPECT_EQ(asked, std::vector<QString>{"Select the directory where NFS Porsche is located"});
     EXPECT_TRUE(errors.shown.empty());
-    EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", QString::fromUtf8("Boxster \u00C9dition"),
+    EXPECT_EQ(ShownRows(), (std::vector<QString>{"Carrera 2.7 RS", QString::fromUtf8("Boxster \u00C9dition"),
                                             "ABCDEFGHIJKLMNOPQRST          "}));
     EXPECT_EQ(Form1->Session.CarCount, 3);
     EXPECT_EQ(Form1->Session.CarFiles[1], "a1.ais");
@@ -300,7 +389,7 @@ TEST_F(WindowTest, GivenGameListsItsCarsWithoutTheDialog)
         StartWith(typed);
         EXPECT_TRUE(asked.empty());
         EXPECT_TRUE(errors.shown.empty());
-        EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", "550 Spyder"}));
+        EXPECT_EQ(ShownRows(), (std::vector<QString>{"Carrera 2.7 RS", "550 Spyder"}));
         EXPECT_EQ(Form1->OpenDialog1->FileName, game.DialogFileName());
         EXPECT_EQ(Form1->Session.GameFolder(), root + "/");
         delete Form1;
@@ -339,83 +428,10 @@ TEST_F(WindowTest, GivenGameThatNamesNothingSaysSoAndOpensAnEmptyWindow)
 TEST_F(WindowTest, GameWithoutCarFolderOpensAnEmptyWindowWithoutAWord)
 {
     testsupport::TempFolder folder;
-    Start(QString::fromStdString((folder.Path() / "Porsche.exe").string()));
+    Start((folder.Path() / "Porsche.exe").string());
     EXPECT_EQ(WidgetOf(*Form1->List1)->count(), 0);
     EXPECT_EQ(Form1->Session.CarCount, 0);
     EXPECT_TRUE(errors.shown.empty());
-}
-
-TEST_F(WindowTest, ShortCarFileShowsTheErrorBeforeTheWindowWithTheCarsBeforeIt)
-{
-    GameFolderFixture game;
-    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
-    game.AddCar("b2.ais", Bytes(20, 'x'));
-    game.AddCar("c3.ais", CarBytes("550 Spyder"));
-    StartIn(game);
-
-    ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_EQ(errors.shown[0].caption, "NFS:PU - Quendrix");
-    EXPECT_EQ(errors.shown[0].text, "Read beyond end of file.");
-    EXPECT_FALSE(errors.shown[0].windowVisible);
-    EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
-    EXPECT_EQ(Rows(), std::vector<QString>{"Carrera 2.7 RS"});
-    EXPECT_EQ(Form1->Session.CarCount, 1);
-}
-
-TEST_F(WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouseOnly)
-{
-    Start(std::nullopt);
-    TForm1& form = *Form1;
-    QCheckBox* boxes[3] = {WidgetOf(*form.LowSpeed), WidgetOf(*form.MedSpeed), WidgetOf(*form.Sabotage)};
-    auto ticks = [&] {
-        return std::array<bool, 3>{boxes[0]->isChecked(), boxes[1]->isChecked(), boxes[2]->isChecked()};
-    };
-    const QPoint inside(100, 12);
-
-    enum class Action { LeftClick, RightClick, MiddleClick, LeftPressReleasedOutside, TabThenSpace };
-    struct Case {
-        const char* name;
-        std::array<bool, 3> before;
-        Action action;
-        int box;
-        std::array<bool, 3> after;
-    };
-    const Case cases[] = {
-        {"left click on an unticked box", {true, false, false}, Action::LeftClick, 1, {false, true, false}},
-        {"left click on the ticked box", {false, true, false}, Action::LeftClick, 1, {false, false, false}},
-        {"left click with two ticked", {true, false, true}, Action::LeftClick, 0, {false, false, false}},
-        {"left click on medium with sabotage ticked", {false, false, true}, Action::LeftClick, 1,
-         {false, true, false}},
-        {"right click", {true, false, false}, Action::RightClick, 2, {false, false, false}},
-        {"right click on the ticked box", {false, false, true}, Action::RightClick, 2, {false, false, true}},
-        {"middle click", {false, true, false}, Action::MiddleClick, 0, {false, false, false}},
-        {"left press released outside", {true, false, false}, Action::LeftPressReleasedOutside, 1,
-         {false, false, false}},
-        {"keyboard", {true, false, false}, Action::TabThenSpace, 1, {true, true, false}},
-        {"keyboard, third box", {true, true, false}, Action::TabThenSpace, 2, {true, true, true}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (int i = 0; i < 3; ++i) boxes[i]->setChecked(c.before[static_cast<std::size_t>(i)]);
-        QCheckBox* box = boxes[c.box];
-        switch (c.action) {
-        case Action::LeftClick: QTest::mouseClick(box, Qt::LeftButton, {}, inside); break;
-        case Action::RightClick: QTest::mouseClick(box, Qt::RightButton, {}, inside); break;
-        case Action::MiddleClick: QTest::mouseClick(box, Qt::MiddleButton, {}, inside); break;
-        case Action::LeftPressReleasedOutside:
-            QTest::mousePress(box, Qt::LeftButton, {}, inside);
-            QTest::mouseMove(box, QPoint(100, 120));
-            QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(100, 120));
-            break;
-        case Action::TabThenSpace:
-            boxes[c.box - 1]->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(boxes[c.box - 1], Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget(), box);
-            QTest::keyClick(box, Qt::Key_Space);
-            break;
-        }
-        EXPECT_EQ(ticks(), c.after);
-    }
 }
 
 // The order in which the controls' text colours change.
@@ -509,117 +525,6 @@ TEST_F(WindowTest, WhileAButtonIsHeldInTheListOnlyTheListChangesColour)
     EXPECT_EQ(platform::CaptureControl(), nullptr);
 }
 
-TEST_F(WindowTest, ExitClosesTheWindowWithoutAQuestion)
-{
-    Start(std::nullopt);
-    QTest::mouseClick(WidgetOf(*Form1->ExitB), Qt::LeftButton);
-    EXPECT_FALSE(WidgetOf(*Form1)->isVisible());
-    EXPECT_TRUE(errors.shown.empty());
-}
-
-TEST_F(WindowTest, UpdateThenRestoreThroughTheWindow)
-{
-    GameFolderFixture game;
-    const Bytes first = CarBytes("Carrera 2.7 RS", 300, 1);
-    const Bytes second = CarBytes("550 Spyder", 300, 2);
-    game.AddCar("a1.ais", first);
-    game.AddCar("b2.ais", second);
-    StartIn(game);
-    ASSERT_EQ(WidgetOf(*Form1->List1)->count(), 2);
-
-    ClickRow(1);
-    ASSERT_EQ(Form1->List1->ItemIndex(), 1);
-    QTest::mouseClick(WidgetOf(*Form1->LowSpeed), Qt::LeftButton, {}, QPoint(100, 12));
-    ASSERT_TRUE(WidgetOf(*Form1->LowSpeed)->isChecked());
-    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
-
-    EXPECT_TRUE(errors.shown.empty());
-    const Bytes patched = testsupport::ReadBytes(game.Car("b2.ais"));
-    ASSERT_EQ(patched.size(), second.size());
-    int changed = 0;
-    for (std::size_t i = 0; i < patched.size(); ++i) {
-        const bool lowSpeedPosition = i >= 34 && i <= 282 && (i - 34) % 4 == 0;
-        if (lowSpeedPosition) {
-            EXPECT_EQ(patched[i], 16) << i;
-        } else {
-            EXPECT_EQ(patched[i], second[i]) << i;
-        }
-        changed += patched[i] != second[i];
-    }
-    EXPECT_GT(changed, 0);
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("b2.OLD")), second);
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("a1.ais")), first);
-    EXPECT_FALSE(testsupport::fs::exists(game.Car("a1.OLD")));
-
-    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
-    EXPECT_TRUE(errors.shown.empty());
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("b2.ais")), second);
-    EXPECT_FALSE(testsupport::fs::exists(game.Car("b2.OLD")));
-    // The list and its names stay as they were.
-    EXPECT_EQ(Rows(), (std::vector<QString>{"Carrera 2.7 RS", "550 Spyder"}));
-}
-
-TEST_F(WindowTest, AClickOnSabotageUnticksMediumAndTheUpdateWritesSabotage)
-{
-    GameFolderFixture game;
-    const Bytes car = CarBytes("Carrera 2.7 RS", 300, 3);
-    game.AddCar("a1.ais", car);
-    StartIn(game);
-    ClickRow(0);
-    QTest::mouseClick(WidgetOf(*Form1->MedSpeed), Qt::LeftButton, {}, QPoint(100, 12));
-    ASSERT_TRUE(WidgetOf(*Form1->MedSpeed)->isChecked());
-    QTest::mouseClick(WidgetOf(*Form1->Sabotage), Qt::LeftButton, {}, QPoint(100, 12));
-    EXPECT_FALSE(WidgetOf(*Form1->MedSpeed)->isChecked());
-    ASSERT_TRUE(WidgetOf(*Form1->Sabotage)->isChecked());
-    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
-
-    EXPECT_TRUE(errors.shown.empty());
-    const Bytes patched = testsupport::ReadBytes(game.Car("a1.ais"));
-    ASSERT_EQ(patched.size(), car.size());
-    for (std::size_t i = 0; i < patched.size(); ++i) {
-        const bool sabotagePosition = i >= 35 && i <= 283 && (i - 35) % 4 == 0;
-        EXPECT_EQ(patched[i], sabotagePosition ? 122 : car[i]) << i;
-    }
-}
-
-TEST_F(WindowTest, ButtonsWithoutASelectedCarAskForEveryCarAndNoTouchesNoFile)
-{
-    GameFolderFixture game;
-    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
-    game.AddCar("a1.OLD", CarBytes("Carrera 2.7 RS"));
-    StartIn(game);
-    WidgetOf(*Form1->LowSpeed)->setChecked(true);
-    const auto before = Snapshot(game.root.Path());
-
-    uitest::QuestionAnswer no(false);
-    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
-    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
-    EXPECT_EQ(no.asked, (std::vector<QString>{"No car is selected. Change the 1 car to Low Speed Driving?",
-                                              "No car is selected. Restore the 1 changed car?"}));
-    EXPECT_TRUE(errors.shown.empty());
-    EXPECT_EQ(Snapshot(game.root.Path()), before);
-    EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
-}
-
-TEST_F(WindowTest, ButtonsWithNoGameOpenSayHowToOpenOne)
-{
-    const QString noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe.";
-    GameFolderFixture game;
-    // The dialog cancelled, and a name typed in it that is no game: both silent.
-    for (const std::optional<QString>& answer :
-         {std::optional<QString>(), std::optional<QString>(QString::fromStdString(game.Game() + "/none/Porsche.exe"))}) {
-        SCOPED_TRACE(answer.value_or("cancelled").toStdString());
-        Start(answer);
-        EXPECT_TRUE(errors.shown.empty());
-        QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
-        QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
-        EXPECT_EQ(errors.Texts(), (std::vector<QString>{noGame, noGame}));
-        errors.shown.clear();
-        delete Form1;
-        Form1 = nullptr;
-    }
-}
-
 TEST_F(WindowTest, TheBoxesAreDialogsOfTheWindowWideEnoughForTheirTitleAskingNoMinimiseOrMaximise)
 {
     Start(std::nullopt);
@@ -690,26 +595,6 @@ TEST_F(WindowTest, TheDialogOffersEachGameFoundByItsNameAndItsLauncher)
     // Every entry drawn as any place is: enabled, none greyed for a hidden folder.
     for (int i = 0; i < list->count(); ++i)
         EXPECT_TRUE(list->model()->flags(list->model()->index(i, 0)) & Qt::ItemIsEnabled) << i;
-}
-
-TEST_F(WindowTest, FailedUpdateAndRestoreShowTheirTextAndTheWindowGoesOn)
-{
-    GameFolderFixture game;
-    game.AddCar("a1.ais", CarBytes("Carrera 2.7 RS"));
-    StartIn(game);
-    ClickRow(0);
-
-    // Never updated: no backup to restore.
-    QTest::mouseClick(WidgetOf(*Form1->Restore), Qt::LeftButton);
-    // Gone since the scan: nothing to patch.
-    testsupport::fs::remove(game.Car("a1.ais"));
-    QTest::mouseClick(WidgetOf(*Form1->Update), Qt::LeftButton);
-
-    EXPECT_EQ(errors.Texts(), (std::vector<QString>{"File not found.", "File not found."}));
-    for (const uitest::ShownError& shown : errors.shown) EXPECT_TRUE(shown.windowVisible);
-    EXPECT_FALSE(testsupport::fs::exists(game.Car("a1.OLD")));
-    EXPECT_TRUE(WidgetOf(*Form1)->isVisible());
-    EXPECT_EQ(Form1->List1->ItemIndex(), 0);
 }
 
 }  // namespace

@@ -1,25 +1,26 @@
 // The Win32 window in its own process under Wine, started the way the program
-// starts it: placement and sizes, colours read back from the drawn window,
-// hover, the mode boxes' exclusion, the dialog and the error box through
-// their seams, an update and restore round trip.
+// starts it: the behaviours both windows share (tests/ui/WindowCases.h), and
+// placement and sizes, colours read back from the drawn window, hover and
+// what a screen reader reads, which are the Win32 window's own.
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CarDataFiles.h"
 #include "ErrorBox.h"
-#include "IoError.h"
 #include "Placement.h"
 #include "QuendrixIcon.h"
 #include "TestSupport.h"
 #include "Unit1.h"
 #include "Win32Application.h"
 #include "Win32Controls.h"
+#include "WindowCases.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ using platform::BoundsOf;
 using platform::HandleOf;
 using platform::PartOf;
 
-class Win32WindowTest : public ::testing::Test {
+// The Win32 window under the shared cases, and the fixture of its own tests.
+class Win32WindowTest : public ::testing::Test, public windowcases::WindowDriver {
 protected:
     void SetUp() override
     {
@@ -39,13 +41,12 @@ protected:
     }
     void TearDown() override
     {
-        delete Form1;
-        Form1 = nullptr;
+        Close();
         platform::TOpenDialog::SetAnswerer(nullptr);
         platform::SetErrorBoxPresenter(std::move(previousPresenter_));
     }
 
-    void Start(std::optional<std::string> answer)
+    void Start(const std::optional<std::string>& answer) override
     {
         platform::TOpenDialog::SetAnswerer([this, answer](const platform::TOpenDialog& dialog) {
             asked.push_back(dialog.Title);
@@ -111,12 +112,125 @@ protected:
         return r;
     }
 
+    void Close() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+    }
+
+    bool Visible() const override
+    {
+        return Form1 && IsWindow(HandleOf(*Form1)) && IsWindowVisible(HandleOf(*Form1));
+    }
+
+    std::vector<std::string> Rows() const override
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < Form1->List1->Count(); ++i) rows.push_back(PartOf(*Form1->List1).Item(i));
+        return rows;
+    }
+
+    void ClickRow(int row) override
+    {
+        HWND list = HandleOf(*Form1->List1);
+        RECT r{};
+        SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        Click(list, WM_LBUTTONDOWN, WM_LBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    static std::array<platform::TCheckBox*, 3> ModeBoxes()
+    {
+        return {Form1->LowSpeed, Form1->MedSpeed, Form1->Sabotage};
+    }
+
+    windowcases::Ticks ShownTicks() const override
+    {
+        const auto boxes = ModeBoxes();
+        return {boxes[0]->Checked(), boxes[1]->Checked(), boxes[2]->Checked()};
+    }
+
+    void SetTicks(const windowcases::Ticks& ticks) override
+    {
+        const auto boxes = ModeBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetChecked(ticks[i]);
+        Settle();
+    }
+
+    void OnBox(int index, windowcases::BoxAction action) override
+    {
+        using windowcases::BoxAction;
+        const auto boxes = ModeBoxes();
+        HWND box = HandleOf(*boxes[static_cast<std::size_t>(index)]);
+        switch (action) {
+        case BoxAction::LeftClick: Click(box, WM_LBUTTONDOWN, WM_LBUTTONUP); break;
+        case BoxAction::RightClick: Click(box, WM_RBUTTONDOWN, WM_RBUTTONUP); break;
+        case BoxAction::MiddleClick: Click(box, WM_MBUTTONDOWN, WM_MBUTTONUP); break;
+        case BoxAction::LeftPressReleasedOutside:
+            // Below the box, in its own coordinates.
+            SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            SendMessageW(box, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 120));
+            SendMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(100, 120));
+            Settle();
+            break;
+        case BoxAction::TabThenSpace: {
+            HWND before = HandleOf(*boxes[static_cast<std::size_t>(index - 1)]);
+            SetFocus(before);
+            SetFocus(GetNextDlgTabItem(HandleOf(*Form1), before, FALSE));
+            ASSERT_EQ(GetFocus(), box);
+            SendMessageW(box, WM_KEYDOWN, VK_SPACE, 0);
+            SendMessageW(box, WM_KEYUP, VK_SPACE, 0);
+            Settle();
+            break;
+        }
+        }
+    }
+
+    // Where the form draws each button.
+    static POINT ButtonPoint(windowcases::Button button)
+    {
+        switch (button) {
+        case windowcases::Button::Update: return {380, 168};
+        case windowcases::Button::Restore: return {380, 204};
+        case windowcases::Button::Exit: break;
+        }
+        return {380, 240};
+    }
+
+    void Click(windowcases::Button button) override
+    {
+        const POINT at = ButtonPoint(button);
+        ClickForm(at.x, at.y);
+    }
+
+    void Hold(windowcases::Button button) override
+    {
+        const POINT at = ButtonPoint(button);
+        SendMessageW(HandleOf(*Form1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    }
+
+    void ReleaseOffTheButtons() override
+    {
+        SendMessageW(HandleOf(*Form1), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
+        Settle();
+    }
+
     std::vector<std::pair<std::string, std::string>> shown;
     std::vector<std::string> asked;
 
 private:
     platform::ErrorBoxPresenter previousPresenter_;
 };
+
+// The behaviours both windows share, on the Win32 window.
+class Win32WindowCase : public Win32WindowTest, public ::testing::WithParamInterface<windowcases::Case> {};
+
+TEST_P(Win32WindowCase, Runs)
+{
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32Window, Win32WindowCase, ::testing::ValuesIn(windowcases::Cases()),
+                         [](const ::testing::TestParamInfo<windowcases::Case>& info) { return std::string(info.param.name); });
 
 bool SameRect(RECT r, int left, int top, int width, int height)
 {
@@ -211,175 +325,6 @@ TEST_F(Win32WindowTest, HoverColoursFollowThePointer)
     EXPECT_EQ(Form1->Update->CurrentEdge(), platform::TSpeedButton::Edge::None);
 }
 
-TEST_F(Win32WindowTest, ModeBoxesExcludeOneAnotherUnderTheMouse)
-{
-    Start(std::nullopt);
-    HWND low = HandleOf(*Form1->LowSpeed);
-    HWND med = HandleOf(*Form1->MedSpeed);
-    HWND sab = HandleOf(*Form1->Sabotage);
-    auto ticks = [&] {
-        return std::vector<bool>{Form1->LowSpeed->Checked(), Form1->MedSpeed->Checked(), Form1->Sabotage->Checked()};
-    };
-    Click(low, WM_LBUTTONDOWN, WM_LBUTTONUP);
-    EXPECT_EQ(ticks(), (std::vector<bool>{true, false, false}));
-    Click(med, WM_LBUTTONDOWN, WM_LBUTTONUP);
-    EXPECT_EQ(ticks(), (std::vector<bool>{false, true, false}));
-    Click(med, WM_LBUTTONDOWN, WM_LBUTTONUP);
-    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, false}));
-    // A right click unticks the others and leaves the box as it was.
-    Click(low, WM_LBUTTONDOWN, WM_LBUTTONUP);
-    Click(sab, WM_RBUTTONDOWN, WM_RBUTTONUP);
-    EXPECT_EQ(ticks(), (std::vector<bool>{false, false, false}));
-    // The space bar runs no mouse-down handler: two boxes ticked.
-    Click(low, WM_LBUTTONDOWN, WM_LBUTTONUP);
-    SetFocus(med);
-    SendMessageW(med, WM_KEYDOWN, VK_SPACE, 0);
-    SendMessageW(med, WM_KEYUP, VK_SPACE, 0);
-    Settle();
-    EXPECT_EQ(ticks(), (std::vector<bool>{true, true, false}));
-}
-
-TEST_F(Win32WindowTest, UpdateAndRestoreRoundTripThroughTheButtons)
-{
-    GameFolderFixture game;
-    const Bytes original = CarBytes("Alpha");
-    game.AddCar("a.ais", original);
-    game.AddCar("b.ais", CarBytes("Bravo"));
-    Start(game.DialogFileName());
-    ASSERT_EQ(Form1->List1->Count(), 2);
-    EXPECT_EQ(PartOf(*Form1->List1).Item(0), "Alpha");
-
-    // Without a row and without a mode: said, and nothing touched.
-    ClickForm(380, 168);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].first, "NFS:PU - Quendrix");
-    EXPECT_EQ(shown[0].second, "No car is selected and no mode is ticked: tick a mode to change every car.");
-    EXPECT_FALSE(testsupport::fs::exists(game.Car("a.OLD")));
-    shown.clear();
-
-    Form1->List1->SetItemIndex(0);
-    Click(HandleOf(*Form1->Sabotage), WM_LBUTTONDOWN, WM_LBUTTONUP);
-    ClickForm(380, 168);
-    const Bytes patched = testsupport::ReadBytes(game.Car("a.ais"));
-    for (std::size_t p = 35; p <= 283; p += 4) EXPECT_EQ(patched[p], 122) << p;
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("a.OLD")), original);
-
-    ClickForm(380, 204);
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("a.ais")), original);
-    EXPECT_FALSE(testsupport::fs::exists(game.Car("a.OLD")));
-    ClickForm(380, 204);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].second, "File not found.");
-    EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
-
-    // A left press released off the button fires nothing.
-    SendMessageW(HandleOf(*Form1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(380, 240));
-    EXPECT_EQ(Form1->ExitB->CurrentEdge(), platform::TSpeedButton::Edge::Sunken);
-    SendMessageW(HandleOf(*Form1), WM_LBUTTONUP, 0, MAKELPARAM(100, 100));
-    Settle();
-    EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
-    ClickForm(380, 240);
-    EXPECT_FALSE(IsWindow(HandleOf(*Form1)) && IsWindowVisible(HandleOf(*Form1)));
-}
-
-// Answers every question box and records what it asked, while it lives.
-class QuestionAnswer {
-public:
-    explicit QuestionAnswer(bool yes)
-    {
-        previous_ = platform::SetQuestionBoxPresenter([this, yes](const std::string&, const std::string& text) {
-            asked.push_back(text);
-            return yes;
-        });
-    }
-    ~QuestionAnswer() { platform::SetQuestionBoxPresenter(std::move(previous_)); }
-    QuestionAnswer(const QuestionAnswer&) = delete;
-    QuestionAnswer& operator=(const QuestionAnswer&) = delete;
-    std::vector<std::string> asked;
-
-private:
-    platform::QuestionBoxPresenter previous_;
-};
-
-TEST_F(Win32WindowTest, WithoutARowTheButtonsAskAndChangeOrRestoreEveryCar)
-{
-    GameFolderFixture game;
-    const Bytes alpha = CarBytes("Alpha", 300, 1);
-    const Bytes bravo = CarBytes("Bravo", 300, 2);
-    game.AddCar("a.ais", alpha);
-    game.AddCar("b.ais", bravo);
-    Start(game.DialogFileName());
-    ASSERT_EQ(Form1->List1->ItemIndex(), -1);
-    Click(HandleOf(*Form1->LowSpeed), WM_LBUTTONDOWN, WM_LBUTTONUP);
-    const auto files = [&] {
-        return std::vector<Bytes>{testsupport::ReadBytes(game.Car("a.ais")), testsupport::ReadBytes(game.Car("b.ais"))};
-    };
-
-    {
-        QuestionAnswer no(false);
-        ClickForm(380, 168);
-        ClickForm(380, 204);
-        EXPECT_EQ(no.asked, std::vector<std::string>{"No car is selected. Change all 2 cars to Low Speed Driving?"});
-    }
-    EXPECT_EQ(files(), (std::vector<Bytes>{alpha, bravo}));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].second, "No car is selected and no car is changed: there is nothing to restore.");
-    shown.clear();
-
-    // Yes: every car patched after its backup, a car gone since the scan
-    // named at the end.
-    testsupport::fs::remove(game.Car("a.ais"));
-    {
-        QuestionAnswer yes(true);
-        ClickForm(380, 168);
-        EXPECT_EQ(yes.asked.size(), 1u);
-    }
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].second, "1 of 2 cars could not be changed:\na.ais: File not found.");
-    const Bytes patched = testsupport::ReadBytes(game.Car("b.ais"));
-    for (std::size_t p = 34; p <= 282; p += 4) EXPECT_EQ(patched[p], 16) << p;
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("b.OLD")), bravo);
-    EXPECT_EQ(Form1->List1RowTip(1), "b.ais: low speed driving");
-    shown.clear();
-
-    {
-        QuestionAnswer no(false);
-        ClickForm(380, 204);
-        EXPECT_EQ(no.asked, std::vector<std::string>{"No car is selected. Restore the 1 changed car?"});
-    }
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("b.ais")), patched);
-    {
-        QuestionAnswer yes(true);
-        ClickForm(380, 204);
-        EXPECT_EQ(yes.asked, std::vector<std::string>{"No car is selected. Restore the 1 changed car?"});
-    }
-    EXPECT_TRUE(shown.empty());
-    EXPECT_EQ(testsupport::ReadBytes(game.Car("b.ais")), bravo);
-    EXPECT_FALSE(testsupport::fs::exists(game.Car("b.OLD")));
-    EXPECT_TRUE(IsWindowVisible(HandleOf(*Form1)));
-}
-
-TEST_F(Win32WindowTest, WithNoGameOpenTheButtonsSayHowToOpenOne)
-{
-    const std::string noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe.";
-    GameFolderFixture game;
-    // The dialog cancelled, and a name typed in it that is no game: both silent.
-    for (const std::optional<std::string>& answer :
-         {std::optional<std::string>(), std::optional<std::string>(game.Game() + "\\none\\Porsche.exe")}) {
-        SCOPED_TRACE(answer.value_or("cancelled"));
-        Start(answer);
-        EXPECT_TRUE(shown.empty());
-        ClickForm(380, 168);
-        ClickForm(380, 204);
-        ASSERT_EQ(shown.size(), 2u);
-        EXPECT_EQ(shown[0].second, noGame);
-        EXPECT_EQ(shown[1].second, noGame);
-        shown.clear();
-        delete Form1;
-        Form1 = nullptr;
-    }
-}
-
 std::wstring ClassOf(HWND window)
 {
     wchar_t name[64] = {};
@@ -458,19 +403,6 @@ TEST_F(Win32WindowTest, EveryControlHasTheClassAndTheTextAScreenReaderReads)
     wchar_t row[64] = {};
     SendMessageW(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(row));
     EXPECT_EQ(std::wstring(row), L"Bravo");
-}
-
-TEST_F(Win32WindowTest, AShortCarShowsTheErrorBeforeTheWindow)
-{
-    GameFolderFixture game;
-    game.AddCar("a.ais", CarBytes("Alpha"));
-    game.AddCar("b.ais", CarBytes("Short", 20));
-    game.AddCar("c.ais", CarBytes("Charlie"));
-    Start(game.DialogFileName());
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].second, "Read beyond end of file.");
-    EXPECT_EQ(Form1->List1->Count(), 1);
-    EXPECT_EQ(Form1->Session.CarCount, 1);
 }
 
 TEST(Win32Icon, IsMadeFromTheArtworksPicture)
