@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FileServices.h"
-#include "IoError.h"
+#include "CarFailure.h"
 #include "VirtualStore.h"
 
 class CarFolderSession;
