@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "FileServices.h"
 #include "CarFailure.h"
+#include "FileServices.h"
 #include "LetterCase.h"
 #include "VirtualStore.h"
 

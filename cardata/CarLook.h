@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "FileServices.h"
 #include "CarFailure.h"
+#include "FileServices.h"
 #include "VirtualStore.h"
 
 class CarFolderSession;

@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "CarDataFiles.h"
+#include "CarFailure.h"
 #include "CarRestore.h"
 #include "CarState.h"
-#include "CarFailure.h"
 #include "Windows1252.h"
 
 namespace {
