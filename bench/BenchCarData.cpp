@@ -305,7 +305,7 @@ int UpdateAll(const std::string& game)
     std::vector<std::string> cars;
     for (int row = 1; row <= run.carCount; ++row) cars.push_back(run.carFiles[row]);
     int done = 0;
-    for (const std::string& failure : PatchCarFiles(run.folder, cars, PatchMode::LowSpeed)) done += failure.empty();
+    for (const CarFailure& failure : PatchCarFiles(run.folder, cars, PatchMode::LowSpeed)) done += !failure.Failed();
     return done;
 }
 
@@ -316,7 +316,7 @@ int RestoreAll(const std::string& game)
     for (int row = 1; row <= run.carCount; ++row)
         if (HasBackup(run.folder, run.carFiles[row])) cars.push_back(run.carFiles[row]);
     int restored = 0;
-    for (const std::string& failure : RestoreCarFiles(run.folder, cars)) restored += failure.empty();
+    for (const CarFailure& failure : RestoreCarFiles(run.folder, cars)) restored += !failure.Failed();
     return restored;
 }
 

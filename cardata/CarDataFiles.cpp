@@ -222,7 +222,8 @@ namespace {
 CarDataError CopiesUnread(const std::string& copies, int code)
 {
     return CarDataError("The per-user copies of the car files in " + PrintableText(copies) + " could not be read (" +
-                        IoErrorText(code) + ")");
+                        IoErrorText(code) + ")",
+                        code);
 }
 
 // Holds a car folder for this run, or says why it cannot.
@@ -231,7 +232,8 @@ void Hold(const std::string& folder, const std::string& sharedFile, fsv::Handle&
     if (int code = fsv::LockFolder(folder, CarFolderWaitMilliseconds, lock, sharedFile)) {
         if (code == IoCode::LockViolation)
             throw CarDataError("Another run of Quendrix is working on these cars; nothing was done, "
-                               "try again when it has finished");
+                               "try again when it has finished",
+                               code);
         throw EInOutError(code);
     }
 }
@@ -266,7 +268,8 @@ CarFolderSession::CarFolderSession(CopiesTag, Peek, const std::string& folder) :
 void CarFolderSession::Open(const std::string* copiesFolder)
 {
     folderCode_ = fsv::ResolveFolder(CarFolder(gameFolder_), folder_);
-    if (folderCode_ == IoCode::FilenameTooLong) throw CarDataError("The path of the car folder is too long for this system");
+    if (folderCode_ == IoCode::FilenameTooLong)
+        throw CarDataError("The path of the car folder is too long for this system", folderCode_);
     if (folderCode_ != 0) return;
     // The hold's second lock goes on Porsche.exe, which both the Linux build
     // and the Windows build under Wine lock the same way.
@@ -587,13 +590,13 @@ std::vector<CarFolderSession*> FoldersOf(const std::vector<CarFolderSession*>& f
 
 }  // namespace
 
-std::vector<std::string> InTwoSteps(std::size_t count,
-                                    const std::function<void(std::size_t, CopyBatch*)>& first,
-                                    const std::function<void(std::size_t)>& second,
-                                    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
-                                    const std::string& notOnDisk, const std::string& tail)
+std::vector<CarFailure> InTwoSteps(std::size_t count,
+                                   const std::function<void(std::size_t, CopyBatch*)>& first,
+                                   const std::function<void(std::size_t)>& second,
+                                   const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
+                                   const std::string& notOnDisk, const std::string& tail)
 {
-    std::vector<std::string> failures(count);
+    std::vector<CarFailure> failures(count);
     CopyBatch batch;
     CopyBatch* const batched = count > 1 ? &batch : nullptr;
     for (std::size_t i = 0; i < count; ++i) {
@@ -601,14 +604,15 @@ std::vector<std::string> InTwoSteps(std::size_t count,
             batch.ForCar(i);
             first(i, batched);
         } catch (const std::exception& error) {
-            failures[i] = FailureText(error);
+            failures[i] = FailureOf(error);
         }
     }
     std::vector<CopyBatch::Pending>& pending = batch.pending_;
     const auto failStanding = [&](int code, const std::vector<CarFolderSession*>* only) {
         for (const CopyBatch::Pending& copy : pending) {
             if (only && std::find(only->begin(), only->end(), copy.folder) == only->end()) continue;
-            if (failures[copy.car].empty()) failures[copy.car] = notOnDisk + " (" + IoErrorText(code) + ")" + tail;
+            if (!failures[copy.car].Failed())
+                failures[copy.car] = {code, notOnDisk + " (" + IoErrorText(code) + ")" + tail};
         }
     };
     if (!pending.empty()) {
@@ -631,7 +635,7 @@ std::vector<std::string> InTwoSteps(std::size_t count,
                 continue;
             }
             fsv::EraseExact(copy.folder->PathOf(copy.temporary));
-            if (failures[copy.car].empty()) failures[copy.car] = notPlaced(copy.car, outcome);
+            if (!failures[copy.car].Failed()) failures[copy.car] = {outcome.code, notPlaced(copy.car, outcome)};
         }
         // Then the names, before any step that depends on them.
         for (CarFolderSession* side : FoldersOf(placed)) {
@@ -642,11 +646,11 @@ std::vector<std::string> InTwoSteps(std::size_t count,
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (!failures[i].empty()) continue;
+        if (failures[i].Failed()) continue;
         try {
             second(i);
         } catch (const std::exception& error) {
-            failures[i] = FailureText(error);
+            failures[i] = FailureOf(error);
         }
     }
     return failures;

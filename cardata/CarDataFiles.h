@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "CarFailure.h"
 #include "FileServices.h"
-#include "IoError.h"
 #include "LetterCase.h"
 #include "VirtualStore.h"
 
@@ -244,11 +244,11 @@ public:
     void Defer(CarFolderSession& folder, std::string temporary, std::string destination, bool replace);
 
 private:
-    friend std::vector<std::string> InTwoSteps(std::size_t,
-                                               const std::function<void(std::size_t, CopyBatch*)>&,
-                                               const std::function<void(std::size_t)>&,
-                                               const std::function<std::string(std::size_t, const CopyOutcome&)>&,
-                                               const std::string&, const std::string&);
+    friend std::vector<CarFailure> InTwoSteps(std::size_t,
+                                              const std::function<void(std::size_t, CopyBatch*)>&,
+                                              const std::function<void(std::size_t)>&,
+                                              const std::function<std::string(std::size_t, const CopyOutcome&)>&,
+                                              const std::string&, const std::string&);
     struct Pending {
         CarFolderSession* folder;
         std::string temporary;
@@ -265,15 +265,16 @@ private:
 // put on disk, each copy takes its name, the names are put on disk, and only
 // then second(i) runs for each car whose first step went well. One car alone
 // goes without a batch (batch null), each copy synced as it is made.
-// The answer holds each car's failure, empty for a car that came through: a
-// copy that could not take its name fails its car with notPlaced's text;
-// where the batch cannot be synced, notOnDisk followed by the system's text
-// in brackets and then tail is the failure of every car still standing.
-std::vector<std::string> InTwoSteps(std::size_t count,
-                                    const std::function<void(std::size_t, CopyBatch*)>& first,
-                                    const std::function<void(std::size_t)>& second,
-                                    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
-                                    const std::string& notOnDisk, const std::string& tail);
+// The answer holds each car's failure, none for a car that came through: a
+// copy that could not take its name fails its car with notPlaced's text and
+// the copy's code; where the batch cannot be synced, notOnDisk followed by
+// the system's text in brackets and then tail, with the system's code, is the
+// failure of every car still standing.
+std::vector<CarFailure> InTwoSteps(std::size_t count,
+                                   const std::function<void(std::size_t, CopyBatch*)>& first,
+                                   const std::function<void(std::size_t)>& second,
+                                   const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
+                                   const std::string& notOnDisk, const std::string& tail);
 
 // What the look at a car told of a copy's two entries, so that the copy asks
 // the folder's index nothing again: the kind the listing gave the source

@@ -224,7 +224,7 @@ void CheckSpelling(const CarFolderSession& folder, const CarLook& look)
         if (const int code = FileServices::SpelledAsOnDisk(side.PathOf(look.entry))) throw EInOutError(code);
     if (!look.backup.name.empty())
         if (const int code = FileServices::SpelledAsOnDisk(side.PathOf(look.backup.name)))
-            throw CarDataError(PrintableText(look.backup.name) + ", its backup: " + IoErrorText(code));
+            throw CarDataError(PrintableText(look.backup.name) + ", its backup: " + IoErrorText(code), code);
 }
 
 }  // namespace

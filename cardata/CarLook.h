@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "CarFailure.h"
 #include "FileServices.h"
-#include "IoError.h"
 #include "VirtualStore.h"
 
 class CarFolderSession;

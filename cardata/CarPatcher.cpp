@@ -104,7 +104,7 @@ void BackUp(CarFolderSession& folder, CarLook& look, CopyBatch* batch)
     CopyOutcome outcome =
         CopyFileIntoPlace(side, look.car, look.backupName, false, NameFieldLength, CopyEnds{kind}, batch);
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-    if (!outcome.Succeeded()) throw CarDataError(NoBackupMade(look, outcome));
+    if (!outcome.Succeeded()) throw CarDataError(NoBackupMade(look, outcome), outcome.code);
     look.backup.kind = BackupLook::Kind::Backup;
     look.backup.name = look.backupName;
     look.backup.perUser = look.side == CarSide::PerUser && folder.Copies();
@@ -136,13 +136,13 @@ void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, Patc
     WritePatch(folder, look, mode);
 }
 
-std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
-                                       PatchMode mode, std::vector<CarLook>* looks)
+std::vector<CarFailure> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                      PatchMode mode, std::vector<CarLook>* looks)
 {
     // Each car's look, taken at its first step, serves its second and what
     // the caller prints of it.
     std::vector<CarLook> taken(carFileNames.size());
-    std::vector<std::string> failures = InTwoSteps(
+    std::vector<CarFailure> failures = InTwoSteps(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CarFailure.h"
 #include "CarLook.h"
 
 enum class PatchMode { None, LowSpeed, MediumSpeed, EngineSabotage };
@@ -35,8 +36,8 @@ void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, Patc
 // for all their backups (InTwoSteps): every backup written under a temporary
 // name, the data of all synced, each moved to its name, the names synced,
 // then the patches, so that no car is changed before its backup is on disk.
-// The answer holds each car's failure in the order given, empty for a car
+// The answer holds each car's failure in the order given, none for a car
 // that was updated.
 // looks, where given, receives each car's look as its steps left it.
-std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
-                                       PatchMode mode, std::vector<CarLook>* looks = nullptr);
+std::vector<CarFailure> PatchCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                      PatchMode mode, std::vector<CarLook>* looks = nullptr);

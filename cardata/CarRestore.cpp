@@ -42,7 +42,7 @@ CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* ba
     // A backup that cannot be opened is held by another program: nothing has
     // changed, and the erase would only fail the same way.
     if (outcome.stage == CopyOutcome::Stage::OpenSource) throw EInOutError(outcome.code);
-    if (!outcome.Succeeded()) throw CarDataError(NotRestored(outcome));
+    if (!outcome.Succeeded()) throw CarDataError(NotRestored(outcome), outcome.code);
     return {there.side, there.backup.name, otherSide};
 }
 
@@ -83,14 +83,14 @@ void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName)
     EraseBackup(folder, CopyBack(folder, look, nullptr), look);
 }
 
-std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
-                                         std::vector<CarLook>* looks)
+std::vector<CarFailure> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                        std::vector<CarLook>* looks)
 {
     // Each car's look, taken at its first step, serves its second and what
     // the caller prints of it.
     std::vector<CarLook> taken(carFileNames.size());
     std::vector<CopiedBack> backups(carFileNames.size());
-    std::vector<std::string> failures = InTwoSteps(
+    std::vector<CarFailure> failures = InTwoSteps(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "CarFailure.h"
+
 // Copies the backup over the car file, then erases the backup. A backup that
 // could not be copied back in full is kept.
 // The car folder is held for this car alone.
@@ -20,9 +22,9 @@ void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName);
 // for all (InTwoSteps): every car copied back under a temporary name, the
 // data of all synced, each moved over its car, the names synced, then the
 // backups erased, so that no backup goes before its car is on disk. The
-// answer holds each car's failure in the order given, empty for a car that
+// answer holds each car's failure in the order given, none for a car that
 // was restored.
 // looks, where given, receives each car's look as its steps left it.
 struct CarLook;
-std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
-                                         std::vector<CarLook>* looks = nullptr);
+std::vector<CarFailure> RestoreCarFiles(CarFolderSession& folder, const std::vector<std::string>& carFileNames,
+                                        std::vector<CarLook>* looks = nullptr);

@@ -5,9 +5,9 @@
 #include <unordered_set>
 
 #include "CarDataFiles.h"
+#include "CarFailure.h"
 #include "CarRestore.h"
 #include "CarState.h"
-#include "IoError.h"
 #include "Windows1252.h"
 
 namespace {
@@ -190,15 +190,15 @@ std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
     return cars;
 }
 
-std::vector<std::string> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode,
-                                            std::vector<CarLook>* looks) const
+std::vector<CarFailure> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode,
+                                           std::vector<CarLook>* looks) const
 {
     std::unique_ptr<CarFolderSession> own;
     return PatchCarFiles(Held(own), carFiles, mode, looks);
 }
 
-std::vector<std::string> CarSession::Restore(const std::vector<std::string>& carFiles,
-                                             std::vector<CarLook>* looks) const
+std::vector<CarFailure> CarSession::Restore(const std::vector<std::string>& carFiles,
+                                            std::vector<CarLook>* looks) const
 {
     std::unique_ptr<CarFolderSession> own;
     return RestoreCarFiles(Held(own), carFiles, looks);

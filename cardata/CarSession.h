@@ -87,14 +87,14 @@ public:
     std::vector<ChangedCar> ChangedCars() const;
 
     // Several cars at the cost of one sync for all, by car file name: the
-    // answer holds each car's failure in the order given, empty for a car
+    // answer holds each car's failure in the order given, none for a car
     // that was done. A restore also brings back a car whose file is gone.
     // looks, where given, receives each car's look as its steps left it, for
     // what is told of it after.
-    std::vector<std::string> Update(const std::vector<std::string>& carFiles, PatchMode mode,
+    std::vector<CarFailure> Update(const std::vector<std::string>& carFiles, PatchMode mode,
+                                   std::vector<CarLook>* looks = nullptr) const;
+    std::vector<CarFailure> Restore(const std::vector<std::string>& carFiles,
                                     std::vector<CarLook>* looks = nullptr) const;
-    std::vector<std::string> Restore(const std::vector<std::string>& carFiles,
-                                     std::vector<CarLook>* looks = nullptr) const;
     // The look at a car now (LookAtCar): its sides, its placing, its backup.
     CarLook Look(const std::string& carFile) const;
     // What stands at a car's backup name, judged as the update and the restore judge it.

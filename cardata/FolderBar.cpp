@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "CarDataFiles.h"
+#include "CarFailure.h"
 #include "FileServices.h"
-#include "IoError.h"
 #include "ProtectedFolders.h"
 
 namespace Elevation {
@@ -49,11 +49,10 @@ std::string BarText(Bar bar, const std::string& folder, Reader reader)
     return std::string(who) + " may not change the car folder \"" + folder + "\": " + Remedy(bar, reader);
 }
 
-std::string AdviceFor(const std::string& failure, const std::string& carFolder, const std::string& shownFolder,
-                      Reader reader)
+std::string AdviceFor(int failureCode, const std::string& carFolder, const std::string& shownFolder, Reader reader)
 {
     // Only a refused change costs the looks at the folder.
-    if (!IsRefusedChange(failure)) return {};
+    if (!IsRefusedChange(failureCode)) return {};
     return BarText(BarOf(FolderFactsAsSet(carFolder)), shownFolder, reader);
 }
 

@@ -29,13 +29,12 @@ Bar BarOfFolder(const std::string& folder);
 // The words for a car folder (as the user reads it) that this user may not
 // change: they name it, say so, and what would let them (empty for no bar).
 std::string BarText(Bar bar, const std::string& folder, Reader reader);
-// Those words for a failure (its text) on carFolder (as CarFolder gives it),
+// Those words for a failure (its code) on carFolder (as CarFolder gives it),
 // the folder as the user reads it in shownFolder, the facts gathered through
 // the rule as set: empty for a failure other than a refused change
 // (IsRefusedChange) and for a folder that this user may change, where a
 // read-only car is refused too but needs no other user.
-std::string AdviceFor(const std::string& failure, const std::string& carFolder, const std::string& shownFolder,
-                      Reader reader);
+std::string AdviceFor(int failureCode, const std::string& carFolder, const std::string& shownFolder, Reader reader);
 
 // The car folder's standing: below ProtectedRoots(), DeniesWriting,
 // OnReadOnlyVolume.

@@ -9,7 +9,6 @@
 #include "Console.h"
 #include "FileServices.h"
 #include "FolderBar.h"
-#include "IoError.h"
 #include "LetterCase.h"
 
 namespace {
@@ -213,7 +212,7 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
         // The scan names the car it stopped at whatever stopped it; the rows
         // before it stay. A restore may yet bring that car back whole: it
         // tells of the stop once it knows (ReportScanStop).
-        run.scanStop = error.what();
+        run.scanStop = FailureOf(error);
         if (call.command != Command::Restore) ReportScanStop(run, err);
     }
     return -1;
@@ -221,11 +220,11 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err)
 
 void ReportScanStop(GameRun& run, std::ostream& err)
 {
-    if (run.scanStop.empty()) return;
+    if (!run.scanStop.Failed()) return;
     ReportFailure(err, run.session.FailedCarFile(), run.session.ScanStopText());
     run.failed = true;
-    if (run.refused.empty() && IsRefusedChange(run.scanStop)) run.refused = run.scanStop;
-    run.scanStop.clear();
+    if (run.refused == 0 && IsRefusedChange(run.scanStop.code)) run.refused = run.scanStop.code;
+    run.scanStop = {};
 }
 
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err)
@@ -284,14 +283,14 @@ std::vector<std::string> FilesOf(const std::vector<Chosen>& cars)
     return files;
 }
 
-void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures,
+void ReportDone(const std::vector<Chosen>& cars, const std::vector<CarFailure>& failures,
                 const std::vector<CarLook>& looks, GameRun& run, std::ostream& out, std::ostream& err)
 {
     for (std::size_t i = 0; i < cars.size(); ++i) {
-        if (!failures[i].empty()) {
-            ReportFailure(err, cars[i].file, failures[i]);
+        if (failures[i].Failed()) {
+            ReportFailure(err, cars[i].file, failures[i].text);
             run.failed = true;
-            if (run.refused.empty() && IsRefusedChange(failures[i])) run.refused = failures[i];
+            if (run.refused == 0 && IsRefusedChange(failures[i].code)) run.refused = failures[i].code;
         } else {
             PrintCar(out, run, cars[i], &looks[i]);
         }
@@ -300,7 +299,7 @@ void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>&
 
 int Finish(const GameRun& run, std::ostream& out, std::ostream& err)
 {
-    if (!run.refused.empty()) {
+    if (run.refused != 0) {
         const std::string game = run.session.GameFolder();
         const std::string advice = Elevation::AdviceFor(run.refused, CarFolder(game),
                                                         PrintableText(ShownCarFolder(game)),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CarFailure.h"
 #include "CarSession.h"
 #include "CommandLine.h"
 
@@ -15,8 +16,8 @@
 struct GameRun {
     CarSession session;
     bool failed = false;  // some car failed: the exit status is then 1
-    std::string scanStop;  // why the scan stopped at a car, not yet told
-    std::string refused;  // the first failure of a change the folder refused, if any
+    CarFailure scanStop;  // why the scan stopped at a car, not yet told
+    int refused = 0;      // the code of the first change the folder refused; 0 for none
 };
 
 // Opens and scans the session of call.game. -1 when the run goes on, else
@@ -49,8 +50,8 @@ void ReportFailure(std::ostream& err, const std::string& car, const std::string&
 void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car, const CarLook* look = nullptr);
 std::vector<std::string> FilesOf(const std::vector<Chosen>& cars);
 // Each car done printed as the list prints it (from its look, looks[i]),
-// each failure (failures[i], empty for a car done) named on err.
-void ReportDone(const std::vector<Chosen>& cars, const std::vector<std::string>& failures,
+// each failure (failures[i], none for a car done) named on err.
+void ReportDone(const std::vector<Chosen>& cars, const std::vector<CarFailure>& failures,
                 const std::vector<CarLook>& looks, GameRun& run, std::ostream& out, std::ostream& err);
 // Flushes out; the exit status of the run, 1 when out could not be written.
 // After a car whose change the car folder refused where this user may not

@@ -40,10 +40,10 @@ void Update(const Call& call, GameRun& run, std::ostream& out, std::ostream& err
             before[i] = run.session.StateOf(cars[i].file);
     // Each car's line tells of it as its steps left it.
     std::vector<CarLook> looks;
-    const std::vector<std::string> failures = run.session.Update(FilesOf(cars), call.mode, &looks);
+    const std::vector<CarFailure> failures = run.session.Update(FilesOf(cars), call.mode, &looks);
     ReportDone(cars, failures, looks, run, out, err);
     for (std::size_t i = 0; i < cars.size(); ++i)
-        if (failures[i].empty() && before[i].kind == CarState::Kind::ModesWithoutBackup)
+        if (!failures[i].Failed() && before[i].kind == CarState::Kind::ModesWithoutBackup)
             ReportFailure(err, cars[i].file,
                           "It carried the bytes of " + CarModesText(before[i]) +
                               " already and had no backup, so its new backup holds them too: a restore brings back " +

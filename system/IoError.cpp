@@ -43,8 +43,6 @@ std::string IoErrorText(int code)
     return words ? text + ": " + words : text;
 }
 
-EInOutError::EInOutError(int code) : CarDataError(IoErrorText(code)) {}
-
 std::string ShownErrorText(const std::string& message)
 {
     // Characters compare as unsigned bytes, so an accented last letter counts too.
@@ -69,21 +67,4 @@ std::string EscapedFailureText(const std::exception_ptr& escaped)
     } catch (...) {
     }
     return "Failed without saying why";
-}
-
-namespace {
-
-bool TellsOf(const std::string& failure, int code)
-{
-    const std::string text = IoErrorText(code);
-    return failure == text || failure.find("(" + text + ")") != std::string::npos;
-}
-
-}  // namespace
-
-bool IsAccessDenied(const std::string& failure) { return TellsOf(failure, IoCode::AccessDenied); }
-
-bool IsRefusedChange(const std::string& failure)
-{
-    return TellsOf(failure, IoCode::AccessDenied) || TellsOf(failure, IoCode::WriteProtect);
 }

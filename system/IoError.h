@@ -1,21 +1,9 @@
 #pragma once
-// Failures of the car data work. Every one carries a text the user can read.
+// The words of failures: the codes the file services answer with and their
+// texts, and how a failure's text is shown.
 
 #include <exception>
-#include <stdexcept>
 #include <string>
-
-// A failure of the car data work that is not a single file step.
-class CarDataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The failure of one checked file step, with its code's text.
-class EInOutError : public CarDataError {
-public:
-    explicit EInOutError(int code);
-};
 
 // Every code the program produces or compares. The system's reports use the
 // Windows numbering on every system (the POSIX file services translate errno
@@ -53,13 +41,6 @@ constexpr int InvalidNumeric = 106;
 
 // "File not found" for IoCode::FileNotFound and so on; "I/O error N" for a code without a text.
 std::string IoErrorText(int code);
-// Whether a failure's text tells of a denied access: the file step's own
-// "File access denied", or a backup or restore that it stopped.
-bool IsAccessDenied(const std::string& failure);
-// The same for a change that the folder or its drive refused: a denied
-// access, or a write-protected (read-only) drive.
-bool IsRefusedChange(const std::string& failure);
-
 // A failure's text where an empty text means none: never empty itself.
 std::string FailureText(const std::exception& error);
 

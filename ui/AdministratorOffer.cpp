@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "CarFailure.h"
 #include "FolderBar.h"
-#include "IoError.h"
 
 namespace Elevation {
 
@@ -30,10 +30,10 @@ bool Offers(const Facts& facts)
     return facts.belowProtectedRoot || facts.rightsDenyWriting;
 }
 
-bool OffersFor(const std::string& failure, const std::string& carFolder)
+bool OffersFor(int failureCode, const std::string& carFolder)
 {
     Facts facts;
-    facts.accessDenied = IsAccessDenied(failure);
+    facts.accessDenied = IsAccessDenied(failureCode);
     // The other facts cost a look at the token and a trial file in the
     // folder: only a denied access needs them.
     if (facts.accessDenied) {

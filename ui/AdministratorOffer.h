@@ -30,11 +30,11 @@ struct Facts {
 // read-only file system).
 bool Offers(const Facts& facts);
 
-// Offers for a failure (its text) on carFolder (as CarFolder gives it), the
+// Offers for a failure (its code) on carFolder (as CarFolder gives it), the
 // facts gathered through the steps as set (the folder's through
 // FolderFactsAsSet); none is gathered for a failure other than a denied
 // access.
-bool OffersFor(const std::string& failure, const std::string& carFolder);
+bool OffersFor(int failureCode, const std::string& carFolder);
 
 // The question asked before starting again; folder as the user reads it.
 std::string Question(const std::string& folder);

@@ -8,12 +8,12 @@
 #include "AdministratorOffer.h"
 #include "BackgroundPicture.h"
 #include "CarDataFiles.h"
+#include "CarFailure.h"
 #include "CarModes.h"
 #include "CarSession.h"
 #include "ErrorBox.h"
 #include "FolderBar.h"
 #include "GameSearch.h"
-#include "IoError.h"
 #include "JpegPicture.h"
 #include "QuendrixVersion.h"
 
@@ -78,12 +78,12 @@ THyperCheckBox* MakeModeBox(TForm1* form, const char* name, int top, const char*
 // Quendrix again as one on the same game, and closes once that copy has
 // started; elsewhere, where this user may not change the car folder, a
 // second box says so and what would let them.
-void OfferAdministrator(TForm1* form, const std::string& failure)
+void OfferAdministrator(TForm1* form, int failureCode)
 {
     const std::string game = form->Session.GameFolder();
-    if (!Elevation::OffersFor(failure, CarFolder(game))) {
-        const std::string advice = Elevation::AdviceFor(failure, CarFolder(game), PrintableText(ShownCarFolder(game)),
-                                                        Elevation::Reader::Window);
+    if (!Elevation::OffersFor(failureCode, CarFolder(game))) {
+        const std::string advice = Elevation::AdviceFor(failureCode, CarFolder(game),
+                                                        PrintableText(ShownCarFolder(game)), Elevation::Reader::Window);
         if (!advice.empty()) platform::ShowErrorBox(advice);
         return;
     }
@@ -97,18 +97,18 @@ void OfferAdministrator(TForm1* form, const std::string& failure)
 // shows its error as any failure does, then the offer or advice above.
 void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
 {
-    std::string failure;
+    CarFailure failure;
     try {
         work();
         return;
-    } catch (const std::exception& error) {
+    } catch (const CarDataError& error) {
         // Every other failure goes to the guard, as before.
-        if (!IsRefusedChange(error.what())) throw;
-        failure = error.what();
+        if (!IsRefusedChange(error.Code())) throw;
+        failure = error.Failure();
     }
     // Outside the catch, as the guard shows its boxes.
-    platform::ShowErrorBox(failure);
-    OfferAdministrator(form, failure);
+    platform::ShowErrorBox(failure.text);
+    OfferAdministrator(form, failure.code);
 }
 
 // "all 34 cars", "the 1 car": the cars a question about every car names.
@@ -130,18 +130,18 @@ std::string CarLine(const std::string& car, const std::string& failure)
 // the listed cars), the car it stopped at and how many it left out; then,
 // for a car that the folder's rights refused, the offer above. Nothing when
 // every car was done, nor for a batch that did not run (its failure shown).
-void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const std::vector<std::string>& failures,
+void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const std::vector<CarFailure>& failures,
                        const char* undone, const char* done, const std::string& stoppedAt = {})
 {
     if (failures.size() != cars.size()) return;
     std::string text;
-    std::string denied;
+    int refused = 0;
     std::size_t failed = 0;
     for (std::size_t i = 0; i < cars.size() && i < failures.size(); ++i) {
-        if (failures[i].empty()) continue;
+        if (!failures[i].Failed()) continue;
         ++failed;
-        text += CarLine(cars[i], failures[i]);
-        if (denied.empty() && IsRefusedChange(failures[i])) denied = failures[i];
+        text += CarLine(cars[i], failures[i].text);
+        if (refused == 0 && IsRefusedChange(failures[i].code)) refused = failures[i].code;
     }
     const std::string stop = stoppedAt.empty() ? "" : CarLine(stoppedAt, form->Session.ScanStopText());
     if (failed == 0 && stop.empty()) return;
@@ -153,7 +153,7 @@ void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const
         head[0] = static_cast<char>(head[0] - 'a' + 'A');
     }
     platform::ShowErrorBox(head + text + stop);
-    if (!denied.empty()) OfferAdministrator(form, denied);
+    if (refused != 0) OfferAdministrator(form, refused);
 }
 
 // Each game found as the open dialog offers it: the game folder's name and
@@ -199,7 +199,7 @@ void UpdateEveryCar(TForm1* form, PatchMode mode)
     if (!platform::AskQuestion("No car is selected. Change " + CarsCounted(cars.size(), "") + " to " +
                                ShortCaption(*entry) + "?"))
         return;
-    std::vector<std::string> failures;
+    std::vector<CarFailure> failures;
     OfferingAdministrator(form, [&] { failures = form->Session.Update(cars, mode); });
     // The list's cars are every car only where the scan ran to its end.
     ShowBatchFailures(form, cars, failures, "could not be changed", "changed", form->Session.FailedCarFile());
@@ -211,7 +211,7 @@ void RestoreEveryCar(TForm1* form)
     for (CarSession::ChangedCar& car : form->Session.ChangedCars()) cars.push_back(std::move(car.file));
     if (cars.empty()) throw CarDataError(NoCarToRestore);
     if (!platform::AskQuestion("No car is selected. Restore " + CarsCounted(cars.size(), "changed ") + "?")) return;
-    std::vector<std::string> failures;
+    std::vector<CarFailure> failures;
     OfferingAdministrator(form, [&] { failures = form->Session.Restore(cars); });
     ShowBatchFailures(form, cars, failures, "could not be restored", "restored");
 }

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CarFailure.h"
 #include "ElevationSteps.h"
 #include "FolderBar.h"
-#include "IoError.h"
 #include "ProtectedFolders.h"
 #include "TestSupport.h"
 
@@ -35,28 +37,56 @@ private:
     Elevation::FolderRule previous_;
 };
 
-TEST(Elevation, ADeniedAccessIsToldByTheFailuresText)
+// The failure as a batch or the window's guard takes it from what was thrown.
+CarFailure Caught(const std::exception_ptr& thrown)
+{
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const std::exception& error) {
+        return FailureOf(error);
+    }
+}
+
+TEST(Elevation, ADeniedAccessIsToldByTheFailuresCode)
 {
     const struct {
-        const char* failure;
+        std::exception_ptr failure;
+        const char* text;
         bool denied;
         bool refused;  // a change refused: denied, or a read-only drive
     } cases[] = {
-        {"File access denied", true, true},
-        {"No backup could be made (File access denied), so the car was not changed", true, true},
-        {"The car could not be restored (File access denied), so its backup was kept", true, true},
-        {"I/O error 19: the drive is read-only", false, true},
-        {"No backup could be made (I/O error 19: the drive is read-only), so the car was not changed", false, true},
-        {"File not found", false, false},
-        {"I/O error 32: another program is using the file", false, false},
-        {"No backup could be made (I/O error 112: the disk is full), so the car was not changed", false, false},
-        {"Select a car in the list first", false, false},
-        // A name in the text is no denial.
-        {"File access denied.OLD is a folder, not a backup of the car", false, false},
+        {std::make_exception_ptr(EInOutError(IoCode::AccessDenied)), "File access denied", true, true},
+        {std::make_exception_ptr(CarDataError(
+             "No backup could be made (File access denied), so the car was not changed", IoCode::AccessDenied)),
+         "No backup could be made (File access denied), so the car was not changed", true, true},
+        {std::make_exception_ptr(CarDataError(
+             "The car could not be restored (File access denied), so its backup was kept", IoCode::AccessDenied)),
+         "The car could not be restored (File access denied), so its backup was kept", true, true},
+        {std::make_exception_ptr(EInOutError(IoCode::WriteProtect)), "I/O error 19: the drive is read-only", false,
+         true},
+        {std::make_exception_ptr(
+             CarDataError("No backup could be made (I/O error 19: the drive is read-only), so the car was not changed",
+                          IoCode::WriteProtect)),
+         "No backup could be made (I/O error 19: the drive is read-only), so the car was not changed", false, true},
+        {std::make_exception_ptr(EInOutError(IoCode::FileNotFound)), "File not found", false, false},
+        {std::make_exception_ptr(EInOutError(IoCode::SharingViolation)),
+         "I/O error 32: another program is using the file", false, false},
+        {std::make_exception_ptr(CarDataError(
+             "No backup could be made (I/O error 112: the disk is full), so the car was not changed",
+             IoCode::SystemDiskFull)),
+         "No backup could be made (I/O error 112: the disk is full), so the car was not changed", false, false},
+        {std::make_exception_ptr(CarDataError("Select a car in the list first")), "Select a car in the list first",
+         false, false},
+        // A name in the text is no denial, nor is a denial's text without its code.
+        {std::make_exception_ptr(CarDataError("File access denied.OLD is a folder, not a backup of the car")),
+         "File access denied.OLD is a folder, not a backup of the car", false, false},
+        {std::make_exception_ptr(std::runtime_error("File access denied")), "File access denied", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsAccessDenied(c.failure), c.denied) << c.failure;
-        EXPECT_EQ(IsRefusedChange(c.failure), c.refused) << c.failure;
+        const CarFailure failure = Caught(c.failure);
+        EXPECT_EQ(failure.text, c.text);
+        EXPECT_EQ(IsAccessDenied(failure.code), c.denied) << c.text;
+        EXPECT_EQ(IsRefusedChange(failure.code), c.refused) << c.text;
     }
 }
 
@@ -88,12 +118,13 @@ TEST(Elevation, TheAdviceNamesTheFolderAndWhatWouldLetThisUserChangeIt)
     const std::string readOnly = "it lies on a read-only file system; mount that file system for writing, or copy "
                                  "the game to a folder this user may change";
 #endif
-    const std::string noBackup = "No backup could be made (File access denied), so the car was not changed";
-    const std::string writeProtected = "The car could not be restored (I/O error 19: the drive is read-only), so its "
-                                       "backup was kept";
+    // No backup could be made (File access denied), and a restore that a
+    // read-only drive refused.
+    const int noBackup = IoCode::AccessDenied;
+    const int writeProtected = IoCode::WriteProtect;
     const struct {
         const char* what;
-        std::string failure;
+        int failure;
         Elevation::FolderFacts folder;  // below a protected root, rights deny, read-only volume
         std::string line;               // for the command line; the window's begins with "This user"
         std::string window;
@@ -102,9 +133,9 @@ TEST(Elevation, TheAdviceNamesTheFolderAndWhatWouldLetThisUserChangeIt)
         {"rights deny, a read-only drive's text", writeProtected, {false, true, false}, rightsLine, rightsWindow},
         {"a read-only volume", writeProtected, {false, false, true}, readOnly, readOnly},
         {"a read-only volume whose rights deny too", noBackup, {true, true, true}, readOnly, readOnly},
-        {"a read-only car in a folder of one's own", "File access denied", {false, false, false}, "", ""},
+        {"a read-only car in a folder of one's own", IoCode::AccessDenied, {false, false, false}, "", ""},
         {"below a protected root alone", noBackup, {true, false, false}, "", ""},
-        {"another failure", "I/O error 32: another program is using the file", {false, true, true}, "", ""},
+        {"another failure", IoCode::SharingViolation, {false, true, true}, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

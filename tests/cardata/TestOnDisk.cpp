@@ -142,7 +142,8 @@ TEST(OnDisk, ABatchPutsItsDataOnDiskBeforeItsNamesAndItsNamesBeforeItsChanges)
     const auto any = [](const std::string&) { return true; };
     {
         Recording log;
-        const std::vector<std::string> failures = PatchCarFiles(folder, game.names, PatchMode::EngineSabotage);
+        const std::vector<std::string> failures =
+            TextsOf(PatchCarFiles(folder, game.names, PatchMode::EngineSabotage));
         EXPECT_EQ(failures, std::vector<std::string>(4));
         EXPECT_EQ(log.Count(Step::SyncBatch), 1u);
         EXPECT_EQ(log.Count(Step::JoinBatch), 4u);
@@ -160,7 +161,7 @@ TEST(OnDisk, ABatchPutsItsDataOnDiskBeforeItsNamesAndItsNamesBeforeItsChanges)
     EXPECT_TRUE(game.NoTemporaryLeft());
     {
         Recording log;
-        const std::vector<std::string> failures = RestoreCarFiles(folder, game.names);
+        const std::vector<std::string> failures = TextsOf(RestoreCarFiles(folder, game.names));
         EXPECT_EQ(failures, std::vector<std::string>(4));
         EXPECT_EQ(log.Count(Step::SyncBatch), 1u);
         EXPECT_EQ(log.Count(Step::SyncFolder), 1u);
@@ -183,7 +184,7 @@ TEST(OnDisk, ACopyOfTheBatchThatCannotTakeItsNameFailsItsCarAlone)
 {
     Cars game(3);
     CarFolderSession folder(game.Game());
-    std::vector<std::string> failures;
+    std::vector<CarFailure> failures;
     {
         Recording log;
         log.fail = [](Step step, const std::string& name) {
@@ -191,7 +192,8 @@ TEST(OnDisk, ACopyOfTheBatchThatCannotTakeItsNameFailsItsCarAlone)
         };
         failures = PatchCarFiles(folder, game.names, PatchMode::LowSpeed);
     }
-    EXPECT_EQ(failures, (std::vector<std::string>{
+    EXPECT_EQ(failures[1].code, IoCode::AlreadyExists);
+    EXPECT_EQ(TextsOf(failures), (std::vector<std::string>{
                             "", "No backup could be made (something appeared at car2.OLD), so the car was not changed", ""}));
     EXPECT_EQ(ReadBytes(game.Car("car2.ais")), CarBytes("Car 2", 300, 2));
     EXPECT_FALSE(fs::exists(game.Car("car2.OLD")));
@@ -202,7 +204,8 @@ TEST(OnDisk, ACopyOfTheBatchThatCannotTakeItsNameFailsItsCarAlone)
         log.fail = [](Step step, const std::string& name) { return step == Step::MoveOver && name == "car3.ais" ? 1117 : 0; };
         failures = RestoreCarFiles(folder, {"car1.ais", "car3.ais"});
     }
-    EXPECT_EQ(failures, (std::vector<std::string>{
+    EXPECT_EQ(failures[1].code, IoCode::IoDevice);
+    EXPECT_EQ(TextsOf(failures), (std::vector<std::string>{
                             "", "The car could not be restored (I/O error 1117: the device failed to read or write), so "
                                 "its backup was kept"}));
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), CarBytes("Car 1", 300, 1));
@@ -310,18 +313,20 @@ TEST(OnDisk, ABackupThatCannotReachTheDiskStopsTheUpdate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Cars game(c.count);
-        std::vector<std::string> failures;
+        std::vector<CarFailure> failures;
+        const int code = c.step == Step::Write ? IoCode::SystemDiskFull : IoCode::IoDevice;
         {
             Recording log;
             log.fail = [&](Step step, const std::string& name) {
                 if (step != c.step || (c.onTemporary && !IsTemporary(name))) return 0;
-                return step == Step::Write ? 112 : 1117;
+                return code;
             };
             CarFolderSession folder(game.Game());
             failures = PatchCarFiles(folder, game.names, PatchMode::LowSpeed);
         }
         for (int i = 1; i <= c.count; ++i) {
-            EXPECT_EQ(failures[static_cast<std::size_t>(i - 1)], c.says);
+            EXPECT_EQ(failures[static_cast<std::size_t>(i - 1)].text, c.says);
+            EXPECT_EQ(failures[static_cast<std::size_t>(i - 1)].code, code);
             EXPECT_EQ(ReadBytes(game.Car("car" + std::to_string(i) + ".ais")),
                       CarBytes("Car " + std::to_string(i), 300, static_cast<unsigned>(i)));
         }
@@ -487,9 +492,9 @@ TEST(Private, ABatchRestoreSyncsALinkedCarItselfBeforeItsBackupGoes)
     fs::create_symlink(target, game.Car("linked.ais"));
     const std::vector<std::string> cars{"car1.ais", "linked.ais", "car2.ais"};
     CarFolderSession folder(game.Game());
-    ASSERT_EQ(PatchCarFiles(folder, cars, PatchMode::LowSpeed), std::vector<std::string>(3));
+    ASSERT_EQ(TextsOf(PatchCarFiles(folder, cars, PatchMode::LowSpeed)), std::vector<std::string>(3));
     Recording log;
-    EXPECT_EQ(RestoreCarFiles(folder, cars), std::vector<std::string>(3));
+    EXPECT_EQ(TextsOf(RestoreCarFiles(folder, cars)), std::vector<std::string>(3));
     const std::size_t synced = log.First(Step::Sync, "linked.ais");
     ASSERT_LT(synced, log.calls.size()) << "the linked car's file was never synced";
     EXPECT_LT(log.Last(Step::Write, [](const std::string& n) { return n == "linked.ais"; }), synced);
@@ -568,11 +573,11 @@ TEST(Private, ACarThatIsABackupIsNeverWrittenOrRestoredThrough)
             CarFolderSession folder(game.Game());
             const std::vector<std::string> batch{"car2.ais", c.car};
             std::vector<CarLook> looks;
-            EXPECT_EQ(PatchCarFiles(folder, batch, PatchMode::LowSpeed, &looks),
+            EXPECT_EQ(TextsOf(PatchCarFiles(folder, batch, PatchMode::LowSpeed, &looks)),
                       (std::vector<std::string>{"", says}));
             EXPECT_EQ(looks[1].leadsTo, c.backup);
             EXPECT_TRUE(looks[0].leadsTo.empty());
-            EXPECT_EQ(RestoreCarFiles(folder, batch, &looks), (std::vector<std::string>{"", says}));
+            EXPECT_EQ(TextsOf(RestoreCarFiles(folder, batch, &looks)), (std::vector<std::string>{"", says}));
             EXPECT_EQ(looks[1].leadsTo, c.backup);
             const CarState state = CarStateOf(folder, c.car);
             EXPECT_EQ(state.kind, CarState::Kind::IsBackup);
@@ -610,7 +615,7 @@ TEST(Private, TwinBackupsAreRefusedByName)
     EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), "car1.ais", PatchMode::LowSpeed); }), says);
     EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); }), says);
     CarFolderSession folder(game.Game());
-    EXPECT_EQ(RestoreCarFiles(folder, {"car1.ais"}), std::vector<std::string>{says});
+    EXPECT_EQ(TextsOf(RestoreCarFiles(folder, {"car1.ais"})), std::vector<std::string>{says});
     EXPECT_EQ(ReadBytes(game.Car("car1.ais")), car);
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"car1.ais", "car1.OLD", "CAR1.old"}));
 }

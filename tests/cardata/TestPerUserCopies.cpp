@@ -175,7 +175,7 @@ TEST(PerUserCopies, AnUpdatePatchesTheCarTheGameReadsWithItsBackupBesideIt)
             CarFolderSession folder(game.Game(), game.CopiesText());
             const std::vector<std::string> cars = {"B.AIS", "a.ais", "d.ais"};
             if (batch) {
-                EXPECT_EQ(PatchCarFiles(folder, cars, PatchMode::LowSpeed), std::vector<std::string>(3));
+                EXPECT_EQ(TextsOf(PatchCarFiles(folder, cars, PatchMode::LowSpeed)), std::vector<std::string>(3));
             } else {
                 for (const std::string& car : cars) PatchCarFile(folder, car, PatchMode::LowSpeed);
             }
@@ -208,7 +208,7 @@ TEST(PerUserCopies, ARestoreLeavesTheGameReadingTheOriginalAndLosesNone)
             CarFolderSession folder(game.Game(), game.CopiesText());
             const std::vector<std::string> cars = {"B.AIS", "d.ais", "e.ais", "g.ais"};
             if (batch) {
-                EXPECT_EQ(RestoreCarFiles(folder, cars), std::vector<std::string>(4));
+                EXPECT_EQ(TextsOf(RestoreCarFiles(folder, cars)), std::vector<std::string>(4));
             } else {
                 for (const std::string& car : cars) RestoreCarFile(folder, car);
             }
@@ -258,7 +258,8 @@ TEST(PerUserCopies, EachFileOfThePairKeepsItsOwnBackup)
         {
             CarFolderSession folder(game.Game(), game.CopiesText());
             if (batch) {
-                EXPECT_EQ(PatchCarFiles(folder, cars, PatchMode::EngineSabotage), std::vector<std::string>(2));
+                EXPECT_EQ(TextsOf(PatchCarFiles(folder, cars, PatchMode::EngineSabotage)),
+                          std::vector<std::string>(2));
             } else {
                 for (const std::string& car : cars) PatchCarFile(folder, car, PatchMode::EngineSabotage);
             }
@@ -278,7 +279,7 @@ TEST(PerUserCopies, EachFileOfThePairKeepsItsOwnBackup)
         {
             CarFolderSession folder(game.Game(), game.CopiesText());
             if (batch) {
-                EXPECT_EQ(RestoreCarFiles(folder, cars), std::vector<std::string>(2));
+                EXPECT_EQ(TextsOf(RestoreCarFiles(folder, cars)), std::vector<std::string>(2));
             } else {
                 for (const std::string& car : cars) RestoreCarFile(folder, car);
             }
@@ -332,7 +333,8 @@ TEST(PerUserCopies, ABatchAmongTheCopiesSyncsTheCopiesFolderBeforeItsSecondStep)
         return steps.size();
     };
     CarFolderSession folder(game.Game(), copies);
-    ASSERT_EQ(PatchCarFiles(folder, {"a.ais", "b.ais", "c.ais"}, PatchMode::LowSpeed), std::vector<std::string>(3));
+    ASSERT_EQ(TextsOf(PatchCarFiles(folder, {"a.ais", "b.ais", "c.ais"}, PatchMode::LowSpeed)),
+              std::vector<std::string>(3));
     const std::size_t data = first(Step::SyncBatch, true), names = first(Step::SyncFolder, true);
     ASSERT_LT(names, steps.size()) << "the copies' names were never synced";
     EXPECT_LT(last(Step::JoinBatch, true), data);
@@ -344,7 +346,7 @@ TEST(PerUserCopies, ABatchAmongTheCopiesSyncsTheCopiesFolderBeforeItsSecondStep)
     EXPECT_EQ(ReadBytes(game.Copy("b.ais")), Low(B));
 
     steps.clear();
-    ASSERT_EQ(RestoreCarFiles(folder, {"b.ais", "c.ais"}), std::vector<std::string>(2));
+    ASSERT_EQ(TextsOf(RestoreCarFiles(folder, {"b.ais", "c.ais"})), std::vector<std::string>(2));
     EXPECT_LT(first(Step::SyncBatch, true), first(Step::MoveOver, true));
     EXPECT_LT(last(Step::MoveOver, true), first(Step::SyncFolder, true));
     EXPECT_LT(first(Step::SyncFolder, true), first(Step::Erase, true));
@@ -460,9 +462,9 @@ TEST(PerUserCopies, BehindARealFolderThisUserMayNotChangeTheCopiesAreListedAndCh
             for (int slot = 1; slot <= count; ++slot)
                 lines += files[slot] + " " + list.Shown()[static_cast<std::size_t>(slot - 1)] + ": " +
                          CarStateText(CarStateOf(folder, files[slot])) + "\n";
-            const std::string refused = ErrorOf([&] { PatchCarFile(folder, "a.ais", PatchMode::LowSpeed); });
-            lines += "a.ais: " + refused + "\n";
-            lines += Elevation::AdviceFor(refused, cars, "F", Elevation::Reader::CommandLine) + "\n";
+            const CarFailure refused = CaughtFailure([&] { PatchCarFile(folder, "a.ais", PatchMode::LowSpeed); });
+            lines += "a.ais: " + refused.text + "\n";
+            lines += Elevation::AdviceFor(refused.code, cars, "F", Elevation::Reader::CommandLine) + "\n";
             lines += "c.ais: " + ErrorOf([&] { PatchCarFile(folder, "c.ais", PatchMode::LowSpeed); }) + "\n";
             lines += "d.ais: " + ErrorOf([&] { RestoreCarFile(folder, "d.ais"); }) + "\n";
         } catch (const std::exception& error) {

@@ -313,14 +313,14 @@ TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
         EXPECT_EQ(session.BackupState("b.ais").kind, BackupLook::Kind::None);
         EXPECT_EQ(session.BackupState("c.ais").kind, BackupLook::Kind::Backup);
 
-        const Names failures = session.Update({"b.ais", "nosuch.ais"}, PatchMode::MediumSpeed);
+        const Names failures = TextsOf(session.Update({"b.ais", "nosuch.ais"}, PatchMode::MediumSpeed));
         ASSERT_EQ(failures.size(), 2u);
         EXPECT_EQ(failures[0], "");
         EXPECT_NE(failures[1], "");
         EXPECT_EQ(session.StateOf("b.ais").modes, std::vector<PatchMode>{PatchMode::MediumSpeed});
         EXPECT_TRUE(session.HasBackup(0));
 
-        EXPECT_EQ(session.Restore({"a.ais", "b.ais"}), (Names{"", ""}));
+        EXPECT_EQ(TextsOf(session.Restore({"a.ais", "b.ais"})), (Names{"", ""}));
         EXPECT_EQ(session.ShownNameOfCarFile("a.ais"), "First");
     }
     EXPECT_EQ(ReadBytes(game.Car("a.ais")), first);
@@ -330,7 +330,7 @@ TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
     // Once the session is gone, so is its hold: the window's way works again.
     CarSession window;
     window.Scan(game.Game());
-    EXPECT_EQ(window.Update({"b.ais"}, PatchMode::LowSpeed), Names{""});
+    EXPECT_EQ(TextsOf(window.Update({"b.ais"}, PatchMode::LowSpeed)), Names{""});
     EXPECT_EQ(window.BackupState("b.ais").kind, BackupLook::Kind::Backup);
 
     GameFolderFixture empty;

@@ -6,11 +6,11 @@
 
 #include "CarCatalogue.h"
 #include "CarDataFiles.h"
+#include "CarFailure.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "CarState.h"
 #include "FuzzedGame.h"
-#include "IoError.h"
 
 namespace {
 
@@ -92,16 +92,16 @@ void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::stri
         std::string named;
         for (const std::string& car : cars) named += " " + car;
         Show(std::string(update ? "  update batch " : "  restore batch ") + CarModeOf(mode)->name + ":" + named);
-        std::vector<std::string> failures;
+        std::vector<CarFailure> failures;
         try {
             failures = update ? PatchCarFiles(folder, cars, mode) : RestoreCarFiles(folder, cars);
         } catch (const CarDataError&) {
             break;
         }
         if (failures.size() != cars.size()) Broken("a batch answers for every car", run);
-        for (const std::string& failure : failures) Show("  " + (failure.empty() ? "done" : failure));
+        for (const CarFailure& failure : failures) Show("  " + (failure.Failed() ? failure.text : "done"));
         for (std::size_t i = 0; i < cars.size(); ++i) {
-            if (!failures[i].empty()) continue;
+            if (failures[i].Failed()) continue;
             if (update) {
                 game.CheckUpdated(cars[i], mode, run);
                 CheckStateNames(folder, cars[i], mode, run);

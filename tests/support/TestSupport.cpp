@@ -9,7 +9,6 @@
 
 #include "CarCatalogue.h"
 #include "CarDataFiles.h"
-#include "IoError.h"
 
 namespace testsupport {
 
@@ -21,6 +20,23 @@ std::string ErrorOf(const std::function<void()>& operation)
         return e.what();
     }
     return "";
+}
+
+CarFailure CaughtFailure(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const CarDataError& e) {
+        return e.Failure();
+    }
+    return {};
+}
+
+std::vector<std::string> TextsOf(const std::vector<CarFailure>& failures)
+{
+    std::vector<std::string> texts;
+    for (const CarFailure& failure : failures) texts.push_back(failure.text);
+    return texts;
 }
 
 std::set<std::string> Entries(const fs::path& folder)

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "CarCatalogue.h"
+#include "CarFailure.h"
 
 namespace testsupport {
 
@@ -215,6 +216,10 @@ struct GameFolderFixture {
 // The text the error box would show for what the operation raised; empty
 // when it succeeded.
 std::string ErrorOf(const std::function<void()>& operation);
+// The failure, code and text, that the operation raised; none when it succeeded.
+CarFailure CaughtFailure(const std::function<void()>& operation);
+// The texts of a batch's failures, empty for a car that came through.
+std::vector<std::string> TextsOf(const std::vector<CarFailure>& failures);
 
 // The names in a folder, to show that nothing else was made there.
 std::set<std::string> Entries(const fs::path& folder);

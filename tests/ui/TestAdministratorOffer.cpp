@@ -88,22 +88,22 @@ TEST(Elevation, TheFactsAreGatheredThroughTheReplaceableStepsForADeniedAccessOnl
     {
         ReplacedSteps steps(false, {true, false});
         // Windows offers; a system without elevation never does, whatever the steps say.
-        EXPECT_EQ(Elevation::OffersFor("File access denied", carFolder), Elevation::SystemElevates());
+        EXPECT_EQ(Elevation::OffersFor(IoCode::AccessDenied, carFolder), Elevation::SystemElevates());
         EXPECT_EQ(steps.folders, std::vector<std::string>{carFolder});
         // No other failure costs a look at the token or a trial file.
         steps.looks = 0;
-        EXPECT_FALSE(Elevation::OffersFor("I/O error 32: another program is using the file", carFolder));
-        EXPECT_FALSE(Elevation::OffersFor("File not found", carFolder));
+        EXPECT_FALSE(Elevation::OffersFor(IoCode::SharingViolation, carFolder));
+        EXPECT_FALSE(Elevation::OffersFor(IoCode::FileNotFound, carFolder));
         EXPECT_EQ(steps.looks, 0);
     }
     {
         ReplacedSteps steps(true, {true, true});
-        EXPECT_FALSE(Elevation::OffersFor("File access denied", carFolder));
+        EXPECT_FALSE(Elevation::OffersFor(IoCode::AccessDenied, carFolder));
     }
     {
         ReplacedSteps steps(false, {false, false});
-        EXPECT_FALSE(Elevation::OffersFor("No backup could be made (File access denied), so the car was not changed",
-                                          carFolder));
+        // No backup could be made (File access denied).
+        EXPECT_FALSE(Elevation::OffersFor(IoCode::AccessDenied, carFolder));
     }
 #ifndef _WIN32
     EXPECT_FALSE(Elevation::SystemElevates());

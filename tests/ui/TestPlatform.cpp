@@ -19,7 +19,7 @@
 #include <thread>
 #include <stdexcept>
 
-#include "IoError.h"
+#include "CarFailure.h"
 #include "Placement.h"
 #include "QtApplication.h"
 #include "QtOpenDialog.h"
