@@ -238,6 +238,8 @@ void CheckBackup(const CarFolderSession& folder, const CarLook& look)
     if (!look.twinCar.empty())
         throw CarDataError("Its backup file name " + PrintableText(look.backupName) + " is also that of the car " +
                            PrintableText(look.twinCar) + " but for letter case; rename one of the two cars first");
+    if (look.backup.kind == BackupLook::Kind::None || look.backup.kind == BackupLook::Kind::Backup) return;
+    // The words only for a refusal: every car of a batch passes here.
     const std::string backup = PrintableText(look.backup.name);
     const std::string kept = " " + backup + " was left as it is and nothing was changed";
     switch (look.backup.kind) {

@@ -69,9 +69,21 @@ int LastError() { return FromErrno(errno); }
 struct HeldFolder {
     std::string path;  // with its separator at the end
     int fd;
-    long group;  // the folder's group, -1 where unknown
+    mutable long group;  // the folder's group, -1 where unknown, NotLooked until asked (GroupOf)
     int shared;  // the file of the shared hold, -1 where none is held
 };
+
+constexpr long NotLooked = -2;
+
+// Looked at only by the first copy that needs it: a scan never does.
+long GroupOf(const HeldFolder& folder)
+{
+    if (folder.group == NotLooked) {
+        struct stat st;
+        folder.group = fstat(folder.fd, &st) == 0 ? static_cast<long>(st.st_gid) : -1L;
+    }
+    return folder.group;
+}
 
 std::string HeldPath(const std::string& folder)
 {
@@ -129,21 +141,44 @@ bool ListedBefore(const std::string& a, const std::string& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-// The name in folder that equals name but for letter case; the first in
-// listing order where several do.
-bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found)
+// Each entry of the open folder dir, "." and ".." included, to each(entry);
+// 0 or the failure of a read, after which the listing is not whole. Read into
+// a buffer on the stack: opendir allocates one for every listing.
+template <typename Each>
+int ReadEntries(int dir, Each each)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return false;
-    bool any = false;
-    while (dirent* entry = readdir(dir)) {
-        if (SameIgnoringCase(entry->d_name, name) &&
-            (!any || ListedBefore(entry->d_name, found))) {
-            found = entry->d_name;
-            any = true;
+    alignas(dirent64) char buffer[32768];
+    ssize_t got;
+    while ((got = getdents64(dir, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            each(*entry);
         }
     }
-    closedir(dir);
+    return got < 0 ? LastError() : 0;
+}
+
+// The name in the open folder dir that equals name but for letter case; the
+// first in listing order where several do.
+bool FindIgnoringCaseIn(int dir, const std::string& name, std::string& found)
+{
+    bool any = false;
+    ReadEntries(dir, [&](const dirent64& entry) {
+        if (SameIgnoringCase(entry.d_name, name) && (!any || ListedBefore(entry.d_name, found))) {
+            found = entry.d_name;
+            any = true;
+        }
+    });
+    return any;
+}
+
+bool FindIgnoringCase(const std::string& folder, const std::string& name, std::string& found)
+{
+    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    const bool any = FindIgnoringCaseIn(dir, name, found);
+    close(dir);
     return any;
 }
 
@@ -151,16 +186,34 @@ bool FindIgnoringCase(const std::string& folder, const std::string& name, std::s
 // there in letter case only. Answers 0 with the path of the existing entry,
 // IoCode::FileNotFound with the existing folder and the last name as given (where a
 // new file would go), or IoCode::PathNotFound when a folder on the way is missing.
-int Resolve(const std::string& path, std::string& resolved)
+// seen, where given, is the entry's lstat where the path names it as spelt.
+int Resolve(const std::string& path, std::string& resolved, struct stat* seen = nullptr)
 {
     struct stat st;
     if (LstatAt(path, st) == 0) {
         resolved = path;
+        if (seen) *seen = st;
         return 0;
     }
-    if (errno != ENOENT && errno != ENOTDIR) {
+    const int missing = errno;
+    if (missing != ENOENT && missing != ENOTDIR) {
         resolved = path;
-        return LastError();
+        return FromErrno(missing);
+    }
+    // Where the folder of the last name opens as spelt, only that name can
+    // differ in letter case: one listing, no look at each folder on the way.
+    const std::size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (missing == ENOENT && !name.empty() && name != "." && name != "..") {
+        const std::string folder = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+        const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            std::string found;
+            const bool any = FindIgnoringCaseIn(dir, name, found);
+            close(dir);
+            resolved = folder + (any ? found : name);
+            return any && lstat(resolved.c_str(), &st) == 0 ? 0 : IoCode::FileNotFound;
+        }
     }
 
     std::vector<std::string> parts;
@@ -416,7 +469,7 @@ int CreateNew(const std::string& path, Handle& handle, const Kept* like)
         static const uid_t user = geteuid();
         static const gid_t group = getegid();
         const bool owned = like->owner == user && like->group == group && at.held &&
-                           at.held->group == static_cast<long>(group);
+                           GroupOf(*at.held) == static_cast<long>(group);
         // The owner first: a change of owner clears the set-id bits. Only
         // root may give a file away; anyone else keeps their own.
         if (!owned && fchown(fd, static_cast<uid_t>(like->owner), static_cast<gid_t>(like->group)) != 0)
@@ -628,9 +681,12 @@ int ResolveFolder(const std::string& path, std::string& resolved)
     std::string folder = path;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder.size() >= PATH_MAX) return IoCode::FilenameTooLong;
-    if (int code = Resolve(folder, resolved)) return code == IoCode::FileNotFound ? IoCode::PathNotFound : code;
     struct stat st;
-    if (stat(resolved.c_str(), &st) != 0) return LastError() == IoCode::FileNotFound ? IoCode::PathNotFound : LastError();
+    st.st_mode = 0;
+    if (int code = Resolve(folder, resolved, &st)) return code == IoCode::FileNotFound ? IoCode::PathNotFound : code;
+    // A folder as spelt is no link: its look stands for the link's target's.
+    if (!S_ISDIR(st.st_mode) && stat(resolved.c_str(), &st) != 0)
+        return LastError() == IoCode::FileNotFound ? IoCode::PathNotFound : LastError();
     if (!S_ISDIR(st.st_mode)) return IoCode::PathNotFound;
     if (resolved.empty() || resolved.back() != '/') resolved += '/';
     return 0;
@@ -639,34 +695,47 @@ int ResolveFolder(const std::string& path, std::string& resolved)
 int ListFolder(const std::string& folder, std::vector<Entry>& entries)
 {
     entries.clear();
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return errno == ENOENT || errno == ENOTDIR ? IoCode::PathNotFound : LastError();
-    while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    // A held folder is listed from its descriptor, as every other step in it
+    // reaches it.
+    const std::string path = HeldPath(folder);
+    const HeldFolder* held = nullptr;
+    for (const HeldFolder& h : HeldFolders())
+        if (h.path == path) held = &h;
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const int dir = held ? openat(held->fd, ".", flags) : open(folder.empty() ? "." : folder.c_str(), flags);
+    if (dir < 0) return errno == ENOENT || errno == ENOTDIR ? IoCode::PathNotFound : LastError();
+    const int code = ReadEntries(dir, [&entries](const dirent64& entry) {
+        if (std::strcmp(entry.d_name, ".") == 0 || std::strcmp(entry.d_name, "..") == 0) return;
         EntryKind kind = EntryKind::Unknown;
-        switch (entry->d_type) {
+        switch (entry.d_type) {
         case DT_REG: kind = EntryKind::Regular; break;
         case DT_DIR: kind = EntryKind::Folder; break;
         case DT_LNK: kind = EntryKind::Link; break;
         case DT_UNKNOWN: kind = EntryKind::Unknown; break;
         default: kind = EntryKind::Other; break;
         }
-        entries.push_back({entry->d_name, kind, static_cast<std::uint64_t>(entry->d_ino)});
+        entries.push_back({entry.d_name, kind, static_cast<std::uint64_t>(entry.d_ino)});
+    });
+    close(dir);
+    if (code != 0) {
+        entries.clear();
+        return code;
     }
-    closedir(dir);
     // In ListedBefore's order, with each name folded once rather than in
-    // every comparison: the sort is most of what a large listing costs. Bytes
-    // compare as unsigned characters in both.
-    std::vector<std::pair<std::string, std::size_t>> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) keys.emplace_back(FoldedName(entries[i].name), i);
-    std::sort(keys.begin(), keys.end(), [&entries](const auto& a, const auto& b) {
-        const int c = a.first.compare(b.first);
-        return c != 0 ? c < 0 : entries[a.second].name < entries[b.second].name;
+    // every comparison: the sort is most of what a large listing costs, so
+    // it moves places, not names. Bytes compare as unsigned characters in both.
+    std::vector<std::string> folded;
+    folded.reserve(entries.size());
+    for (const Entry& entry : entries) folded.push_back(FoldedName(entry.name));
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&entries, &folded](std::size_t a, std::size_t b) {
+        const int c = folded[a].compare(folded[b]);
+        return c != 0 ? c < 0 : entries[a].name < entries[b].name;
     });
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
-    for (const auto& key : keys) sorted.push_back(std::move(entries[key.second]));
+    for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
     entries.swap(sorted);
     return 0;
 }
@@ -817,9 +886,7 @@ int LockFolder(const std::string& folder, unsigned waitMilliseconds, Handle& loc
         }
     }
     lock = fd;
-    struct stat st;
-    HeldFolders().push_back(
-        {HeldPath(folder), fd, fstat(fd, &st) == 0 ? static_cast<long>(st.st_gid) : -1L, shared});
+    HeldFolders().push_back({HeldPath(folder), fd, NotLooked, shared});
     return 0;
 }
 
