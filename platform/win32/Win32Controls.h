@@ -47,9 +47,14 @@ public:
     // readers): its class gives the role, its text the name. It shows what
     // the form draws there and lets the mouse through to the form; it is no
     // tab stop and forms a group of its own, so the keys never reach it.
+    // None until a screen reader first asks the form or one of its windows
+    // (TFormPrivate::MakeStandIns): a start without one pays for no window.
     HWND StandIn() const { return standIn_; }
     // The drawn control a stand-in window is for, or none.
     static TControlPrivate* FromStandIn(HWND window);
+    // Where the control wants a stand-in and has none yet, makes it, with
+    // its name and place.
+    void MakeStandIn();
     void SetAccessibleName(const std::wstring& name);
     // What a screen reader is told of the control's window or stand-in
     // beyond the system's own answers; none for a control without.
@@ -72,7 +77,8 @@ public:
 
 protected:
     void CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle);
-    void CreateStandIn(const wchar_t* className, DWORD style);
+    // The class and style of the stand-in that MakeStandIn makes.
+    void WantStandIn(const wchar_t* className, DWORD style);
     // The subclassed window's messages; the default hands them on.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void BoundsChanged() {}
@@ -94,6 +100,9 @@ private:
     TForm* owner_;
     HWND handle_ = nullptr;
     WNDPROC inherited_ = nullptr;
+    const wchar_t* standInClass_ = nullptr;
+    DWORD standInStyle_ = 0;
+    std::wstring accessibleName_;
     HWND standIn_ = nullptr;
     WNDPROC standInInherited_ = nullptr;
     HFONT font_ = nullptr;
@@ -121,8 +130,12 @@ public:
     // the window's own place and size are the caller's to set.
     void SetDpi(int dpi);
     // Puts the windowed controls into the tab order their TabOrder gives,
-    // and the stand-ins after them in the form's reading order.
+    // and the stand-ins after them in the form's reading order. Where a
+    // screen reader runs already, the stand-ins are made now.
     void ApplyTabOrder(const TForm& form);
+    // The stand-ins, made at the first question of a screen reader (a
+    // WM_GETOBJECT to the form or to a control's window), in reading order.
+    void MakeStandIns();
     void Close();
     // Draws what the form shows in area (its client pixels) into dc at at:
     // the drawn controls over the button face.
@@ -150,8 +163,13 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
+    // The stand-ins after the windowed controls, in the form's reading order.
+    void OrderStandIns();
 
     HWND handle_ = nullptr;
+    // The form whose reading order places the stand-ins, once it has one.
+    const TForm* readingForm_ = nullptr;
+    bool standInsMade_ = false;
     int width_ = 0;
     int height_ = 0;
     SIZE layoutSize_{};
