@@ -167,6 +167,8 @@ void TControlPrivate::WantStandIn(const wchar_t* className, DWORD style)
 {
     standInClass_ = className;
     standInStyle_ = style;
+    // A control made after a screen reader's first question has its stand-in at once.
+    if (owner_ && owner_->Private().StandInsMade()) MakeStandIn();
 }
 
 void TControlPrivate::MakeStandIn()

@@ -136,6 +136,7 @@ public:
     // The stand-ins, made at the first question of a screen reader (a
     // WM_GETOBJECT to the form or to a control's window), in reading order.
     void MakeStandIns();
+    bool StandInsMade() const { return standInsMade_; }
     void Close();
     // Draws what the form shows in area (its client pixels) into dc at at:
     // the drawn controls over the button face.
