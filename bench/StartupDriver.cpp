@@ -1,6 +1,9 @@
 // Starts two programs by turns, many times, and compares their wall time
-// from process start to exit and their peak memory: the window's start-up
-// against a bare window on the same display.
+// from process start to exit, their CPU time (user and system, the
+// program's own and its waited-for children's) and their peak memory: the
+// window's start-up against a bare window on the same display. On a busy
+// machine the CPU time still says what the start-up does; the wall time
+// also says how long it waited for the processor and the display.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +20,7 @@ namespace {
 
 struct Sample {
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKiB = 0;
     bool ok = false;
 };
@@ -38,6 +42,8 @@ Sample RunOnce(const std::vector<std::string>& command)
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
     sample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    sample.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     sample.peakKiB = usage.ru_maxrss;
     sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return sample;
@@ -80,6 +86,7 @@ int main(int argc, char** argv)
     RunOnce(subject);
     RunOnce(reference);
     std::vector<double> timeRatios, memoryRatios, subjectTimes, referenceTimes;
+    std::vector<double> cpuRatios, subjectCpu, referenceCpu;
     std::vector<double> subjectMemory, referenceMemory;
     for (int i = 0; i < runs; ++i) {
         Sample s = RunOnce(subject);
@@ -89,6 +96,9 @@ int main(int argc, char** argv)
             return 1;
         }
         timeRatios.push_back(s.seconds / r.seconds);
+        if (r.cpuSeconds > 0) cpuRatios.push_back(s.cpuSeconds / r.cpuSeconds);
+        subjectCpu.push_back(s.cpuSeconds);
+        referenceCpu.push_back(r.cpuSeconds);
         memoryRatios.push_back(static_cast<double>(s.peakKiB) / static_cast<double>(r.peakKiB));
         subjectTimes.push_back(s.seconds);
         referenceTimes.push_back(r.seconds);
@@ -96,13 +106,17 @@ int main(int argc, char** argv)
         referenceMemory.push_back(static_cast<double>(r.peakKiB));
     }
     auto report = [&](const char* what, const std::vector<double>& ratios, double subjectMedian,
-                      double referenceMedian, const char* unit) {
+                      double referenceMedian, const char* unit, bool targeted) {
         double median = Median(ratios);
         auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-        std::printf("%-34s %-12s %6.3f  (%.3f .. %.3f)  %.1f vs %.1f %s  target <= 1.25: %s\n", label.c_str(), what,
-                    median, *low, *high, subjectMedian, referenceMedian, unit, median <= 1.25 ? "met" : "MISSED");
+        std::printf("%-34s %-12s %6.3f  (%.3f .. %.3f)  %.1f vs %.1f %s", label.c_str(), what, median, *low, *high,
+                    subjectMedian, referenceMedian, unit);
+        if (targeted) std::printf("  target <= 1.25: %s", median <= 1.25 ? "met" : "MISSED");
+        std::printf("\n");
     };
-    report("wall time", timeRatios, Median(subjectTimes) * 1000, Median(referenceTimes) * 1000, "ms");
-    report("peak memory", memoryRatios, Median(subjectMemory) / 1024, Median(referenceMemory) / 1024, "MiB");
+    report("wall time", timeRatios, Median(subjectTimes) * 1000, Median(referenceTimes) * 1000, "ms", true);
+    if (!cpuRatios.empty())
+        report("CPU time", cpuRatios, Median(subjectCpu) * 1000, Median(referenceCpu) * 1000, "ms", false);
+    report("peak memory", memoryRatios, Median(subjectMemory) / 1024, Median(referenceMemory) / 1024, "MiB", true);
     return 0;
 }

@@ -130,6 +130,16 @@ if [ $run_bench -eq 1 ]; then
   echo "Start-up of quendrix.exe under Wine until its first paint, against a bare 502 x 307 Win32 window:"
   "$driver" 15 "demo game (6 cars)" "$run $bench/startup_window.exe Z:${game//\//\\}\\Porsche.exe" \
     "$run $bench/bare_window.exe"
+  # 1,000 cars of 300 bytes, as scripts/bench.sh makes them for the Qt window.
+  cars1000=$QUENDRIX_WINE_DIR/work/cars1000
+  mkdir -p "$cars1000/GAMEDATA/Simulation/AICarData"
+  for i in $(seq -w 1 1000); do
+    printf 'Car %s' "$i" >"$cars1000/GAMEDATA/Simulation/AICarData/car$i.ais"
+    truncate -s 300 "$cars1000/GAMEDATA/Simulation/AICarData/car$i.ais"
+  done
+  [ -z "${QUENDRIX_WINE_USER:-}" ] || chown -R "$QUENDRIX_WINE_USER:$(id -gn "$QUENDRIX_WINE_USER")" "$cars1000"
+  "$driver" 15 "1000 cars" "$run $bench/startup_window.exe Z:${cars1000//\//\\}\\Porsche.exe" \
+    "$run $bench/bare_window.exe"
   exit 0
 fi
 

@@ -398,6 +398,9 @@ QtListBox::QtListBox(TListBox* control, QWidget* parent)
     // A row too long for the list is cut at the edge, not shortened with dots.
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
+    // Every row is one line in the list's one font, as wide as the list: the
+    // view measures one row, not each of a thousand cars at the first paint.
+    setUniformItemSizes(true);
 }
 
 void TListBox::SetColor(TColor color)

@@ -163,15 +163,28 @@ void TControlPrivate::CreateWindowed(const wchar_t* className, DWORD style, DWOR
         SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::SubclassProc)));
 }
 
-void TControlPrivate::CreateStandIn(const wchar_t* className, DWORD style)
+void TControlPrivate::WantStandIn(const wchar_t* className, DWORD style)
 {
-    if (!owner_ || !HandleOf(*owner_)) return;
-    standIn_ = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_GROUP | style, 0, 0, 0, 0,
-                               HandleOf(*owner_), nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!standIn_) WindowNotMade();
-    SetPropW(standIn_, StandInProperty, this);
+    standInClass_ = className;
+    standInStyle_ = style;
+    // A control made after a screen reader's first question has its stand-in at once.
+    if (owner_ && owner_->Private().StandInsMade()) MakeStandIn();
+}
+
+void TControlPrivate::MakeStandIn()
+{
+    if (standIn_ || !standInClass_ || !owner_ || !HandleOf(*owner_)) return;
+    // A screen reader that finds no stand-in reads the rest of the window:
+    // the failure is no reason to end the program.
+    HWND window = CreateWindowExW(0, standInClass_, accessibleName_.c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_GROUP | standInStyle_, bounds_.left, bounds_.top,
+                                  bounds_.right - bounds_.left, bounds_.bottom - bounds_.top, HandleOf(*owner_),
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) return;
+    SetPropW(window, StandInProperty, this);
     standInInherited_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(standIn_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::StandInProc)));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControlPrivate::StandInProc)));
+    standIn_ = window;
 }
 
 TControlPrivate* TControlPrivate::FromStandIn(HWND window)
@@ -219,6 +232,7 @@ AccessibleAnswers* AccessibleAnswersOf(HWND window)
 
 void TControlPrivate::SetAccessibleName(const std::wstring& name)
 {
+    if (!handle_) accessibleName_ = name;
     if (HWND window = handle_ ? handle_ : standIn_) SetWindowTextW(window, name.c_str());
 }
 
@@ -245,8 +259,10 @@ LRESULT TControlPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
         ::SetCursor(LoadCursorW(nullptr, IDC_HAND));
         return TRUE;
     }
-    if (message == WM_GETOBJECT)
+    if (message == WM_GETOBJECT) {
+        if (owner_) owner_->Private().MakeStandIns();
         if (const LRESULT reply = AccessibleObjectReply(handle_, wParam, lParam)) return reply;
+    }
     return Inherited(message, wParam, lParam);
 }
 
@@ -412,6 +428,24 @@ void TFormPrivate::ApplyTabOrder(const TForm& form)
         HWND first = chain.begin()->second;
         SetWindowLongPtrW(first, GWL_STYLE, GetWindowLongPtrW(first, GWL_STYLE) | WS_GROUP);
     }
+    readingForm_ = &form;
+    BOOL screenReader = FALSE;
+    if (SystemParametersInfoW(SPI_GETSCREENREADER, 0, &screenReader, 0) && screenReader) MakeStandIns();
+    OrderStandIns();
+}
+
+void TFormPrivate::MakeStandIns()
+{
+    if (standInsMade_) return;
+    standInsMade_ = true;
+    for (TControlPrivate* control : controls_) control->MakeStandIn();
+    OrderStandIns();
+}
+
+void TFormPrivate::OrderStandIns()
+{
+    if (!readingForm_) return;
+    const TForm& form = *readingForm_;
     // A screen reader walks the stand-ins in z-order too.
     std::vector<TControlPrivate*> standIns;
     for (TControlPrivate* control : controls_)
@@ -488,6 +522,11 @@ LRESULT TFormPrivate::Message(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_GETOBJECT:
+        // The system's object for the form lists its child windows: the
+        // stand-ins must be among them by then.
+        MakeStandIns();
+        break;
     case WM_GETDPISCALEDSIZE:
         return FormScaledSize(*this, wParam, lParam);
     case WM_DPICHANGED:
@@ -633,7 +672,7 @@ TLabel::TLabel(TForm* owner) : TControlBase(owner, std::make_unique<TLabelPrivat
 
 TLabelPrivate::TLabelPrivate(TLabel& label, TForm* owner) : TControlPrivate(label, owner)
 {
-    CreateStandIn(L"STATIC", SS_LEFT | SS_NOPREFIX);
+    WantStandIn(L"STATIC", SS_LEFT | SS_NOPREFIX);
 }
 
 TLabelPrivate& PartOf(const TLabel& label)

@@ -18,7 +18,7 @@ void TSpeedButton::SetCaption(const std::string& caption)
 TSpeedButtonPrivate::TSpeedButtonPrivate(TSpeedButton& button, TForm* owner)
     : TControlPrivate(button, owner), button_(button)
 {
-    CreateStandIn(L"BUTTON", BS_OWNERDRAW);
+    WantStandIn(L"BUTTON", BS_OWNERDRAW);
 }
 
 void TSpeedButtonPrivate::SetCaption(const std::string& caption)

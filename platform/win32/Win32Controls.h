@@ -43,9 +43,13 @@ public:
     // For a control the form draws, a window of the system's own class that
     // stands in for it for screen readers: its class gives the role, its text
     // the name. The mouse goes through it to the form, and as no tab stop in
-    // a group of its own it never gets the keys.
+    // a group of its own it never gets the keys. None until a screen reader
+    // first asks (TFormPrivate::MakeStandIns): a start without one pays for no window.
     HWND StandIn() const { return standIn_; }
     static TControlPrivate* FromStandIn(HWND window);
+    // Where the control wants a stand-in and has none yet, makes it, with
+    // its name and place.
+    void MakeStandIn();
     void SetAccessibleName(const std::wstring& name);
     // What a screen reader is told beyond the system's own answers.
     virtual AccessibleAnswers* Answers() { return nullptr; }
@@ -65,7 +69,8 @@ public:
 
 protected:
     void CreateWindowed(const wchar_t* className, DWORD style, DWORD exStyle);
-    void CreateStandIn(const wchar_t* className, DWORD style);
+    // The class and style of the stand-in that MakeStandIn makes.
+    void WantStandIn(const wchar_t* className, DWORD style);
     // The default hands them on to the subclassed window's own.
     virtual LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void BoundsChanged() {}
@@ -86,6 +91,9 @@ private:
     TForm* owner_;
     HWND handle_ = nullptr;
     WNDPROC inherited_ = nullptr;
+    const wchar_t* standInClass_ = nullptr;
+    DWORD standInStyle_ = 0;
+    std::wstring accessibleName_;
     HWND standIn_ = nullptr;
     WNDPROC standInInherited_ = nullptr;
     HFONT font_ = nullptr;
@@ -112,8 +120,13 @@ public:
     // The window's own place and size are the caller's to set.
     void SetDpi(int dpi);
     // Puts the windowed controls into the tab order their TabOrder gives,
-    // and the stand-ins after them in the form's reading order.
+    // and the stand-ins after them in the form's reading order. Where a
+    // screen reader runs already, the stand-ins are made now.
     void ApplyTabOrder(const TForm& form);
+    // The stand-ins, made at the first question of a screen reader (a
+    // WM_GETOBJECT to the form or to a control's window), in reading order.
+    void MakeStandIns();
+    bool StandInsMade() const { return standInsMade_; }
     void Close();
     // area in the form's client pixels: the drawn controls over the button face.
     void PaintInto(HDC dc, const RECT& area, POINT at);
@@ -139,8 +152,13 @@ private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
     void Paint();
+    // The stand-ins after the windowed controls, in the form's reading order.
+    void OrderStandIns();
 
     HWND handle_ = nullptr;
+    // The form whose reading order places the stand-ins, once it has one.
+    const TForm* readingForm_ = nullptr;
+    bool standInsMade_ = false;
     int width_ = 0;
     int height_ = 0;
     SIZE layoutSize_{};

@@ -10,6 +10,7 @@
 
 #include <oleacc.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,11 @@ TEST_F(Win32Accessibility, TheWindowIsATopLevelClientNamedByItsCaptionWithItsCon
 {
     HWND form = HandleOf(*Form1);
     EXPECT_EQ(GetAncestor(form, GA_PARENT), GetDesktopWindow());
+    // Shown and painted, the window has made no stand-in yet: a start
+    // without a screen reader pays for none. The first question makes them.
+    for (const platform::TControlBase* drawn : std::initializer_list<const platform::TControlBase*>{
+             Form1->Update, Form1->Restore, Form1->ExitB, Form1->Label1, Form1->Label2})
+        EXPECT_EQ(drawn->Private().StandIn(), nullptr);
     const Element window = Element::Client(form);
     ASSERT_TRUE(window.Found());
     EXPECT_EQ(window.Role(), ROLE_SYSTEM_CLIENT);
@@ -211,6 +217,8 @@ TEST_F(Win32Accessibility, EachControlSaysItsRoleNameStateAndAction)
         const wchar_t* action;  // none: the system's
         bool focusable;
     };
+    // A screen reader starts at the window, which makes its stand-ins.
+    ASSERT_TRUE(Element::Client(HandleOf(*Form1)).Found());
     const Expected controls[] = {
         {HandleOf(*Form1->List1), ROLE_SYSTEM_LIST, L"Opponent cars", nullptr, true},
         // The captions' spaces stay on the display, not in the names.

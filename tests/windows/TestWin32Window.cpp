@@ -352,6 +352,8 @@ TEST_F(Win32WindowTest, EveryControlHasTheClassAndTheTextAScreenReaderReads)
         LONG type;  // the style's type bits
         const wchar_t* text;
     };
+    // A screen reader's first question, which makes the stand-ins.
+    SendMessageW(HandleOf(*Form1), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
     const Expected controls[] = {
         {Form1->Update, PartOf(*Form1->Update).StandIn(), L"Button", BS_OWNERDRAW, L"UPDATE THIS CAR"},
         {Form1->Restore, PartOf(*Form1->Restore).StandIn(), L"Button", BS_OWNERDRAW, L"RESTORE ORIG. SETTINGS"},
