@@ -1,6 +1,7 @@
 #include "CarLook.h"
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "PrintableText.h"
 
 namespace {

@@ -1,9 +1,12 @@
 #include "CarPatcher.h"
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarLook.h"
 #include "CarModes.h"
+#include "CopyBatch.h"
 #include "PrintableText.h"
+#include "SafeCopy.h"
 
 #include <algorithm>
 

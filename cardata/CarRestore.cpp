@@ -1,7 +1,9 @@
 #include "CarRestore.h"
 
-#include "CarDataFiles.h"
+#include "CarFolder.h"
 #include "CarLook.h"
+#include "CopyBatch.h"
+#include "SafeCopy.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 #include <new>
 #include <unordered_set>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarRestore.h"
 #include "CarState.h"
 #include "IoError.h"

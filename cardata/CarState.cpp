@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "CarDataFiles.h"
+#include "CarFolder.h"
 #include "CarModes.h"
 #include "IoError.h"
+#include "SafeCopy.h"
 
 namespace fsv = FileServices;
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "CarDataFiles.h"
 #include "FileServices.h"
 #include "IoError.h"
 #include "ProtectedFolders.h"

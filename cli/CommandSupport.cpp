@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <exception>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "Commands.h"
 #include "Console.h"
 #include "FileServices.h"

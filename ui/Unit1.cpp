@@ -7,7 +7,7 @@
 
 #include "AdministratorOffer.h"
 #include "BackgroundPicture.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarModes.h"
 #include "CarSession.h"
 #include "ErrorBox.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <new>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarSession.h"
 #include "TestSupport.h"
 

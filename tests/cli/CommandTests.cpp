@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarModes.h"
+#include "CarPatcher.h"
 #include "CarSession.h"
+#include "CarState.h"
 #include "CommandRun.h"
 #include "CommandSupport.h"
-#include "VirtualStore.h"
-#include "IoError.h"
-#include "CarState.h"
-#include "CarPatcher.h"
 #include "Console.h"
+#include "IoError.h"
 #include "ProgramArguments.h"
+#include "VirtualStore.h"
 
 namespace {
 

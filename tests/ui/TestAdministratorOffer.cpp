@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "AdministratorOffer.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "FolderBar.h"
 #include "TestSupport.h"
 #ifdef _WIN32

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../cli/CommandRun.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarSession.h"
 #include "FileServices.h"
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "CarDataFiles.h"
 #include "ErrorBox.h"
 #include "IoError.h"
 #include "Placement.h"
