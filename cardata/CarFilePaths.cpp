@@ -12,7 +12,9 @@ std::string Sep() { return std::string(1, fsv::Separator); }
 
 std::string CarFolderTail()
 {
-    return Sep() + "GAMEDATA" + Sep() + "Simulation" + Sep() + "AICarData" + Sep();
+    std::string tail = Sep();
+    for (const char* name : CarFolderNames) tail += name + Sep();
+    return tail;
 }
 
 }  // namespace
@@ -83,14 +85,3 @@ bool FileExists(const std::string& path) { return fsv::FileExists(path); }
 bool IsCarFileName(const std::string& name) { return EndsIgnoringCase(name, ".ais"); }
 
 bool IsBackupFileName(const std::string& name) { return EndsIgnoringCase(name, ".OLD"); }
-
-std::string ShownCarFolder(const std::string& gameFolder)
-{
-    // The tail begins with its separator, so that a root (C:\ or /) too
-    // joins with one; a drive's colon is no closing separator.
-    std::string game = gameFolder;
-    while (!game.empty() && game.back() != ':' && FileServices::FolderPartLength(game) == game.size()) game.pop_back();
-    std::string folder = CarFolder(game);
-    folder.pop_back();
-    return folder;
-}

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <string>
 
+// The folders of the car folder's path below the game folder, outermost first.
+inline constexpr const char* CarFolderNames[] = {"GAMEDATA", "Simulation", "AICarData"};
+
 // Length of a car file's name field, from which its display name is made.
 constexpr std::size_t NameFieldLength = 30;
 
@@ -29,9 +32,6 @@ const char* UnresolvedGameText(int code);
 std::string GameExecutablePath(const std::string& resolvedGame);
 // Path texts joined as they stand, nothing is normalised.
 std::string CarFolder(const std::string& gameFolder);
-// The car folder of a game folder as a user reads it: without the doubled
-// separator at the join and without the closing one.
-std::string ShownCarFolder(const std::string& gameFolder);
 std::string CarFilePath(const std::string& gameFolder, const std::string& carFileName);
 std::string BackupFileName(const std::string& carFileName);
 // Its inverse: the car file name whose backup is backupName ("ais" in place

@@ -2,6 +2,7 @@
 
 #include "CarFilePaths.h"
 #include "CarFolder.h"
+#include "LetterCase.h"
 #include "PrintableText.h"
 
 namespace {

@@ -145,7 +145,7 @@ std::vector<std::string> PatchCarFiles(CarFolderSession& folder, const std::vect
     // Each car's look, taken at its first step, serves its second and what
     // the caller prints of it.
     std::vector<CarLook> taken(carFileNames.size());
-    std::vector<std::string> failures = InTwoSteps(
+    std::vector<std::string> failures = CopyAllThenFinishEach(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);

@@ -92,7 +92,7 @@ std::vector<std::string> RestoreCarFiles(CarFolderSession& folder, const std::ve
     // the caller prints of it.
     std::vector<CarLook> taken(carFileNames.size());
     std::vector<CopiedBack> backups(carFileNames.size());
-    std::vector<std::string> failures = InTwoSteps(
+    std::vector<std::string> failures = CopyAllThenFinishEach(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);

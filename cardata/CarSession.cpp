@@ -268,12 +268,3 @@ std::string ShownNameUtf8(const std::string& displayName)
 {
     return Windows1252ToUtf8(ShownName(displayName));
 }
-
-std::string CarFolderText()
-{
-    // The car folder of an empty game folder is the tail with a separator at
-    // each end.
-    const std::string tail = CarFolder("");
-    return tail.size() > 2 ? tail.substr(1, tail.size() - 2) : tail;
-}
-

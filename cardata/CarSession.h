@@ -12,7 +12,6 @@
 #include "CarPatcher.h"
 #include "CarState.h"
 #include "LetterCase.h"
-#include "PrintableText.h"
 #include "ShownRows.h"
 
 class CarFolderSession;
@@ -142,7 +141,3 @@ private:
 
 // A display name as a list shows it: up to its first zero byte, in UTF-8.
 std::string ShownNameUtf8(const std::string& displayName);
-
-// The car folder below a game folder, as a user reads it: with this system's
-// separators, without leading or trailing ones ("GAMEDATA/Simulation/AICarData").
-std::string CarFolderText();

@@ -26,11 +26,11 @@ std::vector<CarFolderSession*> FoldersOf(const std::vector<CarFolderSession*>& f
 
 }  // namespace
 
-std::vector<std::string> InTwoSteps(std::size_t count,
-                                    const std::function<void(std::size_t, CopyBatch*)>& first,
-                                    const std::function<void(std::size_t)>& second,
-                                    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
-                                    const std::string& notOnDisk, const std::string& tail)
+std::vector<std::string> CopyAllThenFinishEach(
+    std::size_t count, const std::function<void(std::size_t, CopyBatch*)>& first,
+    const std::function<void(std::size_t)>& second,
+    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced, const std::string& notOnDisk,
+    const std::string& tail)
 {
     std::vector<std::string> failures(count);
     CopyBatch batch;

@@ -21,11 +21,9 @@ public:
     void Defer(CarFolderSession& folder, std::string temporary, std::string destination, bool replace);
 
 private:
-    friend std::vector<std::string> InTwoSteps(std::size_t,
-                                               const std::function<void(std::size_t, CopyBatch*)>&,
-                                               const std::function<void(std::size_t)>&,
-                                               const std::function<std::string(std::size_t, const CopyOutcome&)>&,
-                                               const std::string&, const std::string&);
+    friend std::vector<std::string> CopyAllThenFinishEach(
+        std::size_t, const std::function<void(std::size_t, CopyBatch*)>&, const std::function<void(std::size_t)>&,
+        const std::function<std::string(std::size_t, const CopyOutcome&)>&, const std::string&, const std::string&);
     struct Pending {
         CarFolderSession* folder;
         std::string temporary;
@@ -46,8 +44,8 @@ private:
 // copy that could not take its name fails its car with notPlaced's text;
 // where the batch cannot be synced, notOnDisk followed by the system's text
 // in brackets and then tail is the failure of every car still standing.
-std::vector<std::string> InTwoSteps(std::size_t count,
-                                    const std::function<void(std::size_t, CopyBatch*)>& first,
-                                    const std::function<void(std::size_t)>& second,
-                                    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced,
-                                    const std::string& notOnDisk, const std::string& tail);
+std::vector<std::string> CopyAllThenFinishEach(
+    std::size_t count, const std::function<void(std::size_t, CopyBatch*)>& first,
+    const std::function<void(std::size_t)>& second,
+    const std::function<std::string(std::size_t, const CopyOutcome&)>& notPlaced, const std::string& notOnDisk,
+    const std::string& tail);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <iterator>
 
 #include "CarFilePaths.h"
 #include "Commands.h"
@@ -11,6 +12,7 @@
 #include "FolderBar.h"
 #include "IoError.h"
 #include "LetterCase.h"
+#include "PrintableText.h"
 
 namespace {
 
@@ -136,23 +138,25 @@ int RowOf(const CarSession& session, const std::string& typed, std::string& why)
 // players name the folder they found the cars in; empty for any other GAME.
 std::string GameFolderAbove(std::string path)
 {
-    static const char* const folders[] = {"AICarData", "Simulation", "GAMEDATA"};
+    constexpr std::size_t depth = std::size(CarFolderNames);
+    // The car folder's path read upward, from the car folder itself.
+    const auto folders = [](std::size_t up) { return CarFolderNames[depth - 1 - up]; };
     const auto trim = [](std::string& text) {
         while (text.size() > 1 && FileServices::FolderPartLength(text) == text.size()) text.pop_back();
     };
     trim(path);
     std::size_t first = 0;  // the deepest folder of the path that the GAME may end in
-    while (first < 3) {
+    while (first < depth) {
         const std::size_t cut = FileServices::FolderPartLength(path);
-        if (SameIgnoringCase(path.substr(cut), folders[first])) break;
+        if (SameIgnoringCase(path.substr(cut), folders(first))) break;
         ++first;
     }
-    if (first == 3) return {};
-    for (std::size_t i = first; i < 3; ++i) {
+    if (first == depth) return {};
+    for (std::size_t i = first; i < depth; ++i) {
         const std::size_t cut = FileServices::FolderPartLength(path);
-        if (cut == 0 || !SameIgnoringCase(path.substr(cut), folders[i])) return {};
+        if (cut == 0 || !SameIgnoringCase(path.substr(cut), folders(i))) return {};
         path.resize(cut);
-        if (i + 1 < 3) trim(path);
+        if (i + 1 < depth) trim(path);
     }
     return path;
 }

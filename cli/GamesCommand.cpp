@@ -1,7 +1,7 @@
-#include "CarSession.h"
 #include "Commands.h"
 #include "Console.h"
 #include "GameSearch.h"
+#include "PrintableText.h"
 
 int GamesCommand(const Call&, std::ostream& out, std::ostream& err)
 {

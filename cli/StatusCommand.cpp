@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "CommandSupport.h"
+#include "PrintableText.h"
 
 void StatusCommand(const Call& call, GameRun& run, std::ostream& out, std::ostream& err)
 {

@@ -15,6 +15,7 @@
 #include "GameSearch.h"
 #include "IoError.h"
 #include "JpegPicture.h"
+#include "PrintableText.h"
 #include "QuendrixVersion.h"
 
 TForm1* Form1 = nullptr;

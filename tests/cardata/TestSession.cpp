@@ -8,6 +8,7 @@
 
 #include "CarFilePaths.h"
 #include "CarSession.h"
+#include "PrintableText.h"
 #include "TestSupport.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "CommandSupport.h"
 #include "Console.h"
 #include "IoError.h"
+#include "PrintableText.h"
 #include "ProgramArguments.h"
 #include "VirtualStore.h"
 

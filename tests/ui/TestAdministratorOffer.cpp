@@ -19,6 +19,7 @@
 #include "AdministratorOffer.h"
 #include "CarFilePaths.h"
 #include "FolderBar.h"
+#include "PrintableText.h"
 #include "TestSupport.h"
 #ifdef _WIN32
 #include "WindowsText.h"
