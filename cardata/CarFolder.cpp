@@ -63,7 +63,7 @@ void Hold(const std::string& folder, const std::string& sharedFile, fsv::Handle&
 
 }  // namespace
 
-CarFolderSession::CarFolderSession(CopiesTag, const std::string& resolvedFolder) : folder_(resolvedFolder)
+CarFolderSession::CarFolderSession(LockedCopies, const std::string& resolvedFolder) : folder_(resolvedFolder)
 {
     // The copies are held by every run that works on them: by this one, which
     // holds their real folder already, as by a run named by the copies' own
@@ -77,16 +77,16 @@ CarFolderSession::CarFolderSession(CopiesTag, const std::string& resolvedFolder)
     Index();
 }
 
-CarFolderSession::CarFolderSession(Peek, const std::string& gameFolder)
+CarFolderSession::CarFolderSession(UnlockedByPath, const std::string& gameFolder)
     : gameFolder_(gameFolder), folder_(CarFolder(gameFolder)), peeked_(true)
 {
     // The path as it stands, as every look by path takes it.
     if (!fsv::FolderExists(folder_)) folderCode_ = IoCode::PathNotFound;
     const std::string copies = PerUserCopiesFolder(folder_);
-    if (!copies.empty()) copies_.reset(new CarFolderSession(CopiesTag{}, Peek{}, copies));
+    if (!copies.empty()) copies_.reset(new CarFolderSession(UnlockedCopies{}, copies));
 }
 
-CarFolderSession::CarFolderSession(CopiesTag, Peek, const std::string& folder) : folder_(folder), peeked_(true) {}
+CarFolderSession::CarFolderSession(UnlockedCopies, const std::string& folder) : folder_(folder), peeked_(true) {}
 
 void CarFolderSession::Open(const std::string* copiesFolder)
 {
@@ -113,7 +113,7 @@ void CarFolderSession::Open(const std::string* copiesFolder)
         // Past the path limit no program that the system redirects reaches it.
         if (code == IoCode::FileNotFound || code == IoCode::PathNotFound || code == IoCode::FilenameTooLong) return;
         if (code != 0) throw CopiesUnread(copies, code);
-        copies_.reset(new CarFolderSession(CopiesTag{}, resolved));
+        copies_.reset(new CarFolderSession(LockedCopies{}, resolved));
     } catch (...) {
         fsv::UnlockFolder(lock_);
         lock_ = fsv::InvalidHandle;

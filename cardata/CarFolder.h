@@ -33,13 +33,13 @@ public:
     // The same with the per-user copies looked for in copiesFolder instead
     // (none where it is empty or does not exist), whatever the system.
     CarFolderSession(const std::string& gameFolder, const std::string& copiesFolder);
-    // A look at a car folder that holds nothing and lists nothing: every
-    // question by name goes to the file system by path (FindEntry), no twins
-    // are seen, and nothing is changed through it. For the looks of a run
-    // that holds the folder only for its changes (the window's).
-    struct Peek {};
-    CarFolderSession(Peek, const std::string& gameFolder);
-    bool Peeked() const noexcept { return peeked_; }
+    // The car folder unlocked and unlisted: every question by name goes to
+    // the file system by path (FindEntry), no twins are seen, and nothing is
+    // changed through it. For the looks of a run that locks the folder only
+    // for its changes (the window's).
+    struct UnlockedByPath {};
+    CarFolderSession(UnlockedByPath, const std::string& gameFolder);
+    bool Unlocked() const noexcept { return peeked_; }
     ~CarFolderSession();
     CarFolderSession(const CarFolderSession&) = delete;
     CarFolderSession& operator=(const CarFolderSession&) = delete;
@@ -113,12 +113,13 @@ public:
     void RemoveLeftovers();
 
 private:
-    struct CopiesTag {};
-    // The folder of the per-user copies, listed and unheld; not made when it
-    // does not exist.
-    CarFolderSession(CopiesTag, const std::string& resolvedFolder);
-    // The per-user copies of a peeked folder, peeked too.
-    CarFolderSession(CopiesTag, Peek, const std::string& folder);
+    // The folder of the per-user copies, locked after the real one and
+    // listed; not made when it does not exist.
+    struct LockedCopies {};
+    CarFolderSession(LockedCopies, const std::string& resolvedFolder);
+    // The per-user copies of an unlocked folder, unlocked too.
+    struct UnlockedCopies {};
+    CarFolderSession(UnlockedCopies, const std::string& folder);
     void Open(const std::string* copiesFolder);
     void Index();
     std::string gameFolder_;

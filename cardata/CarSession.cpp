@@ -55,7 +55,7 @@ void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
     // and looks at it in between without a hold.
     folder_.reset();
     gameFolder_ = gameFolder;
-    folder_ = std::make_unique<CarFolderSession>(CarFolderSession::Peek{}, gameFolder);
+    folder_ = std::make_unique<CarFolderSession>(CarFolderSession::UnlockedByPath{}, gameFolder);
     ScanStep(shown);
 }
 
@@ -73,17 +73,17 @@ void CarSession::Scan(ShownRows* shown)
     ScanStep(shown);
 }
 
-const CarFolderSession& CarSession::Looked() const
+const CarFolderSession& CarSession::FolderToRead() const
 {
     if (!folder_) throw CarDataError("No car folder is held");
     return *folder_;
 }
 
-CarFolderSession& CarSession::Held(std::unique_ptr<CarFolderSession>& own) const
+CarFolderSession& CarSession::LockedFolder(std::unique_ptr<CarFolderSession>& lockedHere) const
 {
     if (Holds()) return *folder_;
-    own = std::make_unique<CarFolderSession>(gameFolder_);
-    return *own;
+    lockedHere = std::make_unique<CarFolderSession>(gameFolder_);
+    return *lockedHere;
 }
 
 void CarSession::ScanStep(ShownRows* shown)
@@ -109,7 +109,7 @@ void CarSession::ScanStep(ShownRows* shown)
     };
     try {
         std::unique_ptr<CarFolderSession> own;
-        ScanCarFiles(Held(own), rows, CarFiles, CarCount, &failedCarFile_, &notReached_);
+        ScanCarFiles(LockedFolder(own), rows, CarFiles, CarCount, &failedCarFile_, &notReached_);
     } catch (const std::exception& error) {
         scanFailure_ = FailureText(error);
         keepWhole();
@@ -141,39 +141,37 @@ const std::string& CarSession::CarFileOfRow(int row) const
     return CarFiles[row + 1];
 }
 
-int CarSession::RowOfCarFile(const std::string& carFileName) const
+CarSession::FoundRow CarSession::RowOfCarFile(const std::string& carFileName) const
 {
-    int found = -1;
-    int matches = 0;
+    using Match = FoundRow::Match;
+    FoundRow found;
     for (int row = 0; row < CarCount; ++row) {
         const std::string& file = CarFiles[row + 1];
-        if (file == carFileName) return row;
-        if (SameIgnoringCase(file, carFileName)) {
-            found = row;
-            ++matches;
-        }
+        if (file == carFileName) return {Match::One, row};
+        if (SameIgnoringCase(file, carFileName))
+            found = {found.match == Match::None ? Match::One : Match::Several, row};
     }
-    return matches > 1 ? -2 : found;
+    return found;
 }
 
 void CarSession::Update(int row, PatchMode mode) const
 {
     const std::string& carFile = CarFileOfRow(row);
     std::unique_ptr<CarFolderSession> own;
-    PatchCarFile(Held(own), carFile, mode);
+    PatchCarFile(LockedFolder(own), carFile, mode);
 }
 
 void CarSession::Restore(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
     std::unique_ptr<CarFolderSession> own;
-    RestoreCarFile(Held(own), carFile);
+    RestoreCarFile(LockedFolder(own), carFile);
 }
 
 bool CarSession::HasBackup(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
-    return ::HasBackup(Looked(), carFile);
+    return ::HasBackup(FolderToRead(), carFile);
 }
 
 std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
@@ -195,30 +193,30 @@ std::vector<std::string> CarSession::Update(const std::vector<std::string>& carF
                                             std::vector<CarLook>* looks) const
 {
     std::unique_ptr<CarFolderSession> own;
-    return PatchCarFiles(Held(own), carFiles, mode, looks);
+    return PatchCarFiles(LockedFolder(own), carFiles, mode, looks);
 }
 
 std::vector<std::string> CarSession::Restore(const std::vector<std::string>& carFiles,
                                              std::vector<CarLook>* looks) const
 {
     std::unique_ptr<CarFolderSession> own;
-    return RestoreCarFiles(Held(own), carFiles, looks);
+    return RestoreCarFiles(LockedFolder(own), carFiles, looks);
 }
 
-CarLook CarSession::Look(const std::string& carFile) const { return LookAtCar(Looked(), carFile); }
+CarLook CarSession::Look(const std::string& carFile) const { return LookAtCar(FolderToRead(), carFile); }
 
 BackupLook CarSession::BackupState(const std::string& carFile) const { return Look(carFile).backup; }
 
-CarState CarSession::StateOf(const std::string& carFile) const { return CarStateOf(Looked(), carFile); }
+CarState CarSession::StateOf(const std::string& carFile) const { return CarStateOf(FolderToRead(), carFile); }
 
 std::vector<PatchMode> CarSession::ModesInBackup(const std::string& carFile) const
 {
-    return ::ModesInBackup(Looked(), Look(carFile));
+    return ::ModesInBackup(FolderToRead(), Look(carFile));
 }
 
 std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
 {
-    return ShownNameUtf8(ReadNameField(Looked(), carFile));
+    return ShownNameUtf8(ReadNameField(FolderToRead(), carFile));
 }
 
 bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
@@ -227,7 +225,7 @@ bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
     const CarLook look = Look(carFile);
     if (look.backup.name.empty() && look.otherBackup.empty()) return false;
     // A scan that ran to its end has a row for every car the game sees.
-    return failedCarFile_.empty() ? look.placing == Placing::None : RowOfCarFile(carFile) == -1;
+    return failedCarFile_.empty() ? look.placing == Placing::None : RowOfCarFile(carFile).match == FoundRow::Match::None;
 }
 
 std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
@@ -235,7 +233,7 @@ std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
     // The listing is the held folder's: a peek has none.
     if (!folder_) return {};
     std::unique_ptr<CarFolderSession> own;
-    const CarFolderSession* folder = &Held(own);
+    const CarFolderSession* folder = &LockedFolder(own);
     // The rows' cars, where the scan stopped short of some cars of the folder.
     std::unordered_set<std::string> listed;
     if (!failedCarFile_.empty())
@@ -261,7 +259,7 @@ std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
 std::string CarSession::TipOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) return {};
-    return CarTipText(Looked(), CarFiles[row + 1]);
+    return CarTipText(FolderToRead(), CarFiles[row + 1]);
 }
 
 std::string ShownNameUtf8(const std::string& displayName)

@@ -66,10 +66,15 @@ public:
     // selected) throws CarDataError(NoCarSelected), or NoGameOpen while no
     // game is open, so nothing is touched.
     const std::string& CarFileOfRow(int row) const;
-    // The row (from 0) of a car file name, letter case aside, where exactly
-    // one row has it, an exact spelling winning; -1 when none does, -2 when
-    // several differ in letter case only.
-    int RowOfCarFile(const std::string& carFileName) const;
+    // The row a car file name finds, letter case aside, an exact spelling
+    // winning.
+    struct FoundRow {
+        // Several: rows that differ in letter case only, none exactly.
+        enum class Match { One, None, Several };
+        Match match = Match::None;
+        int row = 0;  // from 0, for One
+    };
+    FoundRow RowOfCarFile(const std::string& carFileName) const;
 
     // The car of a row (from 0) updated or restored; a failure throws.
     void Update(int row, PatchMode mode) const;
@@ -123,16 +128,16 @@ public:
 
 private:
     void ScanStep(ShownRows* shown);
-    // The folder every look goes through: the run's hold, or a peek where
-    // the run holds the folder only for its changes.
-    const CarFolderSession& Looked() const;
-    // The folder held, as a change and a listing need it: the run's hold,
-    // or one made in own for this step alone.
-    CarFolderSession& Held(std::unique_ptr<CarFolderSession>& own) const;
+    // The folder every look goes through: the run's locked one, or the
+    // unlocked one where the run locks the folder only for its changes.
+    const CarFolderSession& FolderToRead() const;
+    // The folder locked, as a change and a listing need it: the run's, or
+    // one locked in lockedHere for this step alone.
+    CarFolderSession& LockedFolder(std::unique_ptr<CarFolderSession>& lockedHere) const;
     std::string gameFolder_;
     // The run's hold, or its peek between the steps that hold for themselves.
     std::unique_ptr<CarFolderSession> folder_;
-    bool Holds() const noexcept { return folder_ && !folder_->Peeked(); }
+    bool Holds() const noexcept { return folder_ && !folder_->Unlocked(); }
     std::vector<std::string> rows_;
     std::string failedCarFile_;
     std::string scanFailure_;

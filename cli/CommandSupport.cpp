@@ -118,9 +118,10 @@ int RowOf(const CarSession& session, const std::string& typed, std::string& why)
               RowsThere(session.CarCount);
         return 0;
     }
-    const int found = session.RowOfCarFile(car);
-    if (found >= 0) return found + 1;
-    if (found == -2) why = "Several cars have that file name but for letter case; choose one by its row number";
+    using Match = CarSession::FoundRow::Match;
+    const CarSession::FoundRow found = session.RowOfCarFile(car);
+    if (found.match == Match::One) return found.row + 1;
+    if (found.match == Match::Several) why = "Several cars have that file name but for letter case; choose one by its row number";
     else if (stopped == car) why = "Not in the list, which stopped at this car";
     else if (!stopped.empty()) why = "Not in the list, which stopped at " + stopped;
     else {

@@ -229,30 +229,27 @@ TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
 #endif
     CarSession session;
     session.Scan(game.Game());
+    using Match = CarSession::FoundRow::Match;
     struct Case {
         const char* asked;
         const char* found;  // nullptr: no row
-        int row;
+        Match match;
     };
     std::vector<Case> cases = {
-        {"gt1.ais", "gt1.ais", 0}, {"GT1.AIS", "gt1.ais", 0}, {"Turbo.ais", "Turbo.ais", 0},
-        {"gt2.ais", nullptr, -1}, {"gt1.ai", nullptr, -1},
+        {"gt1.ais", "gt1.ais", Match::One}, {"GT1.AIS", "gt1.ais", Match::One}, {"Turbo.ais", "Turbo.ais", Match::One},
+        {"gt2.ais", nullptr, Match::None},  {"gt1.ai", nullptr, Match::None},
     };
 #ifdef _WIN32
-    cases.push_back({"turbo.AIS", "Turbo.ais", 0});
+    cases.push_back({"turbo.AIS", "Turbo.ais", Match::One});
 #else
-    cases.push_back({"TURBO.ais", "TURBO.ais", 0});
-    cases.push_back({"turbo.AIS", nullptr, -2});
+    cases.push_back({"TURBO.ais", "TURBO.ais", Match::One});
+    cases.push_back({"turbo.AIS", nullptr, Match::Several});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
-        const int row = session.RowOfCarFile(c.asked);
-        if (c.found) {
-            ASSERT_GE(row, 0);
-            EXPECT_EQ(session.CarFileOfRow(row), c.found);
-        } else {
-            EXPECT_EQ(row, c.row);
-        }
+        const CarSession::FoundRow found = session.RowOfCarFile(c.asked);
+        ASSERT_EQ(found.match, c.match);
+        if (c.found) EXPECT_EQ(session.CarFileOfRow(found.row), c.found);
     }
 }
 
