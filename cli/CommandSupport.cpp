@@ -69,7 +69,7 @@ std::size_t Distance(const std::string& a, const std::string& b)
 // at most three: those a slip or two of the keys away (one for a name of up
 // to three letters), or that start as it does (or it as they do), the ".ais"
 // aside on both sides.
-std::vector<std::string> NearestCarFiles(const CarSession& session, const std::string& car)
+std::vector<std::string> NearestCarFiles(const GameCars& session, const std::string& car)
 {
     const auto stem = [](const std::string& name) {
         return EndsIgnoringCase(name, ".ais") ? name.substr(0, name.size() - 4) : name;
@@ -104,7 +104,7 @@ std::string RowsThere(int count)
 // consists of digits alone (it ends in .ais), so digits are a row number.
 // An exact name wins over one that differs in letter case only. Players name
 // cars without their ".ais", which every car file has: it is then added.
-int RowOf(const CarSession& session, const std::string& typed, std::string& why)
+int RowOf(const GameCars& session, const std::string& typed, std::string& why)
 {
     const std::string car = CarFileNamed(typed);
     const std::string& stopped = session.FailedCarFile();
@@ -118,8 +118,8 @@ int RowOf(const CarSession& session, const std::string& typed, std::string& why)
               RowsThere(session.CarCount);
         return 0;
     }
-    using Match = CarSession::FoundRow::Match;
-    const CarSession::FoundRow found = session.RowOfCarFile(car);
+    using Match = GameCars::FoundRow::Match;
+    const GameCars::FoundRow found = session.RowOfCarFile(car);
     if (found.match == Match::One) return found.row + 1;
     if (found.match == Match::Several) why = "Several cars have that file name but for letter case; choose one by its row number";
     else if (stopped == car) why = "Not in the list, which stopped at this car";
@@ -235,11 +235,11 @@ void ReportScanStop(GameRun& run, std::ostream& err)
 
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err)
 {
-    const CarSession& session = run.session;
+    const GameCars& session = run.session;
     const bool restore = call.command == Command::Restore;
     std::vector<Chosen> cars;
     if (call.all && restore) {
-        for (const CarSession::ChangedCar& car : session.ChangedCars()) cars.push_back({car.row + 1, car.file});
+        for (const GameCars::ChangedCar& car : session.ChangedCars()) cars.push_back({car.row + 1, car.file});
         return cars;
     }
     if (call.all) {
@@ -265,7 +265,7 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
 
 void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car, const CarLook* look)
 {
-    const CarSession& session = run.session;
+    const GameCars& session = run.session;
     const std::string backup = BackupColumn(look ? *look : session.Look(car.file));
     if (car.row > 0) {
         PrintLine(out, std::to_string(car.row), car.file, session.Rows()[static_cast<std::size_t>(car.row - 1)],

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "CarSession.h"
 #include "CommandLine.h"
+#include "GameCars.h"
 
 // The car session of GAME, with its car folder held for the whole run, so
 // that no other run changes a car between the list and the work on it, and
 // scanned as the window scans at start-up.
 struct GameRun {
-    CarSession session;
+    GameCars session;
     bool failed = false;  // some car failed: the exit status is then 1
     std::string scanStop;  // why the scan stopped at a car, not yet told
     std::string refused;  // the first failure of a change the folder refused, if any

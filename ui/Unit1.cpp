@@ -9,9 +9,9 @@
 #include "BackgroundPicture.h"
 #include "CarFilePaths.h"
 #include "CarModes.h"
-#include "CarSession.h"
 #include "ErrorBox.h"
 #include "FolderBar.h"
+#include "GameCars.h"
 #include "GameSearch.h"
 #include "IoError.h"
 #include "JpegPicture.h"
@@ -209,7 +209,7 @@ void UpdateEveryCar(TForm1* form, PatchMode mode)
 void RestoreEveryCar(TForm1* form)
 {
     std::vector<std::string> cars;
-    for (CarSession::ChangedCar& car : form->Session.ChangedCars()) cars.push_back(std::move(car.file));
+    for (GameCars::ChangedCar& car : form->Session.ChangedCars()) cars.push_back(std::move(car.file));
     if (cars.empty()) throw CarDataError(NoCarToRestore);
     if (!platform::AskQuestion("No car is selected. Restore " + CarsCounted(cars.size(), "changed ") + "?")) return;
     std::vector<std::string> failures;

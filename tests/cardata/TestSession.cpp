@@ -7,7 +7,7 @@
 #include <new>
 
 #include "CarFilePaths.h"
-#include "CarSession.h"
+#include "GameCars.h"
 #include "PrintableText.h"
 #include "TestSupport.h"
 
@@ -39,7 +39,7 @@ std::map<std::string, Bytes> Snapshot(const fs::path& folder)
     return files;
 }
 
-TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
+TEST(GameCars, RowsAreTheShownNamesInUtf8BesideTheirSlots)
 {
     GameFolderFixture game;
     Bytes boxster = CarBytes("Boxster \xC9" "dition");  // É in the game's code page
@@ -49,7 +49,7 @@ TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
     game.AddCar("full.ais", full);
     game.AddCar("GT1.AIS", CarBytes("GT1 Stra\xDF" "e \x80"));  // ß, €
 
-    CarSession session;
+    GameCars session;
     ListControl control;
     session.Scan(GameFolder(game.DialogFileName()), &control);
 
@@ -65,7 +65,7 @@ TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
     EXPECT_EQ(session.GameFolder(), game.Game());
 }
 
-TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
+TEST(GameCars, AControlThatCannotTakeARowEndsTheScanWithItsText)
 {
     for (bool outOfMemory : {false, true}) {
         SCOPED_TRACE(outOfMemory ? "out of memory" : "refused");
@@ -73,7 +73,7 @@ TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
         game.AddCar("a.ais", CarBytes("First"));
         game.AddCar("b.ais", CarBytes("Second"));
         game.AddCar("c.ais", CarBytes("Third"));
-        CarSession session;
+        GameCars session;
         ListControl control;
         control.refuseFrom = 1;
         control.outOfMemory = outOfMemory;
@@ -87,13 +87,13 @@ TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
     }
 }
 
-TEST(CarSession, AShortCarEndsTheScanThereAndIsNamed)
+TEST(GameCars, AShortCarEndsTheScanThereAndIsNamed)
 {
     GameFolderFixture game;
     game.AddCar("a.ais", CarBytes("First"));
     game.AddCar("b.ais", CarBytes("Short", 20));
     game.AddCar("c.ais", CarBytes("Third"));
-    CarSession session;
+    GameCars session;
     EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game()); }), "Read beyond end of file");
     EXPECT_EQ(session.Rows(), Names{"First"});
     EXPECT_EQ(session.CarCount, 1);
@@ -102,7 +102,7 @@ TEST(CarSession, AShortCarEndsTheScanThereAndIsNamed)
 
 // What a scan that stops leaves out is counted in the folder's car entries
 // after the stop: other files do not count, a folder named like a car does.
-TEST(CarSession, AScanThatStopsCountsTheCarsItLeftOut)
+TEST(GameCars, AScanThatStopsCountsTheCarsItLeftOut)
 {
     struct Case {
         const char* what;
@@ -134,7 +134,7 @@ TEST(CarSession, AScanThatStopsCountsTheCarsItLeftOut)
         }
         game.AddCar("readme.txt", CarBytes("Not a car"));
         for (const std::string& folder : c.folders) fs::create_directories(game.Car(folder));
-        CarSession session;
+        GameCars session;
         EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game()); }), "Read beyond end of file");
         EXPECT_EQ(session.FailedCarFile(), c.stop);
         EXPECT_EQ(session.NotReached(), c.notReached);
@@ -149,12 +149,12 @@ TEST(CarSession, AScanThatStopsCountsTheCarsItLeftOut)
     }
 }
 
-TEST(CarSession, ARowOfNoCarTouchesNoFileAndSaysSo)
+TEST(GameCars, ARowOfNoCarTouchesNoFileAndSaysSo)
 {
     GameFolderFixture game;
     game.AddCar("a.ais", CarBytes("First"));
     game.AddCar("b.ais", CarBytes("Second"));
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
     const auto before = Snapshot(game.root.Path());
     for (int row : {-1, 2, 3, 1000}) {
@@ -166,7 +166,7 @@ TEST(CarSession, ARowOfNoCarTouchesNoFileAndSaysSo)
     EXPECT_EQ(Snapshot(game.root.Path()), before);
 }
 
-TEST(CarSession, WithNoGameOpenTheHintSaysHowToOpenOne)
+TEST(GameCars, WithNoGameOpenTheHintSaysHowToOpenOne)
 {
     const std::string noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe";
     GameFolderFixture game, empty;
@@ -175,13 +175,13 @@ TEST(CarSession, WithNoGameOpenTheHintSaysHowToOpenOne)
     const auto before = Snapshot(game.root.Path());
     // A cancelled dialog scans nothing; a typed name that is no game lists
     // nothing, silently; a game with its car folder is open, even with no car.
-    CarSession cancelled, missing, noCars, listed;
+    GameCars cancelled, missing, noCars, listed;
     missing.Scan(game.root.Text() + "/no such game");
     noCars.Scan(empty.Game());
     listed.Scan(game.Game());
     const struct {
         const char* name;
-        CarSession& session;
+        GameCars& session;
         bool open;
     } cases[] = {{"cancelled", cancelled, false}, {"missing", missing, false}, {"no cars", noCars, true},
                  {"listed", listed, true}};
@@ -195,14 +195,14 @@ TEST(CarSession, WithNoGameOpenTheHintSaysHowToOpenOne)
     EXPECT_EQ(Snapshot(game.root.Path()), before);
 }
 
-TEST(CarSession, UpdateAndRestoreWorkOnTheCarOfTheRow)
+TEST(GameCars, UpdateAndRestoreWorkOnTheCarOfTheRow)
 {
     GameFolderFixture game;
     const Bytes first = CarBytes("First");
     const Bytes second = CarBytes("Second", 300, 9);
     game.AddCar("a.ais", first);
     game.AddCar("b.ais", second);
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
 
     session.Update(1, PatchMode::EngineSabotage);
@@ -219,7 +219,7 @@ TEST(CarSession, UpdateAndRestoreWorkOnTheCarOfTheRow)
     EXPECT_EQ(ErrorOf([&] { session.Restore(1); }), "File not found");
 }
 
-TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
+TEST(GameCars, RowOfACarFileNamePrefersTheExactSpelling)
 {
     GameFolderFixture game;
     for (const char* name : {"Turbo.ais", "gt1.ais", "boxster.ais"}) game.AddCar(name, CarBytes(name));
@@ -227,9 +227,9 @@ TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
     // Two names that differ in letter case only: a POSIX file system keeps both.
     game.AddCar("TURBO.ais", CarBytes("TURBO"));
 #endif
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
-    using Match = CarSession::FoundRow::Match;
+    using Match = GameCars::FoundRow::Match;
     struct Case {
         const char* asked;
         const char* found;  // nullptr: no row
@@ -247,9 +247,11 @@ TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
-        const CarSession::FoundRow found = session.RowOfCarFile(c.asked);
+        const GameCars::FoundRow found = session.RowOfCarFile(c.asked);
         ASSERT_EQ(found.match, c.match);
-        if (c.found) EXPECT_EQ(session.CarFileOfRow(found.row), c.found);
+        if (c.found) {
+            EXPECT_EQ(session.CarFileOfRow(found.row), c.found);
+        }
     }
 }
 
@@ -274,20 +276,20 @@ TEST(LetterCase, OnlyTheAsciiLettersFold)
     for (const Case& c : cases) EXPECT_EQ(SameIgnoringCase(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
-TEST(CarSession, CarFolderTextHasThisSystemsSeparatorsAndNoneAtItsEnds)
+TEST(GameCars, CarFolderTextHasThisSystemsSeparatorsAndNoneAtItsEnds)
 {
     const std::string text = CarFolderText();
     const std::string sep(1, FileServices::Separator);
     EXPECT_EQ(text, "GAMEDATA" + sep + "Simulation" + sep + "AICarData");
 }
 
-TEST(CarSession, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
+TEST(GameCars, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
 {
     GameFolderFixture game;
     game.AddCar("a.ais", CarBytes("First"));
     game.AddCar("b.ais", CarBytes("Second"));
     game.AddCar("c.ais", CarBytes("Third"));
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
     ASSERT_EQ(session.CarCount, 3);
 
@@ -320,7 +322,7 @@ TEST(CarSession, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
 
 // The command line's way: the folder held for the whole run, several cars
 // at once by their file names, and the cars gone but for their backups.
-TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
+TEST(GameCars, AHeldSessionWorksOnCarsByNameThroughItsFolder)
 {
     GameFolderFixture game;
     const Bytes first = CarBytes("First"), second = CarBytes("Second", 300, 9);
@@ -329,7 +331,7 @@ TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
     game.AddCar("c.OLD", CarBytes("Third"));
     game.AddCar("c.ais", CarBytes("Third", 300, 4));
     {
-        CarSession session;
+        GameCars session;
         ASSERT_EQ(session.Hold(game.Game()), 0);
         session.Scan();
         EXPECT_EQ(session.Rows(), (Names{"Second", "Third"}));
@@ -356,14 +358,14 @@ TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "c.ais", "c.OLD"}));
 
     // Once the session is gone, so is its hold: the window's way works again.
-    CarSession window;
+    GameCars window;
     window.Scan(game.Game());
     EXPECT_EQ(window.Update({"b.ais"}, PatchMode::LowSpeed), Names{""});
     EXPECT_EQ(window.BackupState("b.ais").kind, BackupLook::Kind::Backup);
 
     GameFolderFixture empty;
     fs::create_directories(empty.root.Path() / "GAMEDATA");
-    CarSession none;
+    GameCars none;
     EXPECT_NE(none.Hold(empty.Game()), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "CarSession.h"
+#include "GameCars.h"
 
 #include <algorithm>
 #include <new>
@@ -46,10 +46,10 @@ bool IsPlainCarName(const std::string& car)
 
 }  // namespace
 
-CarSession::CarSession() = default;
-CarSession::~CarSession() = default;
+GameCars::GameCars() = default;
+GameCars::~GameCars() = default;
 
-void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
+void GameCars::Scan(const std::string& gameFolder, ShownRows* shown)
 {
     // A folder held before is let go: this session now holds it step by step
     // and looks at it in between without a hold.
@@ -59,7 +59,7 @@ void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
     ScanStep(shown);
 }
 
-int CarSession::Hold(const std::string& gameFolder)
+int GameCars::Hold(const std::string& gameFolder)
 {
     folder_.reset();
     folder_ = std::make_unique<CarFolderSession>(gameFolder);
@@ -67,26 +67,26 @@ int CarSession::Hold(const std::string& gameFolder)
     return folder_->FolderCode();
 }
 
-void CarSession::Scan(ShownRows* shown)
+void GameCars::Scan(ShownRows* shown)
 {
     if (!Holds()) throw CarDataError("No car folder is held");
     ScanStep(shown);
 }
 
-const CarFolderSession& CarSession::FolderToRead() const
+const CarFolderSession& GameCars::FolderToRead() const
 {
     if (!folder_) throw CarDataError("No car folder is held");
     return *folder_;
 }
 
-CarFolderSession& CarSession::LockedFolder(std::unique_ptr<CarFolderSession>& lockedHere) const
+CarFolderSession& GameCars::LockedFolder(std::unique_ptr<CarFolderSession>& lockedHere) const
 {
     if (Holds()) return *folder_;
     lockedHere = std::make_unique<CarFolderSession>(gameFolder_);
     return *lockedHere;
 }
 
-void CarSession::ScanStep(ShownRows* shown)
+void GameCars::ScanStep(ShownRows* shown)
 {
     rows_.clear();
     CarFiles = CarFileTable();
@@ -121,7 +121,7 @@ void CarSession::ScanStep(ShownRows* shown)
     }
 }
 
-std::string CarSession::ScanStopText() const
+std::string GameCars::ScanStopText() const
 {
     if (failedCarFile_.empty()) return {};
     const std::string& why = scanFailure_;
@@ -130,18 +130,18 @@ std::string CarSession::ScanStopText() const
            " cars were not listed, this one and the " + std::to_string(notReached_) + " after it";
 }
 
-bool CarSession::GameOpen() const noexcept
+bool GameCars::GameOpen() const noexcept
 {
     return folder_ && folder_->FolderCode() == 0;
 }
 
-const std::string& CarSession::CarFileOfRow(int row) const
+const std::string& GameCars::CarFileOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) throw CarDataError(GameOpen() ? NoCarSelected : NoGameOpen);
     return CarFiles[row + 1];
 }
 
-CarSession::FoundRow CarSession::RowOfCarFile(const std::string& carFileName) const
+GameCars::FoundRow GameCars::RowOfCarFile(const std::string& carFileName) const
 {
     using Match = FoundRow::Match;
     FoundRow found;
@@ -154,27 +154,27 @@ CarSession::FoundRow CarSession::RowOfCarFile(const std::string& carFileName) co
     return found;
 }
 
-void CarSession::Update(int row, PatchMode mode) const
+void GameCars::Update(int row, PatchMode mode) const
 {
     const std::string& carFile = CarFileOfRow(row);
     std::unique_ptr<CarFolderSession> own;
     PatchCarFile(LockedFolder(own), carFile, mode);
 }
 
-void CarSession::Restore(int row) const
+void GameCars::Restore(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
     std::unique_ptr<CarFolderSession> own;
     RestoreCarFile(LockedFolder(own), carFile);
 }
 
-bool CarSession::HasBackup(int row) const
+bool GameCars::HasBackup(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
     return ::HasBackup(FolderToRead(), carFile);
 }
 
-std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
+std::vector<GameCars::ChangedCar> GameCars::ChangedCars() const
 {
     std::vector<ChangedCar> cars;
     for (int row = 0; row < CarCount; ++row)
@@ -189,37 +189,37 @@ std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
     return cars;
 }
 
-std::vector<std::string> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode,
-                                            std::vector<CarLook>* looks) const
+std::vector<std::string> GameCars::Update(const std::vector<std::string>& carFiles, PatchMode mode,
+                                          std::vector<CarLook>* looks) const
 {
     std::unique_ptr<CarFolderSession> own;
     return PatchCarFiles(LockedFolder(own), carFiles, mode, looks);
 }
 
-std::vector<std::string> CarSession::Restore(const std::vector<std::string>& carFiles,
-                                             std::vector<CarLook>* looks) const
+std::vector<std::string> GameCars::Restore(const std::vector<std::string>& carFiles,
+                                           std::vector<CarLook>* looks) const
 {
     std::unique_ptr<CarFolderSession> own;
     return RestoreCarFiles(LockedFolder(own), carFiles, looks);
 }
 
-CarLook CarSession::Look(const std::string& carFile) const { return LookAtCar(FolderToRead(), carFile); }
+CarLook GameCars::Look(const std::string& carFile) const { return LookAtCar(FolderToRead(), carFile); }
 
-BackupLook CarSession::BackupState(const std::string& carFile) const { return Look(carFile).backup; }
+BackupLook GameCars::BackupState(const std::string& carFile) const { return Look(carFile).backup; }
 
-CarState CarSession::StateOf(const std::string& carFile) const { return CarStateOf(FolderToRead(), carFile); }
+CarState GameCars::StateOf(const std::string& carFile) const { return CarStateOf(FolderToRead(), carFile); }
 
-std::vector<PatchMode> CarSession::ModesInBackup(const std::string& carFile) const
+std::vector<PatchMode> GameCars::ModesInBackup(const std::string& carFile) const
 {
     return ::ModesInBackup(FolderToRead(), Look(carFile));
 }
 
-std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
+std::string GameCars::ShownNameOfCarFile(const std::string& carFile) const
 {
     return ShownNameUtf8(ReadNameField(FolderToRead(), carFile));
 }
 
-bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
+bool GameCars::IsUnlistedWithBackup(const std::string& carFile) const
 {
     if (!IsPlainCarName(carFile) || !folder_) return false;
     const CarLook look = Look(carFile);
@@ -228,7 +228,7 @@ bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
     return failedCarFile_.empty() ? look.placing == Placing::None : RowOfCarFile(carFile).match == FoundRow::Match::None;
 }
 
-std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
+std::vector<std::string> GameCars::UnlistedCarsWithBackups() const
 {
     // The listing is the held folder's: a peek has none.
     if (!folder_) return {};
@@ -256,7 +256,7 @@ std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
     return cars;
 }
 
-std::string CarSession::TipOfRow(int row) const
+std::string GameCars::TipOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) return {};
     return CarTipText(FolderToRead(), CarFiles[row + 1]);

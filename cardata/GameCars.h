@@ -2,7 +2,8 @@
 // One run's cars, as the window and the command line both see them: the game
 // folder, the rows of the car list with the car files they stand for, and the
 // update and restore of the car in a row. No toolkit: a window shows the rows
-// through a ShownRows of its own, a command line prints them.
+// through a ShownRows of its own, a command line prints them. Each step
+// works through the car folder itself (CarFolderSession).
 
 #include <memory>
 #include <string>
@@ -16,7 +17,7 @@
 
 class CarFolderSession;
 
-class CarSession {
+class GameCars {
 public:
     // The hint for an action asked for while no row is selected.
     static constexpr const char* NoCarSelected = "Select a car in the list first";
@@ -25,10 +26,10 @@ public:
     static constexpr const char* NoGameOpen =
         "No game is open: start Quendrix again and choose the game's Porsche.exe";
 
-    CarSession();
-    ~CarSession();
-    CarSession(const CarSession&) = delete;
-    CarSession& operator=(const CarSession&) = delete;
+    GameCars();
+    ~GameCars();
+    GameCars(const GameCars&) = delete;
+    GameCars& operator=(const GameCars&) = delete;
 
     // Lists the cars of gameFolder (as GameFolder or GameFolderOfPath gives
     // it): each row goes to rows and to shown, where given. An I/O error ends
