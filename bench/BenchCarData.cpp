@@ -26,10 +26,13 @@
 #include <vector>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
+#include "LetterCase.h"
 #include "RatioReport.h"
+#include "SafeCopy.h"
 #include "TestSupport.h"
 
 namespace {

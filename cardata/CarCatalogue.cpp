@@ -3,8 +3,11 @@
 #include <utility>
 #include <vector>
 
-#include "CarDataFiles.h"
+#include "CarFailure.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "FolderBar.h"
+#include "IoError.h"
 
 const std::string& CarFileTable::operator[](int slot) const
 {

@@ -1,6 +1,8 @@
 #include "CarLook.h"
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
+#include "LetterCase.h"
 #include "PrintableText.h"
 
 namespace {

@@ -1,9 +1,12 @@
 #include "CarPatcher.h"
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarLook.h"
 #include "CarModes.h"
+#include "CopyBatch.h"
 #include "PrintableText.h"
+#include "SafeCopy.h"
 
 #include <algorithm>
 
@@ -142,7 +145,7 @@ std::vector<CarFailure> PatchCarFiles(CarFolderSession& folder, const std::vecto
     // Each car's look, taken at its first step, serves its second and what
     // the caller prints of it.
     std::vector<CarLook> taken(carFileNames.size());
-    std::vector<CarFailure> failures = InTwoSteps(
+    std::vector<CarFailure> failures = CopyAllThenFinishEach(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);

@@ -33,9 +33,9 @@ class CarFolderSession;
 void PatchCarFile(CarFolderSession& folder, const std::string& carFileName, PatchMode mode);
 
 // Updates several cars in a folder the caller holds, at the cost of one sync
-// for all their backups (InTwoSteps): every backup written under a temporary
-// name, the data of all synced, each moved to its name, the names synced,
-// then the patches, so that no car is changed before its backup is on disk.
+// for all their backups (CopyAllThenFinishEach): every backup written under a
+// temporary name, the data of all synced, each moved to its name, the names
+// synced, then the patches, so that no car is changed before its backup is on disk.
 // The answer holds each car's failure in the order given, none for a car
 // that was updated.
 // looks, where given, receives each car's look as its steps left it.

@@ -1,7 +1,9 @@
 #include "CarRestore.h"
 
-#include "CarDataFiles.h"
+#include "CarFolder.h"
 #include "CarLook.h"
+#include "CopyBatch.h"
+#include "SafeCopy.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ std::vector<CarFailure> RestoreCarFiles(CarFolderSession& folder, const std::vec
     // the caller prints of it.
     std::vector<CarLook> taken(carFileNames.size());
     std::vector<CopiedBack> backups(carFileNames.size());
-    std::vector<CarFailure> failures = InTwoSteps(
+    std::vector<CarFailure> failures = CopyAllThenFinishEach(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);

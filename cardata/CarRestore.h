@@ -19,7 +19,7 @@ class CarFolderSession;
 void RestoreCarFile(CarFolderSession& folder, const std::string& carFileName);
 
 // Restores several cars in a folder the caller holds, at the cost of one sync
-// for all (InTwoSteps): every car copied back under a temporary name, the
+// for all (CopyAllThenFinishEach): every car copied back under a temporary name, the
 // data of all synced, each moved over its car, the names synced, then the
 // backups erased, so that no backup goes before its car is on disk. The
 // answer holds each car's failure in the order given, none for a car that

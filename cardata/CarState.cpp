@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "CarDataFiles.h"
+#include "CarFolder.h"
 #include "CarModes.h"
 #include "IoError.h"
+#include "SafeCopy.h"
 
 namespace fsv = FileServices;
 
@@ -237,7 +238,7 @@ std::vector<PatchMode> ModesInBackup(const CarFolderSession& folder, const CarLo
 
 CarState CarStateOf(const std::string& gameFolder, const std::string& carFileName)
 {
-    return CarStateOf(CarFolderSession(CarFolderSession::Peek{}, gameFolder), carFileName);
+    return CarStateOf(CarFolderSession(CarFolderSession::UnlockedByPath{}, gameFolder), carFileName);
 }
 
 CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileName)
@@ -330,7 +331,7 @@ std::string CarStateWords(const CarState& state) { return Told(state, Words); }
 
 std::string CarTipText(const std::string& gameFolder, const std::string& carFileName)
 {
-    return CarTipText(CarFolderSession(CarFolderSession::Peek{}, gameFolder), carFileName);
+    return CarTipText(CarFolderSession(CarFolderSession::UnlockedByPath{}, gameFolder), carFileName);
 }
 
 std::string CarTipText(const CarFolderSession& folder, const std::string& carFileName)

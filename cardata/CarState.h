@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CarDataFiles.h"
+#include "CarFolder.h"
 #include "CarLook.h"
 #include "CarPatcher.h"
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "CarDataFiles.h"
 #include "CarFailure.h"
 #include "FileServices.h"
 #include "ProtectedFolders.h"

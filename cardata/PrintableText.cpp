@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "CarFilePaths.h"
+#include "FileServices.h"
+
 namespace {
 
 // The length of the UTF-8 character at text[i], 0 where none starts there;
@@ -65,3 +68,21 @@ std::string PrintableLines(const std::string& text)
     }
 }
 
+std::string ShownCarFolder(const std::string& gameFolder)
+{
+    // The tail begins with its separator, so that a root (C:\ or /) too
+    // joins with one; a drive's colon is no closing separator.
+    std::string game = gameFolder;
+    while (!game.empty() && game.back() != ':' && FileServices::FolderPartLength(game) == game.size()) game.pop_back();
+    std::string folder = CarFolder(game);
+    folder.pop_back();
+    return folder;
+}
+
+std::string CarFolderText()
+{
+    // The car folder of an empty game folder is the tail with a separator at
+    // each end.
+    const std::string tail = CarFolder("");
+    return tail.size() > 2 ? tail.substr(1, tail.size() - 2) : tail;
+}

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <iterator>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "Commands.h"
 #include "Console.h"
 #include "FileServices.h"
 #include "FolderBar.h"
 #include "LetterCase.h"
+#include "PrintableText.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ std::size_t Distance(const std::string& a, const std::string& b)
 // at most three: those a slip or two of the keys away (one for a name of up
 // to three letters), or that start as it does (or it as they do), the ".ais"
 // aside on both sides.
-std::vector<std::string> NearestCarFiles(const CarSession& session, const std::string& car)
+std::vector<std::string> NearestCarFiles(const GameCars& session, const std::string& car)
 {
     const auto stem = [](const std::string& name) {
         return EndsIgnoringCase(name, ".ais") ? name.substr(0, name.size() - 4) : name;
@@ -101,7 +103,7 @@ std::string RowsThere(int count)
 // consists of digits alone (it ends in .ais), so digits are a row number.
 // An exact name wins over one that differs in letter case only. Players name
 // cars without their ".ais", which every car file has: it is then added.
-int RowOf(const CarSession& session, const std::string& typed, std::string& why)
+int RowOf(const GameCars& session, const std::string& typed, std::string& why)
 {
     const std::string car = CarFileNamed(typed);
     const std::string& stopped = session.FailedCarFile();
@@ -115,9 +117,10 @@ int RowOf(const CarSession& session, const std::string& typed, std::string& why)
               RowsThere(session.CarCount);
         return 0;
     }
-    const int found = session.RowOfCarFile(car);
-    if (found >= 0) return found + 1;
-    if (found == -2) why = "Several cars have that file name but for letter case; choose one by its row number";
+    using Match = GameCars::FoundRow::Match;
+    const GameCars::FoundRow found = session.RowOfCarFile(car);
+    if (found.match == Match::One) return found.row + 1;
+    if (found.match == Match::Several) why = "Several cars have that file name but for letter case; choose one by its row number";
     else if (stopped == car) why = "Not in the list, which stopped at this car";
     else if (!stopped.empty()) why = "Not in the list, which stopped at " + stopped;
     else {
@@ -135,23 +138,25 @@ int RowOf(const CarSession& session, const std::string& typed, std::string& why)
 // players name the folder they found the cars in; empty for any other GAME.
 std::string GameFolderAbove(std::string path)
 {
-    static const char* const folders[] = {"AICarData", "Simulation", "GAMEDATA"};
+    constexpr std::size_t depth = std::size(CarFolderNames);
+    // The car folder's path read upward, from the car folder itself.
+    const auto folders = [](std::size_t up) { return CarFolderNames[depth - 1 - up]; };
     const auto trim = [](std::string& text) {
         while (text.size() > 1 && FileServices::FolderPartLength(text) == text.size()) text.pop_back();
     };
     trim(path);
     std::size_t first = 0;  // the deepest folder of the path that the GAME may end in
-    while (first < 3) {
+    while (first < depth) {
         const std::size_t cut = FileServices::FolderPartLength(path);
-        if (SameIgnoringCase(path.substr(cut), folders[first])) break;
+        if (SameIgnoringCase(path.substr(cut), folders(first))) break;
         ++first;
     }
-    if (first == 3) return {};
-    for (std::size_t i = first; i < 3; ++i) {
+    if (first == depth) return {};
+    for (std::size_t i = first; i < depth; ++i) {
         const std::size_t cut = FileServices::FolderPartLength(path);
-        if (cut == 0 || !SameIgnoringCase(path.substr(cut), folders[i])) return {};
+        if (cut == 0 || !SameIgnoringCase(path.substr(cut), folders(i))) return {};
         path.resize(cut);
-        if (i + 1 < 3) trim(path);
+        if (i + 1 < depth) trim(path);
     }
     return path;
 }
@@ -229,11 +234,11 @@ void ReportScanStop(GameRun& run, std::ostream& err)
 
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err)
 {
-    const CarSession& session = run.session;
+    const GameCars& session = run.session;
     const bool restore = call.command == Command::Restore;
     std::vector<Chosen> cars;
     if (call.all && restore) {
-        for (const CarSession::ChangedCar& car : session.ChangedCars()) cars.push_back({car.row + 1, car.file});
+        for (const GameCars::ChangedCar& car : session.ChangedCars()) cars.push_back({car.row + 1, car.file});
         return cars;
     }
     if (call.all) {
@@ -259,7 +264,7 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
 
 void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car, const CarLook* look)
 {
-    const CarSession& session = run.session;
+    const GameCars& session = run.session;
     const std::string backup = BackupColumn(look ? *look : session.Look(car.file));
     if (car.row > 0) {
         PrintLine(out, std::to_string(car.row), car.file, session.Rows()[static_cast<std::size_t>(car.row - 1)],

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "CarFailure.h"
-#include "CarSession.h"
 #include "CommandLine.h"
+#include "GameCars.h"
 
 // The car session of GAME, with its car folder held for the whole run, so
 // that no other run changes a car between the list and the work on it, and
 // scanned as the window scans at start-up.
 struct GameRun {
-    CarSession session;
+    GameCars session;
     bool failed = false;  // some car failed: the exit status is then 1
     CarFailure scanStop;  // why the scan stopped at a car, not yet told
     int refused = 0;      // the code of the first change the folder refused; 0 for none

@@ -1,7 +1,7 @@
-#include "CarSession.h"
 #include "Commands.h"
 #include "Console.h"
 #include "GameSearch.h"
+#include "PrintableText.h"
 
 namespace {
 int Games(const Call& call, std::ostream& out, std::ostream& err);

@@ -1,4 +1,4 @@
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "Commands.h"
 #include "CommandSupport.h"
 

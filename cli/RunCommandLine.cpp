@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "HelpText.h"
 #include "IoError.h"
+#include "PrintableText.h"
 #include "QuendrixVersion.h"
 
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "CommandSupport.h"
+#include "PrintableText.h"
 
 namespace {
 void Status(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);

@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "IoError.h"
 
 namespace {

@@ -7,14 +7,15 @@
 
 #include "AdministratorOffer.h"
 #include "BackgroundPicture.h"
-#include "CarDataFiles.h"
 #include "CarFailure.h"
+#include "CarFilePaths.h"
 #include "CarModes.h"
-#include "CarSession.h"
 #include "ErrorBox.h"
 #include "FolderBar.h"
+#include "GameCars.h"
 #include "GameSearch.h"
 #include "JpegPicture.h"
+#include "PrintableText.h"
 #include "QuendrixVersion.h"
 
 TForm1* Form1 = nullptr;
@@ -208,7 +209,7 @@ void UpdateEveryCar(TForm1* form, PatchMode mode)
 void RestoreEveryCar(TForm1* form)
 {
     std::vector<std::string> cars;
-    for (CarSession::ChangedCar& car : form->Session.ChangedCars()) cars.push_back(std::move(car.file));
+    for (GameCars::ChangedCar& car : form->Session.ChangedCars()) cars.push_back(std::move(car.file));
     if (cars.empty()) throw CarDataError(NoCarToRestore);
     if (!platform::AskQuestion("No car is selected. Restore " + CarsCounted(cars.size(), "changed ") + "?")) return;
     std::vector<CarFailure> failures;

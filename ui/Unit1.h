@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "CarSession.h"
 #include "Controls.h"
+#include "GameCars.h"
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
 #include "OpenDialog.h"
@@ -57,7 +57,7 @@ public:
 
     // The cars of the run: the rows of List1 and their car files (CarFiles,
     // CarCount), filled once by FormCreate.
-    CarSession Session;
+    GameCars Session;
 };
 
 extern TForm1* Form1;

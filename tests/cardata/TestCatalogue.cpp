@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
+#include "IoError.h"
 #include "TestSupport.h"
 #include "Windows1252.h"
 

@@ -14,7 +14,9 @@
 #include <optional>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
+#include "IoError.h"
 #include "TestSupport.h"
 
 namespace {

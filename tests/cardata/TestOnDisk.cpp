@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <map>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "CarState.h"

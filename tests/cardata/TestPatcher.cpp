@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "TestSupport.h"

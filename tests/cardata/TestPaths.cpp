@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "ProtectedFolders.h"
 
 namespace {

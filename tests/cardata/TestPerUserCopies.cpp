@@ -13,7 +13,8 @@
 #include <functional>
 #include <map>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "CarState.h"

@@ -5,8 +5,9 @@
 
 #include <new>
 
-#include "CarDataFiles.h"
-#include "CarSession.h"
+#include "CarFilePaths.h"
+#include "GameCars.h"
+#include "PrintableText.h"
 #include "TestSupport.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct ListControl : ShownRows {
     }
 };
 
-TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
+TEST(GameCars, RowsAreTheShownNamesInUtf8BesideTheirSlots)
 {
     GameFolderFixture game;
     Bytes boxster = CarBytes("Boxster \xC9" "dition");  // É in the game's code page
@@ -39,7 +40,7 @@ TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
     game.AddCar("full.ais", full);
     game.AddCar("GT1.AIS", CarBytes("GT1 Stra\xDF" "e \x80"));  // ß, €
 
-    CarSession session;
+    GameCars session;
     ListControl control;
     session.Scan(GameFolder(game.DialogFileName()), &control);
 
@@ -55,7 +56,7 @@ TEST(CarSession, RowsAreTheShownNamesInUtf8BesideTheirSlots)
     EXPECT_EQ(session.GameFolder(), game.Game());
 }
 
-TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
+TEST(GameCars, AControlThatCannotTakeARowEndsTheScanWithItsText)
 {
     for (bool outOfMemory : {false, true}) {
         SCOPED_TRACE(outOfMemory ? "out of memory" : "refused");
@@ -63,7 +64,7 @@ TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
         game.AddCar("a.ais", CarBytes("First"));
         game.AddCar("b.ais", CarBytes("Second"));
         game.AddCar("c.ais", CarBytes("Third"));
-        CarSession session;
+        GameCars session;
         ListControl control;
         control.refuseFrom = 1;
         control.outOfMemory = outOfMemory;
@@ -77,13 +78,13 @@ TEST(CarSession, AControlThatCannotTakeARowEndsTheScanWithItsText)
     }
 }
 
-TEST(CarSession, AShortCarEndsTheScanThereAndIsNamed)
+TEST(GameCars, AShortCarEndsTheScanThereAndIsNamed)
 {
     GameFolderFixture game;
     game.AddCar("a.ais", CarBytes("First"));
     game.AddCar("b.ais", CarBytes("Short", 20));
     game.AddCar("c.ais", CarBytes("Third"));
-    CarSession session;
+    GameCars session;
     EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game()); }), "Read beyond end of file");
     EXPECT_EQ(session.Rows(), Names{"First"});
     EXPECT_EQ(session.CarCount, 1);
@@ -92,7 +93,7 @@ TEST(CarSession, AShortCarEndsTheScanThereAndIsNamed)
 
 // What a scan that stops leaves out is counted in the folder's car entries
 // after the stop: other files do not count, a folder named like a car does.
-TEST(CarSession, AScanThatStopsCountsTheCarsItLeftOut)
+TEST(GameCars, AScanThatStopsCountsTheCarsItLeftOut)
 {
     struct Case {
         const char* what;
@@ -124,7 +125,7 @@ TEST(CarSession, AScanThatStopsCountsTheCarsItLeftOut)
         }
         game.AddCar("readme.txt", CarBytes("Not a car"));
         for (const std::string& folder : c.folders) fs::create_directories(game.Car(folder));
-        CarSession session;
+        GameCars session;
         EXPECT_EQ(ErrorOf([&] { session.Scan(game.Game()); }), "Read beyond end of file");
         EXPECT_EQ(session.FailedCarFile(), c.stop);
         EXPECT_EQ(session.NotReached(), c.notReached);
@@ -139,12 +140,12 @@ TEST(CarSession, AScanThatStopsCountsTheCarsItLeftOut)
     }
 }
 
-TEST(CarSession, ARowOfNoCarTouchesNoFileAndSaysSo)
+TEST(GameCars, ARowOfNoCarTouchesNoFileAndSaysSo)
 {
     GameFolderFixture game;
     game.AddCar("a.ais", CarBytes("First"));
     game.AddCar("b.ais", CarBytes("Second"));
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
     const auto before = Snapshot(game.root.Path());
     for (int row : {-1, 2, 3, 1000}) {
@@ -156,7 +157,7 @@ TEST(CarSession, ARowOfNoCarTouchesNoFileAndSaysSo)
     EXPECT_EQ(Snapshot(game.root.Path()), before);
 }
 
-TEST(CarSession, WithNoGameOpenTheHintSaysHowToOpenOne)
+TEST(GameCars, WithNoGameOpenTheHintSaysHowToOpenOne)
 {
     const std::string noGame = "No game is open: start Quendrix again and choose the game's Porsche.exe";
     GameFolderFixture game, empty;
@@ -165,13 +166,13 @@ TEST(CarSession, WithNoGameOpenTheHintSaysHowToOpenOne)
     const auto before = Snapshot(game.root.Path());
     // A cancelled dialog scans nothing; a typed name that is no game lists
     // nothing, silently; a game with its car folder is open, even with no car.
-    CarSession cancelled, missing, noCars, listed;
+    GameCars cancelled, missing, noCars, listed;
     missing.Scan(game.root.Text() + "/no such game");
     noCars.Scan(empty.Game());
     listed.Scan(game.Game());
     const struct {
         const char* name;
-        CarSession& session;
+        GameCars& session;
         bool open;
     } cases[] = {{"cancelled", cancelled, false}, {"missing", missing, false}, {"no cars", noCars, true},
                  {"listed", listed, true}};
@@ -185,14 +186,14 @@ TEST(CarSession, WithNoGameOpenTheHintSaysHowToOpenOne)
     EXPECT_EQ(Snapshot(game.root.Path()), before);
 }
 
-TEST(CarSession, UpdateAndRestoreWorkOnTheCarOfTheRow)
+TEST(GameCars, UpdateAndRestoreWorkOnTheCarOfTheRow)
 {
     GameFolderFixture game;
     const Bytes first = CarBytes("First");
     const Bytes second = CarBytes("Second", 300, 9);
     game.AddCar("a.ais", first);
     game.AddCar("b.ais", second);
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
 
     session.Update(1, PatchMode::EngineSabotage);
@@ -209,7 +210,7 @@ TEST(CarSession, UpdateAndRestoreWorkOnTheCarOfTheRow)
     EXPECT_EQ(ErrorOf([&] { session.Restore(1); }), "File not found");
 }
 
-TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
+TEST(GameCars, RowOfACarFileNamePrefersTheExactSpelling)
 {
     GameFolderFixture game;
     for (const char* name : {"Turbo.ais", "gt1.ais", "boxster.ais"}) game.AddCar(name, CarBytes(name));
@@ -217,49 +218,48 @@ TEST(CarSession, RowOfACarFileNamePrefersTheExactSpelling)
     // Two names that differ in letter case only: a POSIX file system keeps both.
     game.AddCar("TURBO.ais", CarBytes("TURBO"));
 #endif
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
+    using Match = GameCars::FoundRow::Match;
     struct Case {
         const char* asked;
         const char* found;  // nullptr: no row
-        int row;
+        Match match;
     };
     std::vector<Case> cases = {
-        {"gt1.ais", "gt1.ais", 0}, {"GT1.AIS", "gt1.ais", 0}, {"Turbo.ais", "Turbo.ais", 0},
-        {"gt2.ais", nullptr, -1}, {"gt1.ai", nullptr, -1},
+        {"gt1.ais", "gt1.ais", Match::One}, {"GT1.AIS", "gt1.ais", Match::One}, {"Turbo.ais", "Turbo.ais", Match::One},
+        {"gt2.ais", nullptr, Match::None},  {"gt1.ai", nullptr, Match::None},
     };
 #ifdef _WIN32
-    cases.push_back({"turbo.AIS", "Turbo.ais", 0});
+    cases.push_back({"turbo.AIS", "Turbo.ais", Match::One});
 #else
-    cases.push_back({"TURBO.ais", "TURBO.ais", 0});
-    cases.push_back({"turbo.AIS", nullptr, -2});
+    cases.push_back({"TURBO.ais", "TURBO.ais", Match::One});
+    cases.push_back({"turbo.AIS", nullptr, Match::Several});
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
-        const int row = session.RowOfCarFile(c.asked);
+        const GameCars::FoundRow found = session.RowOfCarFile(c.asked);
+        ASSERT_EQ(found.match, c.match);
         if (c.found) {
-            ASSERT_GE(row, 0);
-            EXPECT_EQ(session.CarFileOfRow(row), c.found);
-        } else {
-            EXPECT_EQ(row, c.row);
+            EXPECT_EQ(session.CarFileOfRow(found.row), c.found);
         }
     }
 }
 
-TEST(CarSession, CarFolderTextHasThisSystemsSeparatorsAndNoneAtItsEnds)
+TEST(GameCars, CarFolderTextHasThisSystemsSeparatorsAndNoneAtItsEnds)
 {
     const std::string text = CarFolderText();
     const std::string sep(1, FileServices::Separator);
     EXPECT_EQ(text, "GAMEDATA" + sep + "Simulation" + sep + "AICarData");
 }
 
-TEST(CarSession, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
+TEST(GameCars, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
 {
     GameFolderFixture game;
     game.AddCar("a.ais", CarBytes("First"));
     game.AddCar("b.ais", CarBytes("Second"));
     game.AddCar("c.ais", CarBytes("Third"));
-    CarSession session;
+    GameCars session;
     session.Scan(game.Game());
     ASSERT_EQ(session.CarCount, 3);
 
@@ -292,7 +292,7 @@ TEST(CarSession, ASecondScanStartsAfreshAndAFailedOneLeavesRowsAndFilesInStep)
 
 // The command line's way: the folder held for the whole run, several cars
 // at once by their file names, and the cars gone but for their backups.
-TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
+TEST(GameCars, AHeldSessionWorksOnCarsByNameThroughItsFolder)
 {
     GameFolderFixture game;
     const Bytes first = CarBytes("First"), second = CarBytes("Second", 300, 9);
@@ -301,7 +301,7 @@ TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
     game.AddCar("c.OLD", CarBytes("Third"));
     game.AddCar("c.ais", CarBytes("Third", 300, 4));
     {
-        CarSession session;
+        GameCars session;
         ASSERT_EQ(session.Hold(game.Game()), 0);
         session.Scan();
         EXPECT_EQ(session.Rows(), (Names{"Second", "Third"}));
@@ -328,14 +328,14 @@ TEST(CarSession, AHeldSessionWorksOnCarsByNameThroughItsFolder)
     EXPECT_EQ(Entries(game.CarFolder()), (std::set<std::string>{"a.ais", "b.ais", "c.ais", "c.OLD"}));
 
     // Once the session is gone, so is its hold: the window's way works again.
-    CarSession window;
+    GameCars window;
     window.Scan(game.Game());
     EXPECT_EQ(TextsOf(window.Update({"b.ais"}, PatchMode::LowSpeed)), Names{""});
     EXPECT_EQ(window.BackupState("b.ais").kind, BackupLook::Kind::Backup);
 
     GameFolderFixture empty;
     fs::create_directories(empty.root.Path() / "GAMEDATA");
-    CarSession none;
+    GameCars none;
     EXPECT_NE(none.Hold(empty.Game()), 0);
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "IoError.h"
 #include "ProgramArguments.h"
 #include "TestSupport.h"

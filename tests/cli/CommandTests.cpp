@@ -17,18 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarModes.h"
-#include "CarSession.h"
+#include "CarPatcher.h"
+#include "CarState.h"
 #include "CommandRun.h"
 #include "HelpText.h"
 #include "CommandSupport.h"
-#include "VirtualStore.h"
-#include "IoError.h"
-#include "CarState.h"
-#include "CarPatcher.h"
 #include "Console.h"
+#include "GameCars.h"
+#include "IoError.h"
+#include "PrintableText.h"
 #include "ProgramArguments.h"
+#include "VirtualStore.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // original, an updated car in a state that names its mode.
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
 #include "CarFailure.h"
+#include "CarFolder.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "CarState.h"

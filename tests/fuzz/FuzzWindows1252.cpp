@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "CarSession.h"
 #include "FuzzedGame.h"
+#include "GameCars.h"
+#include "PrintableText.h"
 #include "Windows1252.h"
 
 namespace {

@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarModes.h"
 #include "LetterCase.h"
 

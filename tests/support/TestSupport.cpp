@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
+#include "IoError.h"
+#include "SafeCopy.h"
 
 namespace testsupport {
 

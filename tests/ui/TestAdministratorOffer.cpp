@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "AdministratorOffer.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "FolderBar.h"
+#include "PrintableText.h"
 #include "TestSupport.h"
 #ifdef _WIN32
 #include "WindowsText.h"

@@ -16,7 +16,6 @@
 #include <typeinfo>
 
 #include "Application.h"
-#include "CarDataFiles.h"
 #include "HyperCheckBox.h"
 #include "HyperListBox.h"
 #include "Placement.h"

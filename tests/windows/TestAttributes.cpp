@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "WindowsTestSupport.h"

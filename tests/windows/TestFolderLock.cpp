@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "CarDataFiles.h"
+#include "CarFolder.h"
 #include "CarPatcher.h"
 #include "WindowsTestSupport.h"
 #include "WindowsText.h"

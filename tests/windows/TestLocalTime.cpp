@@ -6,7 +6,6 @@
 
 #include <chrono>
 
-#include "CarDataFiles.h"
 #include "WindowsTestSupport.h"
 
 namespace {

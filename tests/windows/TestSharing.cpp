@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "FileServices.h"
-#include "WindowsText.h"
 #include "WindowsTestSupport.h"
+#include "WindowsText.h"
 
 #include <cstdlib>
 #include <memory>

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "../cli/CommandRun.h"
-#include "CarDataFiles.h"
-#include "CarSession.h"
+#include "CarFilePaths.h"
 #include "FileServices.h"
+#include "GameCars.h"
 
 #include <sddl.h>
 
@@ -383,7 +383,7 @@ TEST(VirtualStoreWindow, TheRowTipsAndTheButtonsWorkOnTheFilesTheGameReads)
     const StoredGame game(ProgramFilesX86());
     FillMixed(game);
     // As the window works: each step holds the folder for itself.
-    CarSession session;
+    GameCars session;
     session.Scan(GameFolder((game.game / "Porsche.exe").string()));
     ASSERT_EQ(session.CarCount, 5);
     EXPECT_EQ(session.Rows()[1], "Beta copy");

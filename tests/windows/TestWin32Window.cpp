@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "CarDataFiles.h"
 #include "ErrorBox.h"
 #include "Placement.h"
 #include "QuendrixIcon.h"

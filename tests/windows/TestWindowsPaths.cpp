@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "CarCatalogue.h"
-#include "CarDataFiles.h"
+#include "CarFilePaths.h"
 #include "CarPatcher.h"
 #include "CarRestore.h"
 #include "WindowsTestSupport.h"

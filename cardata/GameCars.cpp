@@ -1,11 +1,12 @@
-#include "CarSession.h"
+#include "GameCars.h"
 
 #include <algorithm>
 #include <new>
 #include <unordered_set>
 
-#include "CarDataFiles.h"
 #include "CarFailure.h"
+#include "CarFilePaths.h"
+#include "CarFolder.h"
 #include "CarRestore.h"
 #include "CarState.h"
 #include "Windows1252.h"
@@ -45,20 +46,20 @@ bool IsPlainCarName(const std::string& car)
 
 }  // namespace
 
-CarSession::CarSession() = default;
-CarSession::~CarSession() = default;
+GameCars::GameCars() = default;
+GameCars::~GameCars() = default;
 
-void CarSession::Scan(const std::string& gameFolder, ShownRows* shown)
+void GameCars::Scan(const std::string& gameFolder, ShownRows* shown)
 {
     // A folder held before is let go: this session now holds it step by step
     // and looks at it in between without a hold.
     folder_.reset();
     gameFolder_ = gameFolder;
-    folder_ = std::make_unique<CarFolderSession>(CarFolderSession::Peek{}, gameFolder);
+    folder_ = std::make_unique<CarFolderSession>(CarFolderSession::UnlockedByPath{}, gameFolder);
     ScanStep(shown);
 }
 
-int CarSession::Hold(const std::string& gameFolder)
+int GameCars::Hold(const std::string& gameFolder)
 {
     folder_.reset();
     folder_ = std::make_unique<CarFolderSession>(gameFolder);
@@ -66,26 +67,26 @@ int CarSession::Hold(const std::string& gameFolder)
     return folder_->FolderCode();
 }
 
-void CarSession::Scan(ShownRows* shown)
+void GameCars::Scan(ShownRows* shown)
 {
     if (!Holds()) throw CarDataError("No car folder is held");
     ScanStep(shown);
 }
 
-const CarFolderSession& CarSession::Looked() const
+const CarFolderSession& GameCars::FolderToRead() const
 {
     if (!folder_) throw CarDataError("No car folder is held");
     return *folder_;
 }
 
-CarFolderSession& CarSession::Held(std::unique_ptr<CarFolderSession>& own) const
+CarFolderSession& GameCars::LockedFolder(std::unique_ptr<CarFolderSession>& lockedHere) const
 {
     if (Holds()) return *folder_;
-    own = std::make_unique<CarFolderSession>(gameFolder_);
-    return *own;
+    lockedHere = std::make_unique<CarFolderSession>(gameFolder_);
+    return *lockedHere;
 }
 
-void CarSession::ScanStep(ShownRows* shown)
+void GameCars::ScanStep(ShownRows* shown)
 {
     rows_.clear();
     CarFiles = CarFileTable();
@@ -108,7 +109,7 @@ void CarSession::ScanStep(ShownRows* shown)
     };
     try {
         std::unique_ptr<CarFolderSession> own;
-        ScanCarFiles(Held(own), rows, CarFiles, CarCount, &failedCarFile_, &notReached_);
+        ScanCarFiles(LockedFolder(own), rows, CarFiles, CarCount, &failedCarFile_, &notReached_);
     } catch (const std::exception& error) {
         scanFailure_ = FailureText(error);
         keepWhole();
@@ -120,7 +121,7 @@ void CarSession::ScanStep(ShownRows* shown)
     }
 }
 
-std::string CarSession::ScanStopText() const
+std::string GameCars::ScanStopText() const
 {
     if (failedCarFile_.empty()) return {};
     const std::string& why = scanFailure_;
@@ -129,53 +130,51 @@ std::string CarSession::ScanStopText() const
            " cars were not listed, this one and the " + std::to_string(notReached_) + " after it";
 }
 
-bool CarSession::GameOpen() const noexcept
+bool GameCars::GameOpen() const noexcept
 {
     return folder_ && folder_->FolderCode() == 0;
 }
 
-const std::string& CarSession::CarFileOfRow(int row) const
+const std::string& GameCars::CarFileOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) throw CarDataError(GameOpen() ? NoCarSelected : NoGameOpen);
     return CarFiles[row + 1];
 }
 
-int CarSession::RowOfCarFile(const std::string& carFileName) const
+GameCars::FoundRow GameCars::RowOfCarFile(const std::string& carFileName) const
 {
-    int found = -1;
-    int matches = 0;
+    using Match = FoundRow::Match;
+    FoundRow found;
     for (int row = 0; row < CarCount; ++row) {
         const std::string& file = CarFiles[row + 1];
-        if (file == carFileName) return row;
-        if (SameIgnoringCase(file, carFileName)) {
-            found = row;
-            ++matches;
-        }
+        if (file == carFileName) return {Match::One, row};
+        if (SameIgnoringCase(file, carFileName))
+            found = {found.match == Match::None ? Match::One : Match::Several, row};
     }
-    return matches > 1 ? -2 : found;
+    return found;
 }
 
-void CarSession::Update(int row, PatchMode mode) const
+void GameCars::Update(int row, PatchMode mode) const
 {
     const std::string& carFile = CarFileOfRow(row);
     std::unique_ptr<CarFolderSession> own;
-    PatchCarFile(Held(own), carFile, mode);
+    PatchCarFile(LockedFolder(own), carFile, mode);
 }
 
-void CarSession::Restore(int row) const
+void GameCars::Restore(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
     std::unique_ptr<CarFolderSession> own;
-    RestoreCarFile(Held(own), carFile);
+    RestoreCarFile(LockedFolder(own), carFile);
 }
 
-bool CarSession::HasBackup(int row) const
+bool GameCars::HasBackup(int row) const
 {
     const std::string& carFile = CarFileOfRow(row);
-    return ::HasBackup(Looked(), carFile);
+    return ::HasBackup(FolderToRead(), carFile);
 }
 
-std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
+std::vector<GameCars::ChangedCar> GameCars::ChangedCars() const
 {
     std::vector<ChangedCar> cars;
     for (int row = 0; row < CarCount; ++row)
@@ -190,51 +189,51 @@ std::vector<CarSession::ChangedCar> CarSession::ChangedCars() const
     return cars;
 }
 
-std::vector<CarFailure> CarSession::Update(const std::vector<std::string>& carFiles, PatchMode mode,
+std::vector<CarFailure> GameCars::Update(const std::vector<std::string>& carFiles, PatchMode mode,
+                                          std::vector<CarLook>* looks) const
+{
+    std::unique_ptr<CarFolderSession> own;
+    return PatchCarFiles(LockedFolder(own), carFiles, mode, looks);
+}
+
+std::vector<CarFailure> GameCars::Restore(const std::vector<std::string>& carFiles,
                                            std::vector<CarLook>* looks) const
 {
     std::unique_ptr<CarFolderSession> own;
-    return PatchCarFiles(Held(own), carFiles, mode, looks);
+    return RestoreCarFiles(LockedFolder(own), carFiles, looks);
 }
 
-std::vector<CarFailure> CarSession::Restore(const std::vector<std::string>& carFiles,
-                                            std::vector<CarLook>* looks) const
+CarLook GameCars::Look(const std::string& carFile) const { return LookAtCar(FolderToRead(), carFile); }
+
+BackupLook GameCars::BackupState(const std::string& carFile) const { return Look(carFile).backup; }
+
+CarState GameCars::StateOf(const std::string& carFile) const { return CarStateOf(FolderToRead(), carFile); }
+
+std::vector<PatchMode> GameCars::ModesInBackup(const std::string& carFile) const
 {
-    std::unique_ptr<CarFolderSession> own;
-    return RestoreCarFiles(Held(own), carFiles, looks);
+    return ::ModesInBackup(FolderToRead(), Look(carFile));
 }
 
-CarLook CarSession::Look(const std::string& carFile) const { return LookAtCar(Looked(), carFile); }
-
-BackupLook CarSession::BackupState(const std::string& carFile) const { return Look(carFile).backup; }
-
-CarState CarSession::StateOf(const std::string& carFile) const { return CarStateOf(Looked(), carFile); }
-
-std::vector<PatchMode> CarSession::ModesInBackup(const std::string& carFile) const
+std::string GameCars::ShownNameOfCarFile(const std::string& carFile) const
 {
-    return ::ModesInBackup(Looked(), Look(carFile));
+    return ShownNameUtf8(ReadNameField(FolderToRead(), carFile));
 }
 
-std::string CarSession::ShownNameOfCarFile(const std::string& carFile) const
-{
-    return ShownNameUtf8(ReadNameField(Looked(), carFile));
-}
-
-bool CarSession::IsUnlistedWithBackup(const std::string& carFile) const
+bool GameCars::IsUnlistedWithBackup(const std::string& carFile) const
 {
     if (!IsPlainCarName(carFile) || !folder_) return false;
     const CarLook look = Look(carFile);
     if (look.backup.name.empty() && look.otherBackup.empty()) return false;
     // A scan that ran to its end has a row for every car the game sees.
-    return failedCarFile_.empty() ? look.placing == Placing::None : RowOfCarFile(carFile) == -1;
+    return failedCarFile_.empty() ? look.placing == Placing::None : RowOfCarFile(carFile).match == FoundRow::Match::None;
 }
 
-std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
+std::vector<std::string> GameCars::UnlistedCarsWithBackups() const
 {
     // The listing is the held folder's: a peek has none.
     if (!folder_) return {};
     std::unique_ptr<CarFolderSession> own;
-    const CarFolderSession* folder = &Held(own);
+    const CarFolderSession* folder = &LockedFolder(own);
     // The rows' cars, where the scan stopped short of some cars of the folder.
     std::unordered_set<std::string> listed;
     if (!failedCarFile_.empty())
@@ -257,22 +256,13 @@ std::vector<std::string> CarSession::UnlistedCarsWithBackups() const
     return cars;
 }
 
-std::string CarSession::TipOfRow(int row) const
+std::string GameCars::TipOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) return {};
-    return CarTipText(Looked(), CarFiles[row + 1]);
+    return CarTipText(FolderToRead(), CarFiles[row + 1]);
 }
 
 std::string ShownNameUtf8(const std::string& displayName)
 {
     return Windows1252ToUtf8(ShownName(displayName));
 }
-
-std::string CarFolderText()
-{
-    // The car folder of an empty game folder is the tail with a separator at
-    // each end.
-    const std::string tail = CarFolder("");
-    return tail.size() > 2 ? tail.substr(1, tail.size() - 2) : tail;
-}
-

@@ -2,7 +2,8 @@
 // One run's cars, as the window and the command line both see them: the game
 // folder, the rows of the car list with the car files they stand for, and the
 // update and restore of the car in a row. No toolkit: a window shows the rows
-// through a ShownRows of its own, a command line prints them.
+// through a ShownRows of its own, a command line prints them. Each step
+// works through the car folder itself (CarFolderSession).
 
 #include <memory>
 #include <string>
@@ -12,12 +13,11 @@
 #include "CarPatcher.h"
 #include "CarState.h"
 #include "LetterCase.h"
-#include "PrintableText.h"
 #include "ShownRows.h"
 
 class CarFolderSession;
 
-class CarSession {
+class GameCars {
 public:
     // The hint for an action asked for while no row is selected.
     static constexpr const char* NoCarSelected = "Select a car in the list first";
@@ -26,10 +26,10 @@ public:
     static constexpr const char* NoGameOpen =
         "No game is open: start Quendrix again and choose the game's Porsche.exe";
 
-    CarSession();
-    ~CarSession();
-    CarSession(const CarSession&) = delete;
-    CarSession& operator=(const CarSession&) = delete;
+    GameCars();
+    ~GameCars();
+    GameCars(const GameCars&) = delete;
+    GameCars& operator=(const GameCars&) = delete;
 
     // Lists the cars of gameFolder (as GameFolder or GameFolderOfPath gives
     // it): each row goes to rows and to shown, where given. An I/O error ends
@@ -67,10 +67,15 @@ public:
     // selected) throws CarDataError(NoCarSelected), or NoGameOpen while no
     // game is open, so nothing is touched.
     const std::string& CarFileOfRow(int row) const;
-    // The row (from 0) of a car file name, letter case aside, where exactly
-    // one row has it, an exact spelling winning; -1 when none does, -2 when
-    // several differ in letter case only.
-    int RowOfCarFile(const std::string& carFileName) const;
+    // The row a car file name finds, letter case aside, an exact spelling
+    // winning.
+    struct FoundRow {
+        // Several: rows that differ in letter case only, none exactly.
+        enum class Match { One, None, Several };
+        Match match = Match::None;
+        int row = 0;  // from 0, for One
+    };
+    FoundRow RowOfCarFile(const std::string& carFileName) const;
 
     // The car of a row (from 0) updated or restored; a failure throws.
     void Update(int row, PatchMode mode) const;
@@ -124,16 +129,16 @@ public:
 
 private:
     void ScanStep(ShownRows* shown);
-    // The folder every look goes through: the run's hold, or a peek where
-    // the run holds the folder only for its changes.
-    const CarFolderSession& Looked() const;
-    // The folder held, as a change and a listing need it: the run's hold,
-    // or one made in own for this step alone.
-    CarFolderSession& Held(std::unique_ptr<CarFolderSession>& own) const;
+    // The folder every look goes through: the run's locked one, or the
+    // unlocked one where the run locks the folder only for its changes.
+    const CarFolderSession& FolderToRead() const;
+    // The folder locked, as a change and a listing need it: the run's, or
+    // one locked in lockedHere for this step alone.
+    CarFolderSession& LockedFolder(std::unique_ptr<CarFolderSession>& lockedHere) const;
     std::string gameFolder_;
     // The run's hold, or its peek between the steps that hold for themselves.
     std::unique_ptr<CarFolderSession> folder_;
-    bool Holds() const noexcept { return folder_ && !folder_->Peeked(); }
+    bool Holds() const noexcept { return folder_ && !folder_->Unlocked(); }
     std::vector<std::string> rows_;
     std::string failedCarFile_;
     std::string scanFailure_;
@@ -142,7 +147,3 @@ private:
 
 // A display name as a list shows it: up to its first zero byte, in UTF-8.
 std::string ShownNameUtf8(const std::string& displayName);
-
-// The car folder below a game folder, as a user reads it: with this system's
-// separators, without leading or trailing ones ("GAMEDATA/Simulation/AICarData").
-std::string CarFolderText();
