@@ -11,10 +11,8 @@ namespace fsv = FileServices;
 
 namespace {
 
-// The copy loop of every copy: from the start of from into to at its current
-// position; neither file is closed. A failed creation (createCode) shows as
-// the failure of the first write. fresh: from was just opened, so it is at
-// its start already.
+// Neither file is closed. A failed creation shows as the first write's
+// failure. fresh: from was just opened, so no seek is needed.
 CopyOutcome CopyBlocks(fsv::Handle from, fsv::Handle to, int createCode, bool fresh)
 {
     using Stage = CopyOutcome::Stage;
@@ -52,7 +50,6 @@ CopyOutcome CopyBlocks(fsv::Handle from, fsv::Handle to, int createCode, bool fr
     return outcome;
 }
 
-// The source's date, from the look at it where one was taken.
 void CopyDate(fsv::Handle from, fsv::Handle to, const fsv::Facts* facts)
 {
     std::uint32_t stamp;
@@ -63,14 +60,13 @@ void CopyDate(fsv::Handle from, fsv::Handle to, const fsv::Facts* facts)
     }
 }
 
-// Closes the destination; a failed close of a copy that had gone well fails it.
+// A failed close fails a copy that had gone well: the data may not be written.
 void CloseDestination(fsv::Handle to, CopyOutcome& outcome)
 {
     if (int code = fsv::Close(to); code != 0 && outcome.Succeeded())
         outcome = {CopyOutcome::Stage::WriteDestination, code};
 }
 
-// Puts a finished copy's data on disk, or hands it to the batch.
 int Settle(fsv::Handle to, Durability durability)
 {
     return durability == Durability::Now ? fsv::Sync(to) : fsv::JoinBatch(to);
@@ -119,8 +115,6 @@ CopyOutcome PlaceCopy(CarFolderSession& folder, const std::string& temporary, co
 
 namespace {
 
-// CopyFileIntoPlace, with what the look at the file it replaces told where it
-// has been looked at already.
 CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceName, const std::string& destinationName,
                           bool replace, std::uint64_t minimumSize, CopyBatch* batch, const CopyEnds& ends,
                           const fsv::Replaced* replaced)
@@ -137,8 +131,6 @@ CopyOutcome CopyIntoPlace(CarFolderSession& folder, const std::string& sourceNam
         return {Stage::OpenSource, IoCode::ReadBeyondEnd};
     }
 
-    // The file it replaces lends it its permissions, owner and attributes; a
-    // new copy takes its source's, so that a private car has a private backup.
     fsv::Kept kept = replace ? fsv::Kept{} : facts.kept;
     if (replace && (replaced || ends.destination)) {
         if (replaced) kept = replaced->kept;
@@ -192,10 +184,8 @@ CopyOutcome CopyFileOver(CarFolderSession& folder, const std::string& sourceName
     if (replaced.kind != fsv::EntryKind::Link && replaced.names <= 1)
         return CopyIntoPlace(folder, sourceName, destinationName, true, 0, batch, ends, looked ? &replaced : nullptr);
 
-    // A link keeps leading where it led, and a file's other names keep naming
-    // it: the bytes go into that file, where the update wrote them. Nothing
-    // waits for a name here, and the file may lie beyond the batch's file
-    // system: it is synced itself.
+    // Written in place, so nothing waits for a rename; the target may lie
+    // beyond the batch's file system, so it is synced here.
     const Durability durability = Durability::Now;
     fsv::Handle from;
     if (int code = fsv::OpenRead(folder.PathOf(sourceName), from, ends.source)) return {Stage::OpenSource, code};
