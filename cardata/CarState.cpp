@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A set of modes is a bit set over the rows of the modes' table.
+// A set of modes is a bit set over the rows of CarModes.
 constexpr std::size_t ModeCount = CarModeCount;
 
 // One past the last position any table writes: the part of a car file the
@@ -139,7 +139,6 @@ constexpr std::uint64_t MostCompared = std::uint64_t(1) << 30;
 
 namespace {
 
-// A car without a backup: original, unless the bytes of modes stand in it.
 // Only the part the modes write is read.
 CarState StateWithoutBackup(fsv::Handle car)
 {
@@ -204,7 +203,6 @@ CarState StateOfFiles(const std::string& carPath, const std::string& backupPath)
 
 namespace {
 
-// The state as the look at the backup name allows it to be told.
 CarState StateWithBackup(const std::string& carPath, const BackupLook& look, const std::string& backupPath)
 {
     switch (look.kind) {
@@ -266,14 +264,14 @@ CarState CarStateOf(const CarFolderSession& folder, const CarLook& look)
 
 namespace {
 
-// The words a state is told in: the command line's short text, or the
-// window's words. One rule puts them together.
+// The command line and the window word a state differently; one rule
+// builds both texts.
 struct StateVocabulary {
     const char* original;
     const char* unchanged;
     const char* backupUnreadable;  // before the reason in brackets
     const char* carUnreadable;
-    const char* CarMode::*mode;    // a mode's name in these words
+    const char* CarMode::*mode;
     const char* joiner;            // between two modes
     const char* otherAlone;        // other changes and no mode
     const char* otherAfterModes;
@@ -315,7 +313,6 @@ std::string StateBody(const CarState& state, const StateVocabulary& v)
     return text;
 }
 
-// Where the files read were per-user copies, the texts say so.
 std::string Told(const CarState& state, const StateVocabulary& v)
 {
     return StateBody(state, v) + PerUserNote(state.car, state.backup, state.otherBackup);
