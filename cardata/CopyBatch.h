@@ -1,6 +1,5 @@
 #pragma once
-// The copies of several cars put on disk with one sync for all before any
-// takes its name.
+// Several cars' copies synced once for all before any is renamed.
 
 #include <cstddef>
 #include <functional>
@@ -10,15 +9,12 @@
 #include "CarFailure.h"
 #include "SafeCopy.h"
 
-// The copies of a batch of cars: each is written under its temporary name
-// and handed to the batch, and none takes its name before the data of all of
-// them is on disk, so that no name ever leads to bytes the disk may not hold.
+// No copy is renamed before the data of all of them is on disk, so that no
+// name ever leads to bytes the disk may not hold.
 class CopyBatch {
 public:
-    // The car of the batch that the copies handed on next belong to.
+    // The car the copies deferred next belong to.
     void ForCar(std::size_t car) noexcept { car_ = car; }
-    // A whole copy under its temporary name, to be moved to destination
-    // (over it with replace) once the batch's data is on disk.
     void Defer(CarFolderSession& folder, std::string temporary, std::string destination, bool replace);
 
 private:
@@ -36,16 +32,12 @@ private:
     std::size_t car_ = 0;
 };
 
-// Work on several cars of one held folder in two steps: first(i, batch) for
-// every car, whose copies wait in the batch; then the data of all copies is
-// put on disk, each copy takes its name, the names are put on disk, and only
-// then second(i) runs for each car whose first step went well. One car alone
-// goes without a batch (batch null), each copy synced as it is made.
-// The answer holds each car's failure, none for a car that came through: a
-// copy that could not take its name fails its car with notPlaced's text and
-// the copy's code; where the batch cannot be synced, notOnDisk followed by
-// the system's text in brackets and then tail, with the system's code, is the
-// failure of every car still standing.
+// first(i, batch) runs for every car; then all data is synced, the copies
+// are renamed, the folder is synced, and only then second(i) runs for each
+// car whose first step went well. So a car's original is changed only once
+// its backup is safely on disk. One car alone goes without a batch (null).
+// A failed sync fails every car still standing with notOnDisk, the system's
+// text in brackets, then tail.
 std::vector<CarFailure> CopyAllThenFinishEach(
     std::size_t count, const std::function<void(std::size_t, CopyBatch*)>& first,
     const std::function<void(std::size_t)>& second,
