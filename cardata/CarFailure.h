@@ -1,7 +1,6 @@
 #pragma once
-// A failure of the car data work: its words together with the code of the
-// file step behind it, as a value a batch hands back per car and as the
-// exceptions that carry it. Decisions go by the code; the words are shown.
+// A failure carries its code and its words: decisions go by the code; the
+// words are only shown.
 
 #include <exception>
 #include <stdexcept>
@@ -10,7 +9,7 @@
 #include "IoError.h"
 
 struct CarFailure {
-    // The IoCode of the file step that failed; 0 where none did.
+    // An IoCode; 0 where no file step failed.
     int code = 0;
     // Empty for a car that came through.
     std::string text;
@@ -27,18 +26,15 @@ private:
     int code_;
 };
 
-// A checked file step that failed: its code's own words (IoErrorText).
 class EInOutError : public CarDataError {
 public:
     explicit EInOutError(int code) : CarDataError(IoErrorText(code), code) {}
 };
 
-// What an escaped exception tells: a CarDataError's code and words, any
-// other's words alone.
+// Another exception than a CarDataError gives its words alone.
 CarFailure FailureOf(const std::exception& error);
 
-// A denied access, which an administrator may get past.
+// An administrator may get past a denied access.
 bool IsAccessDenied(int code);
-// A change that the folder or its drive refused: a denied access, or a
-// write-protected (read-only) drive.
+// A denied access, or a read-only drive.
 bool IsRefusedChange(int code);

@@ -1,8 +1,6 @@
 #pragma once
-// The three modes, each one row: every name it goes by (the command line's
-// word, the window's check box caption, the words of a car's state) and the
-// bytes it writes. The patcher, the state and the command line all read this
-// table, so that no two places can name or write a mode differently.
+// The one table of the modes, so that no two places can name or write a mode
+// differently.
 
 #include <cstddef>
 #include <string>
@@ -17,17 +15,15 @@ struct CarMode {
     PatchTable table;     // the byte it writes and where
 };
 
-// In the order low, medium, sabotage: the order of the check boxes, of the
-// modes in a state and of the command line's words.
+// The order of the rows is that of the check boxes, of a state's modes and of
+// the command line's words.
 constexpr std::size_t CarModeCount = 3;
 extern const CarMode CarModes[CarModeCount];
 
-// The entry of a mode; nullptr for None.
+// nullptr for None.
 const CarMode* CarModeOf(PatchMode mode);
-// The entry whose name is name, letter case aside ("LOW" is low, as a CAR's
-// letter case does not count either); nullptr for none.
+// Letter case does not count, as in a CAR's name; nullptr for none.
 const CarMode* CarModeNamed(const std::string& name);
-// The caption without the spaces that pad it on the form.
 std::string TrimmedCaption(const CarMode& mode);
 // The caption's words before its dash: "Low Speed Driving".
 std::string ShortCaption(const CarMode& mode);

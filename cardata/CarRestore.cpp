@@ -7,8 +7,7 @@
 
 namespace {
 
-// What the copy back leaves for the step after it: the backup to erase, in
-// the folder where it lies, and whether that is the car's other side.
+// What the second step needs: the backup to erase and the folder it lies in.
 struct CopiedBack {
     CarSide side = CarSide::Real;
     std::string backup;
@@ -21,10 +20,9 @@ std::string NotRestored(const CopyOutcome& outcome)
     return "The car could not be restored (" + IoErrorText(outcome.code) + "), so its backup was kept";
 }
 
-// The copy back: the backup's bytes into the file it was made from, on its
-// own side, once that file holds them. A car whose own side has no backup
-// while its other side has one gets nothing of it: that backup goes back
-// into the file beside it, and the car's own file is never touched.
+// A backup goes back into the file beside it, in its own folder. A car with
+// no backup of its own, whose other folder (real or per-user) has one, is
+// never touched: that backup goes back into the file beside it.
 CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* batch)
 {
     CheckBackup(folder, look);
@@ -48,10 +46,8 @@ CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* ba
     return {there.side, there.backup.name, otherSide};
 }
 
-// The backup goes once its car is back; the look then tells of the car as
-// the restore left it: back in the file of the backup's side, which the game
-// reads where that is a per-user copy, and no backup beside it. A backup of
-// the other side's file went back there, so no other backup is left either.
+// The look is brought up to date with the car as the restore left it, with no
+// backup on either side.
 void EraseBackup(CarFolderSession& folder, const CopiedBack& copied, CarLook& look)
 {
     CarFolderSession& side = SideFolder(folder, copied.side);

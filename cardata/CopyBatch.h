@@ -34,8 +34,8 @@ private:
 
 // first(i, batch) runs for every car; then all data is synced, the copies
 // are renamed, the folder is synced, and only then second(i) runs for each
-// car whose first step went well. So a car's original is changed only once
-// its backup is safely on disk. One car alone goes without a batch (null).
+// car whose first step went well, so that a run cut short loses no car. One
+// car alone goes without a batch (null).
 // A failed sync fails every car still standing with notOnDisk, the system's
 // text in brackets, then tail.
 std::vector<CarFailure> CopyAllThenFinishEach(
