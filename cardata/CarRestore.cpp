@@ -20,9 +20,9 @@ std::string NotRestored(const CopyOutcome& outcome)
     return "The car could not be restored (" + IoErrorText(outcome.code) + "), so its backup was kept";
 }
 
-// A backup goes back into the file beside it, in its own folder. A car with
-// no backup of its own, whose other folder (real or per-user) has one, is
-// never touched: that backup goes back into the file beside it.
+// A backup goes back into the file beside it, in its own folder (real or
+// per-user): a car with no backup of its own is never touched, even where the
+// other folder has one.
 CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* batch)
 {
     CheckBackup(folder, look);

@@ -1,7 +1,5 @@
 #pragma once
-// The hover rule that THyperListBox and THyperCheckBox share: the control's
-// text takes ColorEnter while the mouse pointer is over it and ColorLeave
-// while it is elsewhere, and the hand pointer shows over it. The pointer's
+// The hover colours THyperListBox and THyperCheckBox share. The pointer's
 // enter and leave notifications end here; the form never hears of them.
 
 #include "Colors.h"
@@ -18,14 +16,12 @@ public:
     }
 
     TColor ColorLeave() const { return FColorLeave; }
-    // Also puts the text into the colour at once.
     void SetColorLeave(TColor value)
     {
         FColorLeave = value;
         this->SetFontColor(value);
     }
     TColor ColorEnter() const { return FColorEnter; }
-    // Shows from the next time the pointer comes over the control.
     void SetColorEnter(TColor value) { FColorEnter = value; }
 
     bool MouseNotification(platform::Notification notification) override
@@ -35,7 +31,7 @@ public:
     }
 
 private:
-    // No values of their own: black until the form description sets them.
+    // Black until the form description sets them.
     TColor FColorLeave = 0;
     TColor FColorEnter = 0;
 };

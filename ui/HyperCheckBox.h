@@ -1,5 +1,4 @@
 #pragma once
-// THyperCheckBox: a mode check box with the hover colours of HoverHighlight.h.
 
 #include "Controls.h"
 #include "HoverHighlight.h"
