@@ -74,11 +74,9 @@ THyperCheckBox* MakeModeBox(TForm1* form, const char* name, int top, const char*
     return box;
 }
 
-// After a failure that the car folder's rights refused has been shown:
-// where Windows would let an administrator in, the window offers to start
-// Quendrix again as one on the same game, and closes once that copy has
-// started; elsewhere, where this user may not change the car folder, a
-// second box says so and what would let them.
+// Where Windows would let an administrator in, offers to start Quendrix
+// again as one and closes once it has started; elsewhere a second box says
+// what would let this user change the folder.
 void OfferAdministrator(TForm1* form, int failureCode)
 {
     const std::string game = form->Session.GameFolder();
@@ -94,8 +92,6 @@ void OfferAdministrator(TForm1* form, int failureCode)
     if (started.outcome == Elevation::Outcome::Failed) platform::ShowErrorBox(started.failure);
 }
 
-// Runs a scan, an update or a restore. One that the car folder refuses
-// shows its error as any failure does, then the offer or advice above.
 void OfferingAdministrator(TForm1* form, const std::function<void()>& work)
 {
     CarFailure failure;
@@ -120,17 +116,13 @@ std::string CarsCounted(std::size_t count, const std::string& before)
                           : "the " + std::to_string(count) + " " + before + "cars";
 }
 
-// One line of a box: a car and its failure.
 std::string CarLine(const std::string& car, const std::string& failure)
 {
     return "\n" + PrintableText(car) + ": " + ShownErrorText(PrintableText(failure));
 }
 
-// One error box for every car of a batch that failed, each with its text,
-// and, where the list stopped short of some cars (stoppedAt, for a batch of
-// the listed cars), the car it stopped at and how many it left out; then,
-// for a car that the folder's rights refused, the offer above. Nothing when
-// every car was done, nor for a batch that did not run (its failure shown).
+// One box for all the cars that failed, not one per car. stoppedAt: the car
+// the scan stopped at, so the box can say how many cars it left out.
 void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const std::vector<CarFailure>& failures,
                        const char* undone, const char* done, const std::string& stoppedAt = {})
 {
@@ -157,9 +149,8 @@ void ShowBatchFailures(TForm1* form, const std::vector<std::string>& cars, const
     if (refused != 0) OfferAdministrator(form, refused);
 }
 
-// Each game found as the open dialog offers it: the game folder's name and
-// where it lies, "Porsche (Wine prefix ~/.wine)", so that the games of two
-// launchers differ.
+// "Porsche (Wine prefix ~/.wine)": the place tells the games of two
+// launchers apart.
 std::vector<platform::TOpenDialog::Place> FoundGames(const GameSearchResult& found)
 {
     std::vector<platform::TOpenDialog::Place> games;
@@ -173,8 +164,7 @@ std::vector<platform::TOpenDialog::Place> FoundGames(const GameSearchResult& fou
     return games;
 }
 
-// Tells the car list, however a handler ends, that what its tips tell may
-// have changed.
+// However a handler ends, the car list learns that its tips may have changed.
 class TipsFollow {
 public:
     explicit TipsFollow(THyperListBox* list) : list_(list) {}
@@ -189,8 +179,6 @@ private:
 constexpr const char* NoModeForEveryCar = "No car is selected and no mode is ticked: tick a mode to change every car";
 constexpr const char* NoCarToRestore = "No car is selected and no car is changed: there is nothing to restore";
 
-// Every car of the list at once, after the player's Yes; one error box at
-// the end names each car that failed. With nothing to do, says why.
 void UpdateEveryCar(TForm1* form, PatchMode mode)
 {
     const CarMode* entry = CarModeOf(mode);
@@ -219,11 +207,9 @@ void RestoreEveryCar(TForm1* form)
 
 }  // namespace
 
-// The form description: the controls in the order they are created, the
-// later ones lying over the earlier.
+// The controls in the order they are created: later ones lie over earlier.
 TForm1::TForm1()
 {
-    // The error box words the car data's messages with their full stop.
     platform::SetMessageRule([](const std::string& message) { return ShownErrorText(PrintableLines(message)); });
     SetClientSize(502, 307);
 
@@ -267,7 +253,6 @@ TForm1::TForm1()
     SetReadingOrder({List1, LowSpeed, MedSpeed, Sabotage, Update, Restore, ExitB, Label1, Label2});
     ApplyTabOrder();
     OnCreate = [this](platform::TObject* sender) { FormCreate(sender); };
-    // The first control in tab order has the focus once the window is active.
     List1->SetFocus();
 }
 
