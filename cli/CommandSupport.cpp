@@ -18,8 +18,6 @@ namespace {
 // Control characters and stray bytes would break the one-line-per-car format.
 std::string FieldText(const std::string& text) { return PrintableText(text); }
 
-// The BACKUP column: yes, no, or what stands at the backup name instead;
-// then where per-user copies stand in for the real files.
 std::string BackupColumn(const CarLook& car)
 {
     const BackupLook& look = car.backup;
@@ -45,8 +43,7 @@ std::string CarFileNamed(const std::string& car)
     return IsRowNumber(car) || EndsIgnoringCase(car, ".ais") ? car : car + ".ais";
 }
 
-// The edit distance of two names, letter case not counting: how many letters
-// must be put in, taken out or changed to make one the other.
+// Edit distance, letter case not counting.
 std::size_t Distance(const std::string& a, const std::string& b)
 {
     std::vector<std::size_t> row(b.size() + 1);
@@ -64,10 +61,8 @@ std::size_t Distance(const std::string& a, const std::string& b)
     return row[b.size()];
 }
 
-// The listed car files nearest to a name that matches none, nearest first and
-// at most three: those a slip or two of the keys away (one for a name of up
-// to three letters), or that start as it does (or it as they do), the ".ais"
-// aside on both sides.
+// At most three, nearest first: a slip or two of the keys away (one for a
+// name of up to three letters), or one name starting as the other does.
 std::vector<std::string> NearestCarFiles(const GameCars& session, const std::string& car)
 {
     const auto stem = [](const std::string& name) {
@@ -91,7 +86,7 @@ std::vector<std::string> NearestCarFiles(const GameCars& session, const std::str
     return files;
 }
 
-// The rows a row number may name: "the list has rows 1 to 6".
+// "the list has rows 1 to 6".
 std::string RowsThere(int count)
 {
     if (count == 0) return "there are no cars in it";
@@ -99,10 +94,8 @@ std::string RowsThere(int count)
     return "the list has rows 1 to " + std::to_string(count);
 }
 
-// The row a CAR argument names, 0 when none does. A car file name never
-// consists of digits alone (it ends in .ais), so digits are a row number.
-// An exact name wins over one that differs in letter case only. Players name
-// cars without their ".ais", which every car file has: it is then added.
+// 0 when none. A car file name ends in .ais, so digits alone are a row
+// number. An exact name wins over one that differs in letter case only.
 int RowOf(const GameCars& session, const std::string& typed, std::string& why)
 {
     const std::string car = CarFileNamed(typed);
@@ -133,9 +126,8 @@ int RowOf(const GameCars& session, const std::string& typed, std::string& why)
     return 0;
 }
 
-// The game folder above a GAME that names a folder of the car folder's path
-// (GAMEDATA, its Simulation or the car folder itself, letter case aside), as
-// players name the folder they found the cars in; empty for any other GAME.
+// Players often name the folder they found the cars in (GAMEDATA,
+// Simulation or AICarData): the game folder above it; empty otherwise.
 std::string GameFolderAbove(std::string path)
 {
     constexpr std::size_t depth = std::size(CarFolderNames);
@@ -161,8 +153,6 @@ std::string GameFolderAbove(std::string path)
     return path;
 }
 
-// Whether the car is chosen already: by its row, or by its file name for a
-// car in no row.
 bool Contains(const std::vector<Chosen>& cars, const Chosen& car)
 {
     for (const Chosen& chosen : cars)
@@ -181,11 +171,10 @@ void ReportFailure(std::ostream& err, const std::string& car, const std::string&
 
 int OpenGame(const Call& call, GameRun& run, std::ostream& err)
 {
-    // GAME as the system takes it (on Windows relative to the drive's own
-    // current folder, forward slashes for backslashes), so that the folder
-    // named is the folder used.
+    // As the system takes it (on Windows relative to the drive's own current
+    // folder), so that the folder named is the folder used. A GAME that names
+    // nothing is a typing error, never the current folder.
     std::string game;
-    // A GAME that names nothing is a typing error, never the current folder.
     if (const int code = ResolveGame(call.game, game); code != 0) {
         err << "quendrix-cli: \"" << PrintableText(call.game) << "\" " << UnresolvedGameText(code) << '\n';
         return ExitWrongCall;
