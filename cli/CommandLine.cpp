@@ -36,7 +36,7 @@ std::string TakeMode(Call& call, const std::string& value)
     return "unknown mode \"" + value + "\" (" + ModeChoices() + ")";
 }
 
-// Reads the arguments after the command: options anywhere, "--" ending them.
+// Options may stand anywhere until "--".
 void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> operands;
@@ -91,7 +91,6 @@ void ReadCommandArguments(Call& call, const std::vector<std::string>& arguments)
         if (call.all) call.wrong = record.allRefused;
         for (const std::string& car : call.cars)
             if (car.empty()) call.wrong = "a CAR is empty";
-        // No CAR named: every car.
         call.all = call.cars.empty() && call.wrong.empty();
     } else if (record.operands == Operands::Game) {
         if (call.all) call.wrong = record.allRefused;

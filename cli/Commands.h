@@ -1,9 +1,8 @@
 #pragma once
-// The commands of quendrix-cli, each one record at the head of its own file.
-// The reading of a call, the help texts, the usage lines and the bash
-// completion's words are all made from these records.
-// Results go to out, one line per car (per game for games), every failure to
-// err as one line, and a run's answer is its exit status.
+// Each command's record stands at the head of its own file; the reading of
+// a call, the help, the usage lines and the bash completion are all made
+// from the records. Results go to out one line per car, each failure to err
+// as one line.
 
 #include <ostream>
 #include <string>
@@ -25,8 +24,8 @@ enum class Operands {
     ChosenCars,   // GAME (CAR... | --all)
 };
 
-// A help text is made of pieces: lines of its own, or a block that several
-// texts share, that each system words for itself or that the modes make.
+// Blocks that several help texts share, or that each system or the modes
+// table words.
 enum class Piece { Lines, ModeOptions, StateModes, RowFormat, Selection, Failures, ExitStatus, GamePlaces, GamesExample };
 
 struct HelpPiece {
@@ -42,8 +41,8 @@ struct CommandRecord {
     Operands operands;
     bool takesMode;          // --mode MODE is then required
     const char* allRefused;  // why --all is wrong for it; nullptr where it takes --all (ChosenCars)
-    // The work on the game that GAME names, opened and scanned for it, or,
-    // for a command without GAME, the whole run and its exit status.
+    // Called with GAME opened and scanned; a command without GAME does the
+    // whole run here.
     void (*onGame)(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
     int (*run)(const Call& call, std::ostream& out, std::ostream& err);
     std::vector<HelpPiece> help;  // after the usage line and a blank line
@@ -62,6 +61,5 @@ const std::vector<CommandRecord>& CommandRecords();
 // nullptr for None.
 const CommandRecord* RecordOf(Command command);
 
-// A whole call as typed (the arguments after the program's name, in UTF-8):
-// help, version, a wrong call or one of the commands.
+// The arguments after the program's name, in UTF-8.
 int RunCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -5,7 +5,7 @@
 
 #include "CommandLine.h"
 
-// Every command's for None; without newline.
+// None gives every command's usage; no closing newline.
 std::string UsageLine(Command command);
-// The general help for None.
+// None gives the general help.
 std::string HelpText(Command command);

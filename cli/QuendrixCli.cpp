@@ -1,6 +1,5 @@
-// quendrix-cli: the car data work of the Quendrix window from a terminal.
-// The commands are in the library; here the system's arguments and console
-// become theirs.
+// quendrix-cli's entry: the commands live in the library; here only the
+// system's arguments and console are handed to them.
 
 #include <exception>
 #include <iostream>
