@@ -41,9 +41,9 @@ struct CommandRecord {
     Operands operands;
     bool takesMode;          // --mode MODE is then required
     const char* allRefused;  // why --all is wrong for it; nullptr where it takes --all (ChosenCars)
-    // Called with GAME opened and scanned; a command without GAME does the
-    // whole run here.
+    // Called with GAME opened and scanned.
     void (*onGame)(const Call& call, GameRun& run, std::ostream& out, std::ostream& err);
+    // For a command without GAME: the whole run, returning its exit status.
     int (*run)(const Call& call, std::ostream& out, std::ostream& err);
     std::vector<HelpPiece> help;  // after the usage line and a blank line
 };
