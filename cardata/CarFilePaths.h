@@ -6,6 +6,7 @@
 
 inline constexpr const char* CarFolderNames[] = {"GAMEDATA", "Simulation", "AICarData"};
 
+// The bytes of a car file's name field.
 constexpr std::size_t NameFieldLength = 30;
 
 // The path up to and including its last separator, as it stands.
@@ -16,6 +17,7 @@ std::string GameFolderOfPath(const std::string& gameOrExecutable);
 // Makes a GAME typed on the command line full (FullPath). Fails with
 // FilenameTooLong or FileNotFound; never falls back to the current folder.
 int ResolveGame(const std::string& typed, std::string& full);
+// The words after the quoted GAME in the error of a failed ResolveGame.
 const char* UnresolvedGameText(int code);
 // What an open dialog would have answered for the resolved GAME, so that the
 // command line and the window reach the same game folder.
