@@ -47,7 +47,7 @@ CopiedBack CopyBack(CarFolderSession& folder, const CarLook& look, CopyBatch* ba
 }
 
 // The look is brought up to date with the car as the restore left it, with no
-// backup on either side.
+// backup in either folder.
 void EraseBackup(CarFolderSession& folder, const CopiedBack& copied, CarLook& look)
 {
     CarFolderSession& side = SideFolder(folder, copied.side);
