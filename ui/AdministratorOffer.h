@@ -19,8 +19,9 @@ struct Facts {
     bool readOnlyVolume = false;
 };
 
-// Only for a folder that Windows protects: elsewhere an administrator would
-// meet the same refusal (a read-only car, say, or a read-only file system).
+// Only after a denied access, where this process could still be elevated,
+// and only for a folder that Windows protects: elsewhere an administrator
+// would meet the same refusal (a read-only car, say, or file system).
 bool Offers(const Facts& facts);
 
 // Looks at the folder only after a denied access.

@@ -28,10 +28,11 @@ public:
     platform::TLabel* Label1;
     platform::TLabel* Label2;
 
-    // Asks for Porsche.exe unless StartGame names the game; a cancel, or a
-    // StartGame that names nothing, lists no cars.
+    // Asks for Porsche.exe unless StartGame names the game. A cancel lists no
+    // cars; so does a StartGame that names nothing, after an error box.
     void FormCreate(platform::TObject* Sender);
-    // As typed on the command line: the game folder or its executable.
+    // As typed on the command line: the game folder or its executable. Set
+    // before the form is created.
     static std::optional<std::string> StartGame;
     // Any mouse button on one mode box unticks the other two.
     void LowSpeedMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
@@ -41,7 +42,8 @@ public:
     void SabotageMouseDown(platform::TObject* Sender, platform::TMouseButton Button, platform::TShiftState Shift,
                            int X, int Y);
     void ExitBClick(platform::TObject* Sender);
-    // With none selected, asks whether to patch every car.
+    // In the first ticked mode; with none selected, asks whether to patch
+    // every car.
     void UpdateClick(platform::TObject* Sender);
     // With none selected, asks whether to restore every changed car.
     void RestoreClick(platform::TObject* Sender);
