@@ -29,8 +29,9 @@ struct Chosen {
     std::string file;
 };
 
-// Each once, in the order named. With --all, every row (for restore only
-// those with a backup, and the cars in no row with theirs).
+// Each once, in the order named; a CAR that names no row fails the run. With
+// --all, every row (for restore only those with a backup, and the cars in no
+// row with theirs).
 std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err);
 
 // Whatever names it holds, one failure stays one line.
