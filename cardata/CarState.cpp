@@ -247,7 +247,7 @@ CarState CarStateOf(const CarFolderSession& folder, const std::string& carFileNa
 CarState CarStateOf(const CarFolderSession& folder, const CarLook& look)
 {
     if (!look.leadsTo.empty()) {
-        // Read as a car, the backup would pass for one: unchanged, or original.
+        // Read as a car, a backup would pass for an unchanged or original one.
         CarState state = Unreadable(CarState::Kind::IsBackup, LeadsToBackupWords(look));
         state.leadsTo = look.leadsTo;
         return state;

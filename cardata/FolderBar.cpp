@@ -50,7 +50,7 @@ std::string BarText(Bar bar, const std::string& folder, Reader reader)
 
 std::string AdviceFor(int failureCode, const std::string& carFolder, const std::string& shownFolder, Reader reader)
 {
-    // Only a refused change costs the looks at the folder.
+    // Examining the folder costs system calls: only a refused change needs it.
     if (!IsRefusedChange(failureCode)) return {};
     return BarText(BarOf(FolderFactsAsSet(carFolder)), shownFolder, reader);
 }

@@ -23,7 +23,7 @@ struct CopyOutcome {
 };
 
 // InBatch: the caller syncs the whole batch (FileServices::SyncBatch) before
-// any copy is renamed, so a crash never leaves a named but empty file.
+// any copy is renamed, so that no name leads to data not yet on disk.
 enum class Durability { Now, InBatch };
 
 // Copies from its start into to at its position, copies the source's date
