@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Every control character (C0, DEL, C1) and every byte that is no part of a
+// Every control character (C0, DEL, C1) and every byte outside a valid
 // UTF-8 character becomes U+FFFD.
 std::string PrintableText(const std::string& text);
 // The same, keeping the line breaks.
