@@ -2,6 +2,7 @@
 // What the car commands share: the car session opened on GAME, the chosen
 // cars, and the lines they print.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,9 +29,9 @@ int OpenGame(const Call& call, GameRun& run, std::ostream& err);
 // fails the run.
 void ReportScanStop(GameRun& run, std::ostream& err);
 
-// A car to work on: row from 1, or 0 for a car that is gone but has its backup.
+// A car to work on.
 struct Chosen {
-    int row;
+    std::optional<int> row;  // from 1; none for a car that is gone but has its backup
     std::string file;
 };
 
