@@ -80,19 +80,14 @@ void MakeFixtures()
         big.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
-struct CollectingList : CarList {
-    std::vector<std::string> rows;
-    void Append(const std::string& displayName) override { rows.push_back(ShownName(displayName)); }
-};
-
 // One scan of the catalogue as the window makes it; the count of its rows.
 int ScanOnce(const std::string& game)
 {
-    CollectingList list;
+    CarRows list;
     CarFileTable carFiles;
     int carCount = 0;
     ScanCarFiles(game + "Porsche.exe", list, carFiles, carCount);
-    benchmark::DoNotOptimize(list.rows.data());
+    benchmark::DoNotOptimize(list.names.data());
     return carCount;
 }
 
@@ -287,7 +282,7 @@ struct Run {
         ScanCarFiles(folder, list, carFiles, carCount);
     }
     CarFolderSession folder;
-    CollectingList list;
+    CarRows list;
     CarFileTable carFiles;
     int carCount = 0;
 };

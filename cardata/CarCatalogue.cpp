@@ -1,5 +1,6 @@
 #include "CarCatalogue.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "CarFolder.h"
 #include "FolderBar.h"
 #include "IoError.h"
+#include "Windows1252.h"
 
 const std::string& CarFileTable::operator[](int slot) const
 {
@@ -25,12 +27,12 @@ void CarFileTable::Store(int slot, const std::string& name)
     names_[static_cast<std::size_t>(slot - 1)] = name;
 }
 
-void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
+void ScanCarFiles(const std::string& dialogFileName, CarRows& rows, CarFileTable& carFiles,
                   int& carCount, std::string* failedCarFile, int* notReached)
 {
     carCount = 0;
     const CarFolderSession folder(GameFolder(dialogFileName));
-    ScanCarFiles(folder, list, carFiles, carCount, failedCarFile, notReached);
+    ScanCarFiles(folder, rows, carFiles, carCount, failedCarFile, notReached);
 }
 
 namespace {
@@ -98,6 +100,21 @@ std::string ReadNameField(const CarFolderSession& folder, const std::string& car
     return std::string(nameField, NameFieldLength);
 }
 
+// A row the control cannot take ends the scan, whatever the control's own
+// failure, so that the window's list never misses a car silently.
+void AppendRow(CarRows& rows, const std::string& displayName)
+{
+    try {
+        std::string name = ShownNameUtf8(displayName);
+        if (rows.control) rows.control->AppendRow(name);
+        rows.names.push_back(std::move(name));
+    } catch (const std::bad_alloc&) {
+        throw CarDataError("Unable to insert a line");
+    } catch (const CarDataError&) {
+        throw CarDataError("Unable to insert a line");
+    }
+}
+
 }  // namespace
 
 std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
@@ -107,7 +124,7 @@ std::string ReadNameField(const CarFolderSession& folder, const std::string& car
     return ReadNameField(folder, carFileName, known, bars);
 }
 
-void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
+void ScanCarFiles(const CarFolderSession& folder, CarRows& rows, CarFileTable& carFiles, int& carCount,
                   std::string* failedCarFile, int* notReached)
 {
     using Kind = FileServices::EntryKind;
@@ -119,7 +136,7 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
         const FileServices::Entry& entry = seen[i];
         try {
             if (entry.kind == Kind::Folder || entry.kind == Kind::Other) throw EInOutError(IoCode::AccessDenied);
-            list.Append(ReadNameField(folder, entry.name, entry.kind, bars));
+            AppendRow(rows, ReadNameField(folder, entry.name, entry.kind, bars));
         } catch (...) {
             if (failedCarFile) *failedCarFile = entry.name;
             if (notReached) *notReached = static_cast<int>(seen.size() - i - 1);
@@ -133,4 +150,9 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
 std::string ShownName(const std::string& displayName)
 {
     return displayName.substr(0, displayName.find('\0'));
+}
+
+std::string ShownNameUtf8(const std::string& displayName)
+{
+    return Windows1252ToUtf8(ShownName(displayName));
 }

@@ -5,16 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "CarRows.h"
 #include "FileServices.h"
-
-// What the scan needs of the list it fills: appending a row at the end.
-class CarList {
-public:
-    virtual ~CarList() = default;
-    // displayName holds the whole name field, zero bytes included. A list
-    // that cannot take the row throws CarDataError("Unable to insert a line").
-    virtual void Append(const std::string& displayName) = 0;
-};
 
 // Car file names by slot, numbered from 1. The table grows with the scan, so
 // every row the list shows has its stored name, however many cars there are.
@@ -30,13 +22,13 @@ private:
 };
 
 // Lists the car files of the game whose executable the dialog named: appends
-// each one's display name to list and stores its file name in carFiles,
-// carCount counting them. An I/O error ends the scan at the failing car; the
+// each one's row to rows and stores its file name in carFiles, carCount
+// counting them. An I/O error ends the scan at the failing car; the
 // rows and slots before it stay; failedCarFile, where given, then receives the
 // name of the car file it stopped at, and notReached how many car entries the
 // folder lists after it.
 // The car folder is held for the scan alone.
-void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable& carFiles,
+void ScanCarFiles(const std::string& dialogFileName, CarRows& rows, CarFileTable& carFiles,
                   int& carCount, std::string* failedCarFile = nullptr, int* notReached = nullptr);
 // The same in a car folder that the caller holds, its per-user copies
 // standing in for the real cars (SeenCars). Anything that is not a
@@ -45,7 +37,7 @@ void ScanCarFiles(const std::string& dialogFileName, CarList& list, CarFileTable
 // may not change, its cars are read as ReadNameField reads them and the scan
 // goes on.
 class CarFolderSession;
-void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& carFiles, int& carCount,
+void ScanCarFiles(const CarFolderSession& folder, CarRows& rows, CarFileTable& carFiles, int& carCount,
                   std::string* failedCarFile = nullptr, int* notReached = nullptr);
 
 // The whole name field of a car file of a held car folder, read as the scan
@@ -56,5 +48,7 @@ void ScanCarFiles(const CarFolderSession& folder, CarList& list, CarFileTable& c
 std::string ReadNameField(const CarFolderSession& folder, const std::string& carFileName,
                           FileServices::EntryKind known = FileServices::EntryKind::Unknown);
 
-// The display name as a list shows it: up to its first zero byte.
+// The display name up to its first zero byte, in the file's 8-bit text.
 std::string ShownName(const std::string& displayName);
+// The same in UTF-8, as a list shows it.
+std::string ShownNameUtf8(const std::string& displayName);

@@ -1,7 +1,6 @@
 #include "GameCars.h"
 
 #include <algorithm>
-#include <new>
 #include <unordered_set>
 
 #include "CarFailure.h"
@@ -9,33 +8,8 @@
 #include "CarFolder.h"
 #include "CarRestore.h"
 #include "CarState.h"
-#include "Windows1252.h"
 
 namespace {
-
-// Hands each row of the catalogue scan on, as shown names, to the session and
-// to the window's control.
-class SessionRows : public CarList {
-public:
-    SessionRows(std::vector<std::string>& rows, ShownRows* shown) : rows_(rows), shown_(shown) {}
-
-    void Append(const std::string& displayName) override
-    {
-        try {
-            std::string name = ShownNameUtf8(displayName);
-            if (shown_) shown_->AppendRow(name);
-            rows_.push_back(std::move(name));
-        } catch (const std::bad_alloc&) {
-            throw CarDataError("Unable to insert a line");
-        } catch (const CarDataError&) {
-            throw CarDataError("Unable to insert a line");
-        }
-    }
-
-private:
-    std::vector<std::string>& rows_;
-    ShownRows* shown_;
-};
 
 // A name that can only be a car file of the car folder itself.
 bool IsPlainCarName(const std::string& car)
@@ -88,18 +62,22 @@ CarFolderSession& GameCars::LockedFolder(std::unique_ptr<CarFolderSession>& lock
 
 void GameCars::ScanStep(ShownRows* shown)
 {
-    rows_.clear();
+    rows_ = CarRows{{}, shown};
+    // The control is the caller's, for this scan alone.
+    struct LetGoOfControl {
+        CarRows& rows;
+        ~LetGoOfControl() { rows.control = nullptr; }
+    } letGo{rows_};
     CarFiles = CarFileTable();
     CarCount = 0;
     failedCarFile_.clear();
     scanFailure_.clear();
     notReached_ = 0;
-    SessionRows rows(rows_, shown);
     // Whichever step failed, only the cars with both their row and their
     // slot stay, so a row never stands for another car's file.
     const auto keepWhole = [this] {
-        const int kept = std::min({static_cast<int>(rows_.size()), CarCount, CarFiles.Slots()});
-        rows_.resize(static_cast<std::size_t>(kept));
+        const int kept = std::min({static_cast<int>(rows_.names.size()), CarCount, CarFiles.Slots()});
+        rows_.names.resize(static_cast<std::size_t>(kept));
         if (CarFiles.Slots() > kept) {
             CarFileTable table;
             for (int slot = 1; slot <= kept; ++slot) table.Store(slot, CarFiles[slot]);
@@ -109,7 +87,7 @@ void GameCars::ScanStep(ShownRows* shown)
     };
     try {
         std::unique_ptr<CarFolderSession> own;
-        ScanCarFiles(LockedFolder(own), rows, CarFiles, CarCount, &failedCarFile_, &notReached_);
+        ScanCarFiles(LockedFolder(own), rows_, CarFiles, CarCount, &failedCarFile_, &notReached_);
     } catch (const std::exception& error) {
         scanFailure_ = FailureText(error);
         keepWhole();
@@ -185,7 +163,7 @@ std::vector<GameCars::ChangedCar> GameCars::ChangedCars() const
     std::unordered_set<std::string> listed;
     for (int row = 0; row < CarCount; ++row) listed.insert(FoldedName(CarFiles[row + 1]));
     for (std::string& car : unlisted)
-        if (!listed.count(FoldedName(car))) cars.push_back({-1, std::move(car)});
+        if (!listed.count(FoldedName(car))) cars.push_back({std::nullopt, std::move(car)});
     return cars;
 }
 
@@ -260,9 +238,4 @@ std::string GameCars::TipOfRow(int row) const
 {
     if (row < 0 || row >= CarCount) return {};
     return CarTipText(FolderToRead(), CarFiles[row + 1]);
-}
-
-std::string ShownNameUtf8(const std::string& displayName)
-{
-    return Windows1252ToUtf8(ShownName(displayName));
 }

@@ -1,11 +1,11 @@
 #pragma once
 // One run's cars, as the window and the command line both see them: the game
-// folder, the rows of the car list with the car files they stand for, and the
-// update and restore of the car in a row. No toolkit: a window shows the rows
-// through a ShownRows of its own, a command line prints them. Each step
-// works through the car folder itself (CarFolderSession).
+// folder, the rows with the car files they stand for, and the update and
+// restore of the car in a row. No toolkit: a window shows the rows through a
+// ShownRows of its own, a command line prints them.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +13,6 @@
 #include "CarPatcher.h"
 #include "CarState.h"
 #include "LetterCase.h"
-#include "ShownRows.h"
 
 class CarFolderSession;
 
@@ -32,12 +31,11 @@ public:
     GameCars& operator=(const GameCars&) = delete;
 
     // Lists the cars of gameFolder (as GameFolder or GameFolderOfPath gives
-    // it): each row goes to rows and to shown, where given. An I/O error ends
-    // the scan at the failing car and passes on; the rows before it stay, and
-    // FailedCarFile names the car it stopped at. The car folder is held for
-    // the scan alone, and each later step holds it for itself (a folder held
-    // before is let go). A new scan
-    // starts the rows and CarFiles afresh, so that the two always match.
+    // it), each row also going to shown as it is read. An I/O error ends the
+    // scan at the failing car and passes on; the rows before it stay. The car
+    // folder is locked for the scan alone, and each later step locks it for
+    // itself. A new scan starts the rows and CarFiles afresh, so that the two
+    // always match.
     void Scan(const std::string& gameFolder, ShownRows* shown = nullptr);
 
     // A run that keeps the car folder of gameFolder from its list to its last
@@ -49,8 +47,7 @@ public:
     void Scan(ShownRows* shown = nullptr);
 
     const std::string& GameFolder() const noexcept { return gameFolder_; }
-    // The shown names in UTF-8; row r (from 0) belongs to slot r + 1 of CarFiles.
-    const std::vector<std::string>& Rows() const noexcept { return rows_; }
+    const std::vector<std::string>& Rows() const noexcept { return rows_.names; }
     // The car file the scan stopped at; empty when it ran to its end.
     const std::string& FailedCarFile() const noexcept { return failedCarFile_; }
     // How many car entries the folder lists after the one the scan stopped at.
@@ -83,10 +80,10 @@ public:
     // True when the car of the row was changed since its last restore.
     bool HasBackup(int row) const;
     // The cars a restore of every car takes: each listed car with a backup,
-    // in row order (row from 0), then each car that no row lists while its
-    // backup is there (UnlistedCarsWithBackups, row -1).
+    // in row order, then each car that no row lists while its backup is there
+    // (UnlistedCarsWithBackups).
     struct ChangedCar {
-        int row;
+        std::optional<int> row;  // from 0; none for a car that no row lists
         std::string file;
     };
     std::vector<ChangedCar> ChangedCars() const;
@@ -139,11 +136,8 @@ private:
     // The run's hold, or its peek between the steps that hold for themselves.
     std::unique_ptr<CarFolderSession> folder_;
     bool Holds() const noexcept { return folder_ && !folder_->Unlocked(); }
-    std::vector<std::string> rows_;
+    CarRows rows_;
     std::string failedCarFile_;
     std::string scanFailure_;
     int notReached_ = 0;
 };
-
-// A display name as a list shows it: up to its first zero byte, in UTF-8.
-std::string ShownNameUtf8(const std::string& displayName);

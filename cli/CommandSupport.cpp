@@ -156,7 +156,7 @@ std::string GameFolderAbove(std::string path)
 bool Contains(const std::vector<Chosen>& cars, const Chosen& car)
 {
     for (const Chosen& chosen : cars)
-        if (chosen.row == car.row && (car.row != 0 || chosen.file == car.file)) return true;
+        if (chosen.row == car.row && (car.row || chosen.file == car.file)) return true;
     return false;
 }
 
@@ -227,7 +227,8 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
     const bool restore = call.command == Command::Restore;
     std::vector<Chosen> cars;
     if (call.all && restore) {
-        for (const GameCars::ChangedCar& car : session.ChangedCars()) cars.push_back({car.row + 1, car.file});
+        for (const GameCars::ChangedCar& car : session.ChangedCars())
+            cars.push_back({car.row ? std::optional<int>(*car.row + 1) : std::nullopt, car.file});
         return cars;
     }
     if (call.all) {
@@ -238,7 +239,7 @@ std::vector<Chosen> ChosenCars(const Call& call, GameRun& run, std::ostream& err
         std::string why;
         const int row = RowOf(session, car, why);
         if (const std::string file = CarFileNamed(car); row == 0 && restore && session.IsUnlistedWithBackup(file)) {
-            if (!Contains(cars, {0, file})) cars.push_back({0, file});
+            if (!Contains(cars, {std::nullopt, file})) cars.push_back({std::nullopt, file});
             continue;
         }
         if (row == 0) {
@@ -255,8 +256,8 @@ void PrintCar(std::ostream& out, const GameRun& run, const Chosen& car, const Ca
 {
     const GameCars& session = run.session;
     const std::string backup = BackupColumn(look ? *look : session.Look(car.file));
-    if (car.row > 0) {
-        PrintLine(out, std::to_string(car.row), car.file, session.Rows()[static_cast<std::size_t>(car.row - 1)],
+    if (car.row) {
+        PrintLine(out, std::to_string(*car.row), car.file, session.Rows()[static_cast<std::size_t>(*car.row - 1)],
                   backup);
         return;
     }

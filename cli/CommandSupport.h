@@ -1,6 +1,7 @@
 #pragma once
 // What the car commands share: opening GAME, choosing cars, printing lines.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,9 +24,8 @@ struct GameRun {
 int OpenGame(const Call& call, GameRun& run, std::ostream& err);
 void ReportScanStop(GameRun& run, std::ostream& err);
 
-// row from 1, or 0 for a car that is gone but has its backup.
 struct Chosen {
-    int row;
+    std::optional<int> row;  // from 1; none for a car that is gone but has its backup
     std::string file;
 };
 

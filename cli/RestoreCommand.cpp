@@ -32,7 +32,7 @@ namespace {
 void NameMissingBackups(const GameRun& run, const std::vector<Chosen>& cars, std::vector<CarFailure>& failures)
 {
     for (std::size_t i = 0; i < cars.size(); ++i) {
-        if (cars[i].row == 0 || failures[i].code != IoCode::FileNotFound) continue;
+        if (!cars[i].row || failures[i].code != IoCode::FileNotFound) continue;
         if (run.session.BackupState(cars[i].file).kind != BackupLook::Kind::None) continue;
         failures[i].text = "No backup to restore: " + BackupFileName(cars[i].file) + " does not exist";
     }

@@ -51,8 +51,8 @@ void Status(const Call& call, GameRun& run, std::ostream& out, std::ostream& err
 {
     for (const Chosen& car : ChosenCars(call, run, err)) {
         const CarState state = run.session.StateOf(car.file);
-        out << car.row << '\t' << PrintableText(car.file) << '\t'
-            << PrintableText(run.session.Rows()[static_cast<std::size_t>(car.row - 1)]) << '\t'
+        out << *car.row << '\t' << PrintableText(car.file) << '\t'
+            << PrintableText(run.session.Rows()[static_cast<std::size_t>(*car.row - 1)]) << '\t'
             << PrintableText(CarStateText(state)) << '\n';
         if (state.kind == CarState::Kind::BackupUnreadable || state.kind == CarState::Kind::CarUnreadable ||
             state.kind == CarState::Kind::NoBackupThere || state.kind == CarState::Kind::IsBackup) {

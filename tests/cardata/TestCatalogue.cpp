@@ -51,9 +51,6 @@ TEST(Catalogue, ListsEveryCarInNameOrderWithItsSlot)
     EXPECT_EQ(scan.carCount, 3);
     EXPECT_EQ(scan.Shown(), (Names{"Boxster", "Carrera RS", "911 Turbo"}));
     EXPECT_EQ(scan.Slots(), (Names{"boxster.ais", "Carrera.AIS", "turbo.ais"}));
-    // The list gets the whole name field, zero bytes included.
-    ASSERT_EQ(scan.list.rows.size(), 3u);
-    EXPECT_EQ(scan.list.rows[0].size(), 30u);
 }
 
 TEST(Catalogue, ASlotOutsideTheTableIsAnErrorNotAnEmptyName)
@@ -107,7 +104,7 @@ TEST(Catalogue, EmptyOrMissingCarFoldersGiveNoRowsAndNoError)
         Scan scan(dialog);
         EXPECT_EQ(scan.error, "") << dialog;
         EXPECT_EQ(scan.carCount, 0) << dialog;
-        EXPECT_TRUE(scan.list.rows.empty()) << dialog;
+        EXPECT_TRUE(scan.list.names.empty()) << dialog;
     }
 }
 
@@ -181,9 +178,9 @@ TEST(Catalogue, MoreThanFiftyCarsAreAllListedWithTheirNames)
     Scan scan(game.DialogFileName());
     EXPECT_EQ(scan.error, "");
     ASSERT_EQ(scan.carCount, 60);
-    EXPECT_EQ(scan.list.rows.size(), 60u);
+    EXPECT_EQ(scan.list.names.size(), 60u);
     EXPECT_EQ(scan.carFiles[51], "car50.ais");
-    EXPECT_EQ(ShownName(scan.list.rows[59]), "Car 59");
+    EXPECT_EQ(scan.list.names[59], "Car 59");
 }
 
 TEST(Windows1252, DecodesTheGamesCodePage)
@@ -207,14 +204,11 @@ namespace {
 
 TEST(Catalogue, TheDemoGameListsItsCarsInOrder)
 {
-    struct Rows : CarList {
-        std::vector<std::string> rows;
-        void Append(const std::string& name) override { rows.push_back(Windows1252ToUtf8(ShownName(name))); }
-    } list;
+    CarRows list;
     CarFileTable carFiles;
     int carCount = 0;
     ScanCarFiles((std::filesystem::path(QUENDRIX_DEMO_GAME) / "Porsche.exe").string(), list, carFiles, carCount);
-    EXPECT_EQ(list.rows, (std::vector<std::string>{"Boxster \u00C9" "dition", "Carrera 2.7 RS", "GT1 Stra\u00DF" "enversion",
+    EXPECT_EQ(list.names, (std::vector<std::string>{"Boxster \u00C9" "dition", "Carrera 2.7 RS", "GT1 Stra\u00DF" "enversion",
                                                    "356 Speedster", "550 Spyder", "911 Turbo 3.3"}));
     EXPECT_EQ(carCount, 6);
     EXPECT_EQ(carFiles[1], "boxster.ais");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <optional>
 
 #include "CarFilePaths.h"
 #include "GameCars.h"
@@ -306,6 +307,14 @@ TEST(GameCars, AHeldSessionWorksOnCarsByNameThroughItsFolder)
         session.Scan();
         EXPECT_EQ(session.Rows(), (Names{"Second", "Third"}));
         EXPECT_EQ(session.UnlistedCarsWithBackups(), Names{"a.ais"});
+        // A restore of every car: the listed one by its row, then the one
+        // that no row lists, by none.
+        const std::vector<GameCars::ChangedCar> changed = session.ChangedCars();
+        ASSERT_EQ(changed.size(), 2u);
+        EXPECT_EQ(changed[0].row, std::optional<int>(1));
+        EXPECT_EQ(changed[0].file, "c.ais");
+        EXPECT_EQ(changed[1].row, std::nullopt);
+        EXPECT_EQ(changed[1].file, "a.ais");
         EXPECT_TRUE(session.IsUnlistedWithBackup("a.ais"));
         EXPECT_TRUE(session.IsUnlistedWithBackup("A.AIS"));
         EXPECT_FALSE(session.IsUnlistedWithBackup("b.ais"));

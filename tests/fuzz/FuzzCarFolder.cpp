@@ -16,11 +16,6 @@ namespace {
 
 using namespace fuzzing;
 
-struct Rows : CarList {
-    std::size_t count = 0;
-    void Append(const std::string&) override { ++count; }
-};
-
 PatchMode ModeOf(Input& in)
 {
     return CarModes[in.Below(CarModeCount)].mode;
@@ -41,7 +36,7 @@ void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::stri
     Show(run + ": step " + std::to_string(step));
     switch (step) {
     case 0: {
-        Rows rows;
+        CarRows rows;
         CarFileTable table;
         int count = 0;
         std::string failed;
@@ -49,7 +44,7 @@ void Step(FuzzedGame& game, CarFolderSession& folder, Input& in, const std::stri
             ScanCarFiles(folder, rows, table, count, &failed);
         } catch (const CarDataError&) {
         }
-        if (static_cast<std::size_t>(count) != rows.count || table.Slots() < count)
+        if (static_cast<std::size_t>(count) != rows.names.size() || table.Slots() < count)
             Broken("the scan's rows match its car files", run);
         break;
     }

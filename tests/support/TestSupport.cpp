@@ -74,17 +74,10 @@ bool CopyFileWithDate(const std::string& source, const std::string& destination)
     return CopyBetween(from, to, createCode, false).Succeeded();
 }
 
-void RecordingList::Append(const std::string& displayName)
+void RecordingList::Refusing::AppendRow(const std::string&)
 {
-    if (refuseFrom >= 0 && static_cast<int>(rows.size()) >= refuseFrom) throw CarDataError("Unable to insert a line");
-    rows.push_back(displayName);
-}
-
-std::vector<std::string> RecordingList::Shown() const
-{
-    std::vector<std::string> shown;
-    for (const auto& row : rows) shown.push_back(ShownName(row));
-    return shown;
+    if (list_.refuseFrom >= 0 && static_cast<int>(list_.names.size()) >= list_.refuseFrom)
+        throw CarDataError("the list is full");
 }
 
 #ifndef _WIN32

@@ -229,14 +229,21 @@ std::set<std::string> Entries(const fs::path& folder);
 // last-write time included; false where any step fails.
 bool CopyFileWithDate(const std::string& source, const std::string& destination);
 
-// Records the rows the scan appends; refuses them from row refuseFrom on,
-// as a list that cannot take more does.
-struct RecordingList : CarList {
-    std::vector<std::string> rows;
+// The rows of a scan, fed to a control that refuses them from row refuseFrom
+// on, as a list that cannot take more does.
+struct RecordingList : CarRows {
     int refuseFrom = -1;
-    void Append(const std::string& displayName) override;
-    // The rows as the list shows them.
-    std::vector<std::string> Shown() const;
+    RecordingList() { control = &refusing_; }
+    RecordingList(const RecordingList&) = delete;
+    RecordingList& operator=(const RecordingList&) = delete;
+    const std::vector<std::string>& Shown() const noexcept { return names; }
+
+private:
+    struct Refusing : ShownRows {
+        explicit Refusing(const RecordingList& list) : list_(list) {}
+        void AppendRow(const std::string&) override;
+        const RecordingList& list_;
+    } refusing_{*this};
 };
 
 #ifndef _WIN32

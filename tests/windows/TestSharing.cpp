@@ -48,7 +48,7 @@ TEST(Sharing, TheScanEndsAtACarAnotherProgramKeepsFromWriting)
         EXPECT_EQ(ErrorOf([&] { ScanCarFiles(game.DialogFileName(), list, carFiles, carCount); }), c.error)
             << "share " << c.share;
         EXPECT_EQ(carCount, c.count) << "share " << c.share;
-        ASSERT_EQ(list.rows.size(), static_cast<std::size_t>(c.count));
+        ASSERT_EQ(list.names.size(), static_cast<std::size_t>(c.count));
         EXPECT_EQ(list.Shown().front(), "First");
         EXPECT_EQ(OpenDescriptors(), handles);
     }

@@ -17,18 +17,13 @@ namespace {
 
 using namespace wintest;
 
-struct Rows : CarList {
-    std::vector<std::string> shown;
-    void Append(const std::string& name) override { shown.push_back(ShownName(name)); }
-};
-
 std::vector<std::string> Scanned(const std::string& dialogFileName)
 {
-    Rows list;
+    CarRows rows;
     CarFileTable carFiles;
     int carCount = 0;
-    ScanCarFiles(dialogFileName, list, carFiles, carCount);
-    return list.shown;
+    ScanCarFiles(dialogFileName, rows, carFiles, carCount);
+    return rows.names;
 }
 
 // Paths are UTF-8 whatever the ANSI code page: no byte of a character is a
