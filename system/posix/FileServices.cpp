@@ -270,6 +270,19 @@ void IgnoreFileSizeSignal()
 // false where the format cannot hold it (before 1980, after 2107).
 bool DosOf(time_t seconds, std::uint32_t& dosDateTime)
 {
+    // Most files of a folder share their time, and localtime_r costs more
+    // than the rest of a car's copy in user time: the last answer is kept.
+    // The zone is the one localtime_r read once for the process, so the same
+    // time always has the same answer, whatever the offset of other times.
+    thread_local time_t lastSeconds = 0;
+    thread_local std::uint32_t lastDos = 0;
+    thread_local int lastAnswer = -1;
+    if (lastAnswer >= 0 && seconds == lastSeconds) {
+        dosDateTime = lastDos;
+        return lastAnswer != 0;
+    }
+    lastSeconds = seconds;
+    lastAnswer = 0;
     struct tm local;
     if (!localtime_r(&seconds, &local)) return false;
     int year = local.tm_year + 1900;
@@ -279,6 +292,8 @@ bool DosOf(time_t seconds, std::uint32_t& dosDateTime)
     std::uint32_t time = static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) |
                                                     (local.tm_sec / 2));
     dosDateTime = (date << 16) | time;
+    lastDos = dosDateTime;
+    lastAnswer = 1;
     return true;
 }
 
@@ -960,7 +975,10 @@ int GetDosDateTime(Handle handle, std::uint32_t& dosDateTime)
     return DosOf(st.st_mtim.tv_sec, dosDateTime) ? 0 : IoCode::InvalidParameter;
 }
 
-int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
+namespace {
+
+// The local MS-DOS date and time as seconds; false where no such time is.
+bool SecondsOf(std::uint32_t dosDateTime, time_t& seconds)
 {
     std::uint32_t date = dosDateTime >> 16;
     std::uint32_t time = dosDateTime & 0xFFFF;
@@ -975,12 +993,30 @@ int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
     // offset at that moment (twice, for a change of offset in between).
     // mktime would do the same, but it reads the zone's file on every call.
     const time_t asUtc = timegm(&local);
-    if (asUtc == static_cast<time_t>(-1)) return IoCode::InvalidParameter;
-    time_t seconds = asUtc;
+    if (asUtc == static_cast<time_t>(-1)) return false;
+    seconds = asUtc;
     for (int pass = 0; pass < 2; ++pass) {
         struct tm there;
-        if (!localtime_r(&seconds, &there)) return IoCode::InvalidParameter;
+        if (!localtime_r(&seconds, &there)) return false;
         seconds = asUtc - there.tm_gmtoff;
+    }
+    return true;
+}
+
+}  // namespace
+
+int SetDosDateTime(Handle handle, std::uint32_t dosDateTime)
+{
+    // As DosOf: the copies of a batch mostly set one date, kept with its seconds.
+    thread_local std::uint32_t lastDos = 0;
+    thread_local time_t lastSeconds = 0;
+    thread_local bool known = false;
+    time_t seconds = lastSeconds;
+    if (!known || dosDateTime != lastDos) {
+        if (!SecondsOf(dosDateTime, seconds)) return IoCode::InvalidParameter;
+        lastDos = dosDateTime;
+        lastSeconds = seconds;
+        known = true;
     }
     struct timespec times[2];
     times[0].tv_sec = 0;
