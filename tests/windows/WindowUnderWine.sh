@@ -3,7 +3,8 @@
 # in DISPLAY (scripts/windows.sh starts a private Xvfb): the path typed into
 # the open dialog, a row clicked, a mode ticked, UPDATE, the bytes checked,
 # RESTORE, the error box of a second RESTORE, and EXIT ending the program;
-# then quendrix.exe GAME, which lists the game's cars without the dialog.
+# then quendrix.exe GAME, which lists the game's cars without the dialog,
+# and a GAME without Porsche.exe, whose error box comes before the window.
 # Windows are found with xwininfo, which sees the ones xdotool's name search
 # misses. QUENDRIX_WINDOW_SHOT, where set, receives an xwd picture of the window.
 # Arguments: the Wine starter, quendrix.exe, make_demo_game.exe.
@@ -190,3 +191,25 @@ same_as_before || fail "Yes to restoring every car did not put them back"
 [ -z "$(ls "$cars" | grep -i '\.OLD$')" ] || fail "restoring every car left a backup"
 echo "Yes to restoring every car put them all back"
 click_exit " for every car"
+
+# A GAME that names no game (a car folder without Porsche.exe beside it):
+# the error box shows before the window, Return closes it, and the window
+# then opens with an empty list. The benchmark's 1,000 cars are such a folder.
+no_game=$base/no-game
+mkdir -p "$no_game/GAMEDATA/Simulation/AICarData"
+cp -p "$base"/before/*.ais "$no_game/GAMEDATA/Simulation/AICarData/"
+DISPLAY=$DISPLAY "$run_windows" "$window_exe" "$(winpath "$no_game")\\Porsche.exe" >/dev/null 2>&1 &
+program=$!
+box=$(wait_box) || fail "a GAME without Porsche.exe showed no error box; the windows: $(xwininfo -root -children | grep '"' || true)"
+[ -z "$(find_window "NFS:PU - Quendrix" 502x307)" ] || fail "the window showed before the error box"
+bx=$(xwininfo -id "$box" | sed -n 's/.*Absolute upper-left X: *//p')
+by=$(xwininfo -id "$box" | sed -n 's/.*Absolute upper-left Y: *//p')
+xdotool mousemove $((bx + 40)) $((by + 30)) click 1
+sleep 0.3
+xdotool key Return
+wait_gone "$box" || fail "the error box of a GAME without Porsche.exe did not close on Return"
+form=$(wait_window "NFS:PU - Quendrix" 502x307) || fail "no window after the error box of a GAME without Porsche.exe"
+read -r form_id fx fy fw fh <<<"$form"
+kill -0 "$program" 2>/dev/null || fail "the program ended after the error box of a GAME without Porsche.exe"
+echo "a GAME without Porsche.exe: the error box, then the window"
+click_exit " after the error box"
