@@ -7,6 +7,8 @@
 #include "PrintableText.h"
 #include "VirtualStore.h"
 
+#include <algorithm>
+
 namespace fsv = FileServices;
 
 namespace {
@@ -146,6 +148,7 @@ void CarFolderSession::Index()
     slots_.reserve(listing_.size() + carCount);
     added_.reserve(carCount);
     firstByFolded_.reserve(listing_.size() + carCount);
+    std::unordered_set<std::uint64_t> carSerials;
     for (const fsv::Entry& entry : listing_) {
         const auto slot = static_cast<std::int32_t>(slots_.size());
         slots_.push_back({entry.kind, -1, false});
@@ -155,7 +158,11 @@ void CarFolderSession::Index()
             while (slots_[static_cast<std::size_t>(last)].next >= 0) last = slots_[static_cast<std::size_t>(last)].next;
             slots_[static_cast<std::size_t>(last)].next = slot;
         }
-        if (IsCarFileName(entry.name)) cars_.push_back(entry);
+        if (IsCarFileName(entry.name)) {
+            cars_.push_back(entry);
+            if (entry.kind != fsv::EntryKind::Regular && entry.kind != fsv::EntryKind::Folder) ++linkedCars_;
+            if (entry.serial != 0 && !carSerials.insert(entry.serial).second) sharedCarSerials_.insert(entry.serial);
+        }
         if (entry.kind != fsv::EntryKind::Folder && IsBackupFileName(entry.name)) {
             ++backupCount_;
             if (entry.serial != 0) backupSerials_.insert(entry.serial);
@@ -183,6 +190,79 @@ std::string CarFolderSession::BackupThatIs(const fsv::FileIdentity& identity) co
         if (it->second.volume == identity.volume && (peeked_ || Exact(it->second.name, kind))) return it->second.name;
     }
     return {};
+}
+
+bool CarFolderSession::MayShareCarFile(fsv::EntryKind kind, std::uint64_t serial) const
+{
+    if (peeked_) return false;
+    if (serial == 0) return MayHoldBackups();
+    return kind != fsv::EntryKind::Regular || linkedCars_ > 0 || sharedCarSerials_.count(serial) > 0;
+}
+
+void CarFolderSession::LookAtCarsOf(const std::string& folded) const
+{
+    auto known = carsByFolded_.find(folded);
+    if (known != carsByFolded_.end()) {
+        for (const KnownCar& car : known->second) {
+            const auto [first, last] = foldedByIndex_.equal_range(car.index);
+            for (auto it = first; it != last; ++it)
+                if (it->second == folded) {
+                    foldedByIndex_.erase(it);
+                    break;
+                }
+        }
+        carsByFolded_.erase(known);
+    }
+    // Asked of what stands now: a file this run replaced frees its number
+    // for the next new file.
+    const Named named = LookUp(folded);
+    if (named.found.empty()) return;
+    std::vector<std::string> names = named.twins;
+    names.push_back(named.found);
+    std::vector<KnownCar> cars;
+    for (const std::string& name : names) {
+        fsv::EntryKind kind;
+        if (!Exact(name, kind) || kind == fsv::EntryKind::Folder) continue;
+        const Named backup = LookUp(BackupFileName(name));
+        if (backup.found.empty() || backup.kind == fsv::EntryKind::Folder) continue;
+        fsv::FileIdentity car;
+        if (fsv::IdentityOf(PathOf(name), car) == 0) cars.push_back({car.volume, car.index, name});
+    }
+    if (cars.empty()) return;
+    for (const KnownCar& car : cars) foldedByIndex_.emplace(car.index, folded);
+    carsByFolded_.emplace(folded, std::move(cars));
+}
+
+std::vector<std::string> CarFolderSession::CarsWithBackupThatAre(const fsv::FileIdentity& identity,
+                                                                 const std::string& except) const
+{
+    if (peeked_) return {};
+    if (!carsLooked_) {
+        std::unordered_set<std::string> looked;
+        for (const fsv::Entry& entry : cars_) {
+            std::string folded = FoldedName(entry.name);
+            if (looked.insert(folded).second) LookAtCarsOf(folded);
+        }
+        carsLooked_ = true;
+        staleCars_.clear();
+    }
+    for (const std::string& folded : staleCars_) LookAtCarsOf(folded);
+    staleCars_.clear();
+    std::vector<std::string> cars;
+    const auto [first, last] = foldedByIndex_.equal_range(identity.index);
+    for (auto it = first; it != last; ++it)
+        for (const KnownCar& car : carsByFolded_.at(it->second))
+            if (car.index == identity.index && car.volume == identity.volume && car.name != except)
+                cars.push_back(car.name);
+    std::sort(cars.begin(), cars.end());
+    return cars;
+}
+
+void CarFolderSession::Changed(const std::string& name)
+{
+    if (!carsLooked_) return;
+    if (IsCarFileName(name)) staleCars_.insert(FoldedName(name));
+    else if (IsBackupFileName(name)) staleCars_.insert(FoldedName(CarFileNameOfBackup(name)));
 }
 
 CarFolderSession::~CarFolderSession() { fsv::UnlockFolder(lock_); }
@@ -245,6 +325,7 @@ bool CarFolderSession::Exact(const std::string& name, fsv::EntryKind& kind) cons
 void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
 {
     if (peeked_) return;
+    Changed(name);
     std::string folded = FoldedName(name);
     std::int32_t last = -1;
     for (std::int32_t slot = FirstSlot(folded); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next) {
@@ -261,6 +342,7 @@ void CarFolderSession::Added(const std::string& name, fsv::EntryKind kind)
 void CarFolderSession::Removed(const std::string& name)
 {
     if (peeked_) return;
+    Changed(name);
     for (std::int32_t slot = FirstSlot(FoldedName(name)); slot >= 0; slot = slots_[static_cast<std::size_t>(slot)].next) {
         if (!slots_[static_cast<std::size_t>(slot)].gone && NameOf(slot) == name) {
             slots_[static_cast<std::size_t>(slot)].gone = true;

@@ -100,6 +100,21 @@ public:
     // names; empty for none. The backups' identities are asked once per held
     // folder (a peek asks every time).
     std::string BackupThatIs(const FileServices::FileIdentity& identity) const;
+    // Whether a car's file may also be another car's, by what the listing
+    // told of it: where the listing numbers the files, only a car that is no
+    // regular file, one whose number another car shares, or any car beside a
+    // link can be; where it numbers none (Windows), only a car of a folder
+    // that holds a backup is looked at, since only a car with a backup makes
+    // a car of its file one to refuse. False when unlocked, as nothing is
+    // changed then.
+    bool MayShareCarFile(FileServices::EntryKind kind, std::uint64_t serial) const;
+    // The cars still standing, but except, that have a backup and whose file
+    // is that of identity, in the order of their names. The cars with a
+    // backup are looked at once; after this run changed a car or a backup,
+    // only the cars of that name are looked at again, so that a batch costs
+    // one look per car it changes.
+    std::vector<std::string> CarsWithBackupThatAre(const FileServices::FileIdentity& identity,
+                                                   const std::string& except) const;
 
     // Keeps the listing true to what this run did.
     void Added(const std::string& name, FileServices::EntryKind kind);
@@ -154,6 +169,22 @@ private:
     // By the file's index, so that each car is compared at the cost of one.
     mutable std::unordered_multimap<std::uint64_t, KnownBackup> backupIdentities_;
     mutable bool backupsLooked_ = false;
+    std::size_t linkedCars_ = 0;
+    std::unordered_set<std::uint64_t> sharedCarSerials_;
+    struct KnownCar {
+        std::uint64_t volume;
+        std::uint64_t index;
+        std::string name;
+    };
+    // The cars with a backup by their folded name, and those names by the
+    // cars' file index.
+    void LookAtCarsOf(const std::string& folded) const;
+    mutable std::unordered_map<std::string, std::vector<KnownCar>> carsByFolded_;
+    mutable std::unordered_multimap<std::uint64_t, std::string> foldedByIndex_;
+    mutable bool carsLooked_ = false;
+    // Folded car names whose car or backup this run changed since the look.
+    mutable std::unordered_set<std::string> staleCars_;
+    void Changed(const std::string& name);
 };
 
 // True for a name that CreateTemporary gives, in this run or any other.

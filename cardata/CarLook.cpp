@@ -67,22 +67,46 @@ std::vector<std::string> OthersThan(const Named& named, const std::string& name)
     return others;
 }
 
-// The backup that the car's file is, where it is one. Only a link or a file
-// of more than one name can be: a car that the listing tells is a regular
-// file whose number no backup of the folder shares is none, without a look
-// at it; where the listing tells no number (Windows), the file's own look
-// tells its names, and a system whose listing hides links (Wine) compares
-// every car with the folder's backups.
+// The file a car's entry leads to, where a look at it can tell more than the
+// listing did: that it is a backup or another car's file. Only a link or a
+// file of more than one name can be one: a car that the listing tells is a
+// regular file whose number neither a backup of the folder nor another car
+// shares, beside no link, is neither without a look at it; where the listing
+// tells no number (Windows), each car of a folder that holds a backup is
+// looked at once. A file that cannot be looked at fails the step that opens it.
+bool IdentifyCar(const CarFolderSession& side, CarLook& look, std::uint64_t serial)
+{
+    if (look.entry.empty()) return false;
+    const bool plain = look.entryKind == Kind::Regular;
+    const bool mayBeBackup = side.MayHoldBackups() && !(plain && serial != 0 && !side.IsBackupSerial(serial));
+    if (!mayBeBackup && !side.MayShareCarFile(look.entryKind, serial)) return false;
+    look.identified = FileServices::IdentityOf(side.PathOf(look.entry), look.file) == 0;
+    return look.identified;
+}
+
+// The backup that the car's file is; where the listing tells no number, the
+// file's own look tells its names, and a system whose listing hides links
+// (Wine) compares every car with the folder's backups.
 std::string BackupTheCarIs(const CarFolderSession& side, const CarLook& look, std::uint64_t serial)
 {
-    if (look.entry.empty() || !side.MayHoldBackups()) return {};
+    if (!side.MayHoldBackups()) return {};
     const bool plain = look.entryKind == Kind::Regular;
     if (plain && serial != 0 && !side.IsBackupSerial(serial)) return {};
-    FileServices::FileIdentity car;
-    // A file that cannot be looked at here fails the step that opens it.
-    if (FileServices::IdentityOf(side.PathOf(look.entry), car) != 0) return {};
-    if (plain && car.names <= 1) return {};
-    return side.BackupThatIs(car);
+    if (plain && look.file.names <= 1) return {};
+    return side.BackupThatIs(look.file);
+}
+
+// The first other car on the side whose file is the car's and that has a
+// backup there.
+void LookForCarOfTheSameFile(const CarFolderSession& side, CarLook& look)
+{
+    for (const std::string& other : side.CarsWithBackupThatAre(look.file, look.entry)) {
+        // A twin shares the car's backup name, and is refused as one.
+        if (SameIgnoringCase(other, look.car)) continue;
+        look.sharesWith = other;
+        look.sharesBackup = side.Find(BackupFileName(other));
+        return;
+    }
 }
 
 // The look at a car's names in the index of each folder of the pair, once
@@ -138,11 +162,13 @@ CarLook Look(const CarFolderSession& folder, const std::string& carFileName, con
     look.backup.otherSide = !look.otherBackup.empty();
     if (judge) {
         const CarFolderSession& side = SideFolder(folder, look.side);
-        look.leadsTo = BackupTheCarIs(side, look, car.serial);
+        if (IdentifyCar(side, look, car.serial)) look.leadsTo = BackupTheCarIs(side, look, car.serial);
         if (!look.leadsTo.empty()) {
             const std::string owner = CarFileNameOfBackup(look.leadsTo);
             const std::string spelled = side.Find(owner);
             look.leadsToBackupOf = spelled.empty() ? owner : spelled;
+        } else if (look.identified && side.MayShareCarFile(look.entryKind, car.serial)) {
+            LookForCarOfTheSameFile(side, look);
         }
     }
     return look;
@@ -229,7 +255,26 @@ void CheckSpelling(const CarFolderSession& folder, const CarLook& look)
             throw CarDataError(PrintableText(look.backup.name) + ", its backup: " + IoErrorText(code), code);
 }
 
+std::string SharesFileWords(const CarLook& look)
+{
+    const std::string other = PrintableText(look.sharesWith);
+    const std::string said = PrintableText(look.car) +
+                             (look.entryKind == FileServices::EntryKind::Link ? " leads to " : " is one file with ") +
+                             other + ", another car with its own backup " + PrintableText(look.sharesBackup) + "; ";
+    if (look.backup.kind == BackupLook::Kind::None)
+        return said + "change " + other + " by its own name; nothing was changed";
+    // Two backups of one file: only one of them can hold its original.
+    return said + "its own backup " + PrintableText(look.backup.name) +
+           " is of that file too; keep the one that holds the original, remove the other by hand; nothing was "
+           "changed";
+}
+
 }  // namespace
+
+CarSharesFileError::CarSharesFileError(const CarLook& look)
+    : CarDataError(SharesFileWords(look)), otherCar_(look.sharesWith), backup_(look.sharesBackup)
+{
+}
 
 void CheckBackup(const CarFolderSession& folder, const CarLook& look)
 {
@@ -240,6 +285,7 @@ void CheckBackup(const CarFolderSession& folder, const CarLook& look)
     if (!look.twinCar.empty())
         throw CarDataError("Its backup file name " + PrintableText(look.backupName) + " is also that of the car " +
                            PrintableText(look.twinCar) + " but for letter case; rename one of the two cars first");
+    if (!look.sharesWith.empty()) throw CarSharesFileError(look);
     if (look.backup.kind == BackupLook::Kind::None || look.backup.kind == BackupLook::Kind::Backup) return;
     // The words only for a refusal: every car of a batch passes here.
     const std::string backup = PrintableText(look.backup.name);

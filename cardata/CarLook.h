@@ -83,6 +83,17 @@ struct CarLook {
     std::string leadsTo;
     // The car whose backup leadsTo is, as its side spells it.
     std::string leadsToBackupOf;
+    // Another car on the car's side whose file is the car's, through a link
+    // or as another name of one file, and that has a backup (sharesBackup):
+    // that backup keeps the one file's original, so no step changes or
+    // restores the car, whose own backup would hold another copy of it and
+    // whose restore would write into that file. Empty for none.
+    std::string sharesWith;
+    std::string sharesBackup;
+    // The file the car's entry leads to, where the look needed it (identified):
+    // a batch compares it with the files of its cars backed up before.
+    bool identified = false;
+    FileServices::FileIdentity file;
 };
 
 // The refusal of a step on a car whose file is a backup (CarLook::leadsTo):
@@ -94,6 +105,18 @@ public:
     const std::string& Backup() const noexcept { return backup_; }
 
 private:
+    std::string backup_;
+};
+// The refusal of a step on a car whose file is another car's that has a
+// backup (CarLook::sharesWith): nothing was changed.
+class CarSharesFileError : public CarDataError {
+public:
+    explicit CarSharesFileError(const CarLook& look);
+    const std::string& OtherCar() const noexcept { return otherCar_; }
+    const std::string& Backup() const noexcept { return backup_; }
+
+private:
+    std::string otherCar_;
     std::string backup_;
 };
 // What a car whose file is a backup is, in words: "leads to b.OLD, the
@@ -116,6 +139,7 @@ bool HasBackup(const CarFolderSession& folder, const std::string& carFileName);
 
 // The checks that come before a car is changed or restored: the car folder
 // exists, no other car shares the backup name, and what stands at the
-// backup name, if anything, can be a backup, and the car's file is no backup
-// (CarIsBackupError). Each failure throws.
+// backup name, if anything, can be a backup, the car's file is no backup
+// (CarIsBackupError) and no other car's with a backup (CarSharesFileError).
+// Each failure throws.
 void CheckBackup(const CarFolderSession& folder, const CarLook& look);

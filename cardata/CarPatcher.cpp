@@ -5,10 +5,12 @@
 #include "CarLook.h"
 #include "CarModes.h"
 #include "CopyBatch.h"
+#include "LetterCase.h"
 #include "PrintableText.h"
 #include "SafeCopy.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -89,6 +91,34 @@ std::string NoBackupMade(const CarLook& look, const CopyOutcome& outcome)
     return "No backup could be made (" + IoErrorText(outcome.code) + "), so the car was not changed";
 }
 
+// The cars of a batch backed up so far, by their file where their look
+// needed it: a later car of the same file is refused, as that backup, not
+// yet placed, keeps the one file's original.
+class BackedUpFiles {
+public:
+    void Refuse(CarLook& look) const
+    {
+        if (!look.identified || !look.sharesWith.empty()) return;
+        const auto [first, last] = byIndex_.equal_range(look.file.index);
+        for (auto it = first; it != last; ++it) {
+            const CarLook& earlier = *it->second;
+            if (earlier.file.volume != look.file.volume || earlier.side != look.side || earlier.entry == look.entry ||
+                SameIgnoringCase(earlier.car, look.car))
+                continue;
+            look.sharesWith = earlier.entry;
+            look.sharesBackup = earlier.backup.name;
+            throw CarSharesFileError(look);
+        }
+    }
+    void Add(const CarLook& look)
+    {
+        if (look.identified && look.backup.kind == BackupLook::Kind::Backup) byIndex_.emplace(look.file.index, &look);
+    }
+
+private:
+    std::unordered_multimap<std::uint64_t, const CarLook*> byIndex_;
+};
+
 // The backup once, before anything of the car is written; with a batch, the
 // new backup waits in it for its name. The look then tells of the backup.
 void BackUp(CarFolderSession& folder, CarLook& look, CopyBatch* batch)
@@ -145,11 +175,14 @@ std::vector<CarFailure> PatchCarFiles(CarFolderSession& folder, const std::vecto
     // Each car's look, taken at its first step, serves its second and what
     // the caller prints of it.
     std::vector<CarLook> taken(carFileNames.size());
+    BackedUpFiles backedUp;
     std::vector<CarFailure> failures = CopyAllThenFinishEach(
         carFileNames.size(),
         [&](std::size_t i, CopyBatch* batch) {
             taken[i] = LookAtCar(folder, carFileNames[i]);
+            backedUp.Refuse(taken[i]);
             BackUp(folder, taken[i], batch);
+            backedUp.Add(taken[i]);
         },
         [&](std::size_t i) { WritePatch(folder, taken[i], mode); },
         [&](std::size_t i, const CopyOutcome& outcome) { return NoBackupMade(taken[i], outcome); },

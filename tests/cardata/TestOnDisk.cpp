@@ -599,6 +599,130 @@ TEST(Private, ACarThatIsABackupIsNeverWrittenOrRestoredThrough)
     }
 }
 
+// A car whose file is also another car's, through a link or as a second name:
+// where either has a backup, that backup keeps the one file's original, so the
+// other is neither updated nor restored, alone or in a batch, and the car
+// that holds the backup is restored by its own name. Without a backup on
+// either, the linked car is updated as any car.
+TEST(Private, ACarOfAnotherCarsFileIsNotChangedWhileThatOneHasABackup)
+{
+    struct Case {
+        const char* label;
+        bool hard;                 // a second name of car1's file, else a link to it
+        const char* updatedFirst;  // the car whose update made the one backup
+        const char* refused;       // the car then refused
+        const char* words;
+    };
+    const Case cases[] = {
+        {"link, the car it leads to has a backup", false, "car1.ais", "a.ais",
+         "a.ais leads to car1.ais, another car with its own backup car1.OLD; change car1.ais by its own name"},
+        {"second name, the other name has a backup", true, "car1.ais", "a.ais",
+         "a.ais is one file with car1.ais, another car with its own backup car1.OLD; change car1.ais by its own "
+         "name"},
+        {"link with a backup, the car it leads to", false, "a.ais", "car1.ais",
+         "car1.ais is one file with a.ais, another car with its own backup a.OLD; change a.ais by its own name"},
+        {"second name with a backup, the other name", true, "a.ais", "car1.ais",
+         "car1.ais is one file with a.ais, another car with its own backup a.OLD; change a.ais by its own name"},
+    };
+    const Bytes original = CarBytes("Car 1", 300, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string says = std::string(c.words) + "; nothing was changed";
+        Cars game(2);
+        if (c.hard) fs::create_hard_link(game.Car("car1.ais"), game.Car("a.ais"));
+        else fs::create_symlink("car1.ais", game.Car("a.ais"));
+        // No backup on either yet: the update by any name is harmless.
+        PatchCarFile(game.Game(), c.updatedFirst, PatchMode::MediumSpeed);
+        const Bytes patched = ReadBytes(game.Car("car1.ais"));
+        ASSERT_NE(patched, original);
+        const std::string kept = BackupFileName(c.updatedFirst);
+        const std::set<std::string> names = Entries(game.CarFolder());
+
+        EXPECT_THROW(PatchCarFile(game.Game(), c.refused, PatchMode::LowSpeed), CarSharesFileError);
+        EXPECT_EQ(ErrorOf([&] { PatchCarFile(game.Game(), c.refused, PatchMode::LowSpeed); }), says);
+        EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), c.refused); }), says);
+        {
+            CarFolderSession folder(game.Game());
+            const std::vector<std::string> batch{"car2.ais", c.refused};
+            std::vector<CarLook> looks;
+            EXPECT_EQ(TextsOf(PatchCarFiles(folder, batch, PatchMode::LowSpeed, &looks)), (std::vector<std::string>{"", says}));
+            EXPECT_EQ(looks[1].sharesWith, c.updatedFirst);
+            EXPECT_EQ(looks[1].sharesBackup, kept);
+            EXPECT_TRUE(looks[0].sharesWith.empty());
+            EXPECT_EQ(TextsOf(RestoreCarFiles(folder, batch)), (std::vector<std::string>{"", says}));
+        }
+        EXPECT_EQ(ReadBytes(game.Car("car1.ais")), patched);
+        EXPECT_EQ(ReadBytes(game.Car(kept)), original);
+        EXPECT_EQ(Entries(game.CarFolder()), names);
+        // The car that holds the backup gets the original back by its own name.
+        RestoreCarFile(game.Game(), c.updatedFirst);
+        EXPECT_EQ(ReadBytes(game.Car("car1.ais")), original);
+        EXPECT_EQ(c.hard, !fs::is_symlink(game.Car("a.ais")));
+        EXPECT_FALSE(fs::exists(game.Car(kept)));
+    }
+    // One batch of both names: the first one's backup, placed at the batch's
+    // end, keeps the original, and the second name is refused.
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "one batch, second name" : "one batch, link");
+        Cars game(1);
+        if (hard) fs::create_hard_link(game.Car("car1.ais"), game.Car("a.ais"));
+        else fs::create_symlink("car1.ais", game.Car("a.ais"));
+        {
+            CarFolderSession folder(game.Game());
+            EXPECT_EQ(TextsOf(PatchCarFiles(folder, {"car1.ais", "a.ais"}, PatchMode::MediumSpeed)),
+                      (std::vector<std::string>{"", std::string("a.ais ") + (hard ? "is one file with" : "leads to") +
+                                                        " car1.ais, another car with its own backup car1.OLD; change "
+                                                        "car1.ais by its own name; nothing was changed"}));
+        }
+        EXPECT_FALSE(fs::exists(game.Car("a.OLD")));
+        EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), original);
+        RestoreCarFile(game.Game(), "car1.ais");
+        EXPECT_EQ(ReadBytes(game.Car("a.ais")), original);
+    }
+    // One held folder for a step on each name in turn: each step counts the
+    // backups that the steps before it made or removed.
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "one hold, second name" : "one hold, link");
+        Cars game(1);
+        if (hard) fs::create_hard_link(game.Car("car1.ais"), game.Car("a.ais"));
+        else fs::create_symlink("car1.ais", game.Car("a.ais"));
+        CarFolderSession folder(game.Game());
+        PatchCarFile(folder, "car1.ais", PatchMode::MediumSpeed);
+        EXPECT_THROW(PatchCarFile(folder, "a.ais", PatchMode::LowSpeed), CarSharesFileError);
+        EXPECT_FALSE(fs::exists(game.Car("a.OLD")));
+        RestoreCarFile(folder, "car1.ais");
+        EXPECT_EQ(ReadBytes(game.Car("a.ais")), original);
+        PatchCarFile(folder, "a.ais", PatchMode::LowSpeed);
+        EXPECT_EQ(ReadBytes(game.Car("a.OLD")), original);
+        EXPECT_THROW(RestoreCarFile(folder, "car1.ais"), CarSharesFileError);
+        EXPECT_THROW(PatchCarFile(folder, "car1.ais", PatchMode::LowSpeed), CarSharesFileError);
+        EXPECT_FALSE(fs::exists(game.Car("car1.OLD")));
+    }
+    // Two backups of one file, left by an earlier run: neither can be told to
+    // hold the original, so neither name is changed or restored.
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "two backups, second name" : "two backups, link");
+        Cars game(1);
+        if (hard) fs::create_hard_link(game.Car("car1.ais"), game.Car("a.ais"));
+        else fs::create_symlink("car1.ais", game.Car("a.ais"));
+        WriteBytes(game.Car("car1.OLD"), original);
+        WriteBytes(game.Car("a.OLD"), CarBytes("Patched", 300, 2));
+        const Bytes car = ReadBytes(game.Car("car1.ais"));
+        EXPECT_EQ(ErrorOf([&] { RestoreCarFile(game.Game(), "car1.ais"); }),
+                  "car1.ais is one file with a.ais, another car with its own backup a.OLD; its own backup car1.OLD is "
+                  "of that file too; keep the one that holds the original, remove the other by hand; nothing was "
+                  "changed");
+        EXPECT_THROW(RestoreCarFile(game.Game(), "a.ais"), CarSharesFileError);
+        CarFolderSession folder(game.Game());
+        const std::vector<std::string> failures = TextsOf(RestoreCarFiles(folder, {"a.ais", "car1.ais"}));
+        EXPECT_FALSE(failures[0].empty());
+        EXPECT_FALSE(failures[1].empty());
+        EXPECT_EQ(ReadBytes(game.Car("car1.ais")), car);
+        EXPECT_EQ(ReadBytes(game.Car("car1.OLD")), original);
+        EXPECT_TRUE(fs::exists(game.Car("a.OLD")));
+    }
+}
+
 #endif
 
 // Two backups whose names differ in letter case only: either could be the
